@@ -1,0 +1,2 @@
+// placeholder until the record store lands
+#include "DataFile.h"

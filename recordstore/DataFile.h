@@ -1,0 +1,114 @@
+#pragma once
+// TDataFile: one record file, with an INI-like interface of typed values
+// addressed by section and ident (see RecordFormat.h and doc/record-file.md).
+//
+// Contract:
+// - Construction loads the file (creating it empty when missing, unless opened
+//   with OpenMode::ExistingOnly, where a missing file reads as empty and is
+//   never created). Every operation then works on that image.
+// - Every write and delete replaces the file on disk atomically: the file is
+//   wholly as before or wholly as after, also when the process dies midway.
+//   Inside a batch (BeginBatch ... CommitBatch) the changes are gathered and
+//   written as one atomic replacement at CommitBatch; a batch that is not
+//   committed leaves the file as it was.
+// - Flush() makes what was written reach the disk (fsync of file and folder).
+// - Reads and writes that look a record up raise EInvalidOperation("Invalid
+//   password.") when a header does not unscramble to the marker; the listing
+//   operations raise EInvalidOperation("Invalid file format.") instead.
+//   Nothing in the file changes before such an error.
+// - A record that claims more data than the file holds (or a negative size)
+//   ends every scan as if the file ended there.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "Errors.h"
+#include "RecordFormat.h"
+
+// The 80-byte record header, unscrambled.
+struct IDataHdr {
+    qint32 Marker = 0;
+    QByteArray Section; // name bytes up to the first NUL (at most 36)
+    QByteArray Ident;
+    qint32 DataSize = 0;
+};
+
+// Days since 30 December 1899, fraction = time of day.
+using TDateTime = double;
+
+class TDataFile {
+public:
+    enum class OpenMode {
+        CreateIfMissing, // the file is created empty when missing
+        ExistingOnly,    // a missing file reads as empty, is never created; writes raise EFileError
+    };
+
+    // Wording of the two record-store errors. The converter shows them in
+    // Traditional Chinese ("無效的密碼。", "無效的檔案格式。").
+    enum class MessageLanguage { English, TraditionalChinese };
+    static void SetMessageLanguage(MessageLanguage language);
+    static QString InvalidPasswordMessage();
+    static QString InvalidFormatMessage();
+
+    explicit TDataFile(const QString &fileName, OpenMode mode = OpenMode::CreateIfMissing);
+    ~TDataFile();
+    TDataFile(const TDataFile &) = delete;
+    TDataFile &operator=(const TDataFile &) = delete;
+
+    const QString FileName;
+    // The scrambling key; the constructor sets the default key. Empty means no
+    // scrambling.
+    QByteArray Key;
+
+    bool FindIdent(const QString &section, const QString &ident, IDataHdr &header);
+    void XorBuffer(char *buffer, qint64 count) const;
+
+    bool SectionExists(const QString &section);
+    bool ValueExists(const QString &section, const QString &ident);
+
+    // Copies at most capacity bytes of the value; returns the count copied, or
+    // -1 when there is no such record.
+    int ReadData(const QString &section, const QString &ident, char *buffer, int capacity);
+    // Replaces the content of data with the value; returns DataSize, or -1 (and
+    // leaves data untouched) when there is no such record.
+    int ReadStream(const QString &section, const QString &ident, QByteArray &data);
+    // The value up to its first NUL, as raw bytes.
+    QByteArray ReadString(const QString &section, const QString &ident, const QByteArray &def = {});
+    // ReadString decoded as text (UTF-8; bytes that are not valid UTF-8 are read
+    // as the legacy code page).
+    QString ReadText(const QString &section, const QString &ident, const QString &def = {});
+    qint32 ReadInteger(const QString &section, const QString &ident, qint32 def);
+    double ReadDouble(const QString &section, const QString &ident, double def);
+    long double ReadExtended(const QString &section, const QString &ident, long double def);
+    TDateTime ReadDateTime(const QString &section, const QString &ident, TDateTime def);
+    bool ReadBoolean(const QString &section, const QString &ident, bool def);
+    void ReadStrings(const QString &section, const QString &ident, QStringList &list);
+
+    int WriteData(const QString &section, const QString &ident, const char *buffer, int count);
+    int WriteStream(const QString &section, const QString &ident, const QByteArray &data);
+    void WriteString(const QString &section, const QString &ident, const QByteArray &value);
+    void WriteText(const QString &section, const QString &ident, const QString &value); // UTF-8
+    void WriteInteger(const QString &section, const QString &ident, qint32 value);
+    void WriteDouble(const QString &section, const QString &ident, double value);
+    void WriteExtended(const QString &section, const QString &ident, long double value);
+    void WriteDateTime(const QString &section, const QString &ident, TDateTime value);
+    void WriteBoolean(const QString &section, const QString &ident, bool value);
+    void WriteStrings(const QString &section, const QString &ident, const QStringList &list);
+
+    void Delete(const QString &section, const QString &ident);
+    void DeleteSection(const QString &section);
+
+    int GetSectionCount();
+    void GetSectionNames(QStringList &list);
+    void GetValueNames(const QString &section, QStringList &list);
+
+    void Flush();
+
+    void BeginBatch();
+    void CommitBatch();
+    void RollbackBatch();
+
+private:
+    // implementation details are the record store's own
+};
