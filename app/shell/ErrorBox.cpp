@@ -1,0 +1,45 @@
+#include "ErrorBox.h"
+
+#include <QMessageBox>
+
+#include <exception>
+
+#include "ProductInfo.h"
+
+namespace ErrorBox {
+
+namespace {
+Sink &sink()
+{
+    static Sink s;
+    return s;
+}
+} // namespace
+
+void setSink(Sink s)
+{
+    sink() = std::move(s);
+}
+
+void show(const QString &message)
+{
+    if (sink()) {
+        sink()(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ProductInfo::kApplicationTitle), message,
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace ErrorBox
+
+bool DayvaneApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        ErrorBox::show(QString::fromUtf8(error.what()));
+    }
+    return false;
+}

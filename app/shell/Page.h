@@ -1,0 +1,30 @@
+#pragma once
+// A page of the main window's page control. The main window recognises the
+// page by its object name ("PageDiary", "PagePasswords", "PageNotes",
+// "PageFind", "PageSetup", "PageReport") and runs its steps when the page is
+// entered or left.
+
+#include <QWidget>
+
+#include "PageHost.h"
+
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    Page(PageHost &host, const QString &name, QWidget *parent = nullptr)
+        : QWidget(parent), m_host(host)
+    {
+        setObjectName(name);
+    }
+
+    // Runs after the page has become the active page.
+    virtual void enterPage() {}
+    // Runs before the page is left (after saveOpenStore).
+    virtual void leavePage() {}
+    // The store-saving part of leaving: the notes and to-do pages write their
+    // text here; also run when the calendar page is brought up from code.
+    virtual void saveOpenStore() {}
+
+protected:
+    PageHost &m_host;
+};

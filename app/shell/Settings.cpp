@@ -1,0 +1,44 @@
+#include "Settings.h"
+
+using namespace SettingsKeys;
+
+QString SettingsFile::path(const QString &appDir)
+{
+    return appDir + QStringLiteral("calstore.dat");
+}
+
+SettingsFile::SettingsFile(const QString &appDir)
+    : m_file(path(appDir))
+{
+    // The constructor of the record store has already set its default key.
+}
+
+qint32 SettingsFile::read(const IntKey &key)
+{
+    return m_file.ReadInteger(QLatin1String(key.section), QLatin1String(key.ident), key.def);
+}
+
+void SettingsFile::write(const IntKey &key, qint32 value)
+{
+    m_file.WriteInteger(QLatin1String(key.section), QLatin1String(key.ident), value);
+}
+
+QByteArray SettingsFile::read(const StringKey &key)
+{
+    return m_file.ReadString(QLatin1String(key.section), QLatin1String(key.ident), QByteArray());
+}
+
+QString SettingsFile::readText(const StringKey &key)
+{
+    return m_file.ReadText(QLatin1String(key.section), QLatin1String(key.ident), QString());
+}
+
+void SettingsFile::write(const StringKey &key, const QByteArray &value)
+{
+    m_file.WriteString(QLatin1String(key.section), QLatin1String(key.ident), value);
+}
+
+bool SettingsFile::exists(const StringKey &key)
+{
+    return m_file.ValueExists(QLatin1String(key.section), QLatin1String(key.ident));
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The settings file calstore.dat: every key of the system, in one typed place.
+//
+// calstore.dat is a record file that is always read and written with the
+// record store's default key, never with the data key. Integers are 4-byte
+// records, strings string records; each key's default is what a reader passes
+// when the record is missing.
+//
+// A SettingsFile opens the file for one step and closes it when it goes out of
+// scope; nothing keeps the file open between user actions.
+
+#include <QByteArray>
+#include <QString>
+
+#include "DataFile.h"
+
+namespace SettingsKeys {
+
+struct IntKey {
+    const char *section;
+    const char *ident;
+    qint32 def;
+};
+struct StringKey {
+    const char *section;
+    const char *ident;
+};
+
+// The stored password after the password transform, equal to the data key;
+// missing or empty means no password.
+inline constexpr StringKey Handle{"System", "Handle"};
+
+inline constexpr IntKey PosX{"Pos", "X", -1}; // -1: no position stored
+inline constexpr IntKey PosY{"Pos", "Y", 0};
+inline constexpr IntKey PosW{"Pos", "W", 0};
+inline constexpr IntKey PosH{"Pos", "H", 0};
+
+inline constexpr IntKey Build{"Sys", "Build", 0}; // always written as 1
+inline constexpr IntKey Inspire{"Sys", "Inspire", 0}; // saying switch and counter
+inline constexpr IntKey HitliteDate{"Sys", "HitliteDate", 1};
+inline constexpr IntKey BackupOnStartup{"Sys", "BackupOnStartup", 0};
+inline constexpr IntKey ShowAtStartup{"Sys", "ShowAtStartup", 0};
+inline constexpr IntKey TrayOnClose{"Sys", "TrayOnClose", 0};
+
+inline constexpr StringKey DefFontName{"DefFont", "Name"};
+inline constexpr IntKey DefFontStyle{"DefFont", "Style", 0}; // 1 = bold
+inline constexpr IntKey DefFontSize{"DefFont", "Size", 10};  // points
+inline constexpr IntKey DefFontColor{"DefFont", "Color", 0}; // 0x00BBGGRR colour value
+
+} // namespace SettingsKeys
+
+class SettingsFile {
+public:
+    static QString path(const QString &appDir); // appDir + "calstore.dat"
+
+    // Opens (and creates when missing) calstore.dat in appDir.
+    explicit SettingsFile(const QString &appDir);
+
+    qint32 read(const SettingsKeys::IntKey &key);
+    void write(const SettingsKeys::IntKey &key, qint32 value);
+    QByteArray read(const SettingsKeys::StringKey &key);
+    QString readText(const SettingsKeys::StringKey &key);
+    void write(const SettingsKeys::StringKey &key, const QByteArray &value);
+    bool exists(const SettingsKeys::StringKey &key);
+
+    TDataFile &file() { return m_file; }
+
+private:
+    TDataFile m_file;
+};

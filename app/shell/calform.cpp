@@ -1,0 +1,256 @@
+#include "calform.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "About.h"
+#include "AppDir.h"
+#include "DiagLog.h"
+#include "DiaryPage.h"
+#include "Page.h"
+#include "ProductInfo.h"
+#include "Settings.h"
+#include "SysInfo.h"
+#include "UiFont.h"
+
+using namespace SettingsKeys;
+
+TDiary::TDiary(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent), m_arguments(arguments)
+{
+    setObjectName(QStringLiteral("Diary"));
+    m_state.AppExeName = QCoreApplication::applicationFilePath();
+    m_state.AppDir = AppDirectory::resolve(QCoreApplication::applicationDirPath());
+    AppDirectory::ensureExists(m_state.AppDir);
+    AppDirectory::installShippedFiles(m_state.AppDir);
+    m_state.BuildText = QString::fromUtf8(ProductInfo::kBuildText);
+
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    StartLog(m_state.AppDir, QStringLiteral("DEBUG.TXT"),
+             readSystemInfo(screen ? screen->depth() : 0, m_state.AppDir));
+    LogMessage("Diary - Construct");
+
+    setWindowTitle(QString::fromUtf8(ProductInfo::kMainCaption));
+    setFont(uiFont(12));
+    resize(kDesignWidth, kDesignHeight);
+    setMinimumSize(kMinWidth, kMinHeight);
+
+    auto *panel5 = new QWidget(this);
+    auto *layout = new QVBoxLayout(panel5);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PageControl1 = new QTabWidget(panel5);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setFont(uiFont(13));
+    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 28px; min-width: 60px; }"));
+    layout->addWidget(PageControl1, 1);
+    Status = new QLabel(QStringLiteral("狀態列"), panel5);
+    Status->setObjectName(QStringLiteral("Status"));
+    Status->setFixedHeight(20);
+    Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Status->setFrameShape(QFrame::Panel);
+    Status->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(Status);
+    setCentralWidget(panel5);
+
+    createPages();
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TDiary::onCurrentPageChanged);
+}
+
+TDiary::~TDiary() = default;
+
+void TDiary::createPages()
+{
+    PageDiary = new DiaryPage(*this);
+    PagePasswords = new Page(*this, QStringLiteral("PagePasswords"));
+    PageNotes = new Page(*this, QStringLiteral("PageNotes"));
+    PageFind = new Page(*this, QStringLiteral("PageFind"));
+    PageSetup = new Page(*this, QStringLiteral("PageSetup"));
+    PageReport = new Page(*this, QStringLiteral("PageReport"));
+
+    PageControl1->addTab(PageDiary, QStringLiteral("日記"));
+    PageControl1->addTab(PagePasswords, QStringLiteral("組織"));
+    PageControl1->addTab(PageNotes, QStringLiteral("備忘錄"));
+    PageControl1->addTab(PageFind, QStringLiteral("尋找"));
+    PageControl1->addTab(PageSetup, QStringLiteral("配置"));
+    PageControl1->addTab(PageReport, QStringLiteral("記錄"));
+    PageControl1->setCurrentWidget(PageDiary);
+    m_currentPage = PageControl1->currentIndex();
+}
+
+void TDiary::FormCreate()
+{
+    LogMessage("Diary - FormCreate");
+    QDir().mkpath(m_state.dataDir()); // an existing folder or a failure is not reported here
+
+    qint32 x, y, w, h;
+    {
+        SettingsFile settings(m_state.AppDir);
+        x = settings.read(PosX);
+        y = settings.read(PosY);
+        w = settings.read(PosW);
+        h = settings.read(PosH);
+        settings.read(Build); // read as ever, without effect
+        PageDiary->setHiliteCell(settings.read(HitliteDate) != 0);
+    }
+
+    if (x == -1) {
+        resize(kDesignWidth, kDesignHeight);
+        centreOnScreen(this);
+    } else {
+        move(x, y);
+        resize(qMax(w, kMinWidth), qMax(h, kMinHeight));
+    }
+
+    LogMessage("Diary - FormCreate 2");
+    applyCommandLineDate();
+    LogMessage("Diary - FormCreate 3");
+    PageDiary->startUp();
+    m_state.DiaryReady = true;
+    LogMessage("Diary - FormCreate 4");
+    ShowStatus(QString());
+    LogMessage("Diary - FormCreate - Done");
+}
+
+void TDiary::applyCommandLineDate()
+{
+    // One optional argument "%2d%2d%4d": month, day and year. An argument that
+    // does not give all three numbers is ignored and the calendar stays on today.
+    if (m_arguments.isEmpty())
+        return;
+    const QByteArray arg = m_arguments.first().toLocal8Bit();
+    int month = 0, day = 0, year = 0;
+    if (std::sscanf(arg.constData(), "%2d%2d%4d", &month, &day, &year) != 3)
+        return;
+    PageDiary->applyStartDate(year, month, day);
+}
+
+void TDiary::FormActivate()
+{
+    if (m_state.FirstActivation) {
+        // The one-time work of the first activation comes with the pages.
+        m_state.FirstActivation = false;
+    }
+    if (m_state.ActiveEditor)
+        m_state.ActiveEditor->setFocus();
+}
+
+bool TDiary::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        const bool handled = QMainWindow::event(e);
+        if (m_skipNextActivation) {
+            // The activation that follows an error box of the previous
+            // activation: running it again would only show the same error.
+            m_skipNextActivation = false;
+            return handled;
+        }
+        try {
+            FormActivate();
+        } catch (...) {
+            m_skipNextActivation = true;
+            throw;
+        }
+        return handled;
+    }
+    return QMainWindow::event(e);
+}
+
+void TDiary::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    // The minimum size keeps the window at 675 x 450 or more; a smaller screen
+    // lets the window manager decide.
+}
+
+void TDiary::closeEvent(QCloseEvent *e)
+{
+    FormClose();
+    e->accept();
+}
+
+void TDiary::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    {
+        SettingsFile settings(m_state.AppDir);
+        settings.file().BeginBatch();
+        settings.write(PosX, x());
+        settings.write(PosY, y());
+        settings.write(PosW, width());
+        settings.write(PosH, height());
+        settings.write(Build, 1);
+        settings.file().CommitBatch();
+    }
+    PageControl1Changing(pageAt(PageControl1->currentIndex()));
+}
+
+Page *TDiary::pageAt(int index) const
+{
+    return qobject_cast<Page *>(PageControl1->widget(index));
+}
+
+void TDiary::onCurrentPageChanged(int index)
+{
+    Page *leaving = pageAt(m_currentPage);
+    m_currentPage = index;
+    if (leaving)
+        PageControl1Changing(leaving);
+    if (Page *entered = pageAt(index))
+        PageControl1Change(entered);
+}
+
+void TDiary::PageControl1Changing(Page *leaving)
+{
+    leaving->saveOpenStore();
+    leaving->leavePage();
+}
+
+void TDiary::PageControl1Change(Page *entered)
+{
+    entered->enterPage();
+}
+
+void TDiary::SaveOpenStore()
+{
+    if (Page *page = pageAt(PageControl1->currentIndex()))
+        page->saveOpenStore();
+}
+
+void TDiary::ShowDiaryPage()
+{
+    Page *current = pageAt(PageControl1->currentIndex());
+    if (current == PageDiary)
+        return;
+    // The page being left keeps what the user did there: its text is saved and
+    // its leave step runs, as when the user changes the page; the calendar
+    // page's own entry step does not run.
+    if (current)
+        PageControl1Changing(current);
+    const bool blocked = PageControl1->blockSignals(true);
+    PageControl1->setCurrentWidget(PageDiary);
+    PageControl1->blockSignals(blocked);
+    m_currentPage = PageControl1->currentIndex();
+}
+
+void TDiary::ShowStatus(const QString &text)
+{
+    Status->setText(text.isEmpty() ? PageDiary->statusDateText() : text);
+}
+
+void TDiary::AboutBtnClick()
+{
+    if (!AboutBox)
+        AboutBox = new TAboutBox(m_state.BuildText, this);
+    AboutBox->exec();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// TDiary, the main window: it creates the six pages, switches between them,
+// writes the status line and keeps the window's place in the settings file.
+// Each page's content and logic live in the page's own class; this window only
+// wires them together.
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "AppState.h"
+#include "PageHost.h"
+
+class QLabel;
+class QTabWidget;
+class DiaryPage;
+class Page;
+class TAboutBox;
+
+class TDiary : public QMainWindow, public PageHost {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program name.
+    explicit TDiary(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TDiary() override;
+
+    // Start-up after construction: settings, window place, command-line date,
+    // calendar. Errors reach the caller (the entry routine shows them).
+    void FormCreate();
+    // Every activation of the window; the first one finishes the set-up.
+    void FormActivate();
+    // Saves the window's place, the open entry and the open page.
+    void FormClose();
+
+    // PageHost
+    AppState &state() override { return m_state; }
+    void ShowStatus(const QString &text) override;
+    void ShowDiaryPage() override;
+    QWidget *hostWindow() override { return this; }
+
+    void SaveOpenStore();
+    void AboutBtnClick();
+
+    // The design size and the smallest size of the window.
+    static constexpr int kDesignWidth = 762;
+    static constexpr int kDesignHeight = 515;
+    static constexpr int kMinWidth = 675;
+    static constexpr int kMinHeight = 450;
+
+    QTabWidget *PageControl1 = nullptr;
+    QLabel *Status = nullptr;
+    DiaryPage *PageDiary = nullptr;
+    Page *PagePasswords = nullptr;
+    Page *PageNotes = nullptr;
+    Page *PageFind = nullptr;
+    Page *PageSetup = nullptr;
+    Page *PageReport = nullptr;
+    TAboutBox *AboutBox = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createPages();
+    void PageControl1Changing(Page *leaving);
+    void PageControl1Change(Page *entered);
+    void onCurrentPageChanged(int index);
+    Page *pageAt(int index) const;
+    void applyCommandLineDate();
+
+    AppState m_state;
+    QStringList m_arguments;
+    int m_currentPage = 0;
+    bool m_skipNextActivation = false;
+    bool m_closed = false;
+};

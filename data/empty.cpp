@@ -1,0 +1,1 @@
+// placeholder translation unit for a build without shipped files

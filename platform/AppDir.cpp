@@ -1,0 +1,77 @@
+#include "AppDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace AppDirectory {
+
+namespace {
+
+QString withSlash(QString dir)
+{
+    dir = QDir::cleanPath(dir);
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+bool isWritableDir(const QString &dir)
+{
+    const QByteArray native = QFile::encodeName(dir);
+    return QFileInfo(dir).isDir() && ::access(native.constData(), W_OK | X_OK) == 0;
+}
+
+void copyMissing(const QString &from, const QString &to)
+{
+    QFileInfo source(from);
+    if (source.isDir()) {
+        QDir().mkpath(to);
+        const QDir dir(from);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+            copyMissing(dir.filePath(name), to + QLatin1Char('/') + name);
+        return;
+    }
+    // Picture names are matched without regard to case ("img1.BMP" and
+    // "img1.bmp" are one picture), as on the file system they came from.
+    const QFileInfo target(to);
+    const QStringList present = target.dir().entryList(QDir::Files);
+    for (const QString &name : present)
+        if (name.compare(target.fileName(), Qt::CaseInsensitive) == 0)
+            return;
+    QFile::copy(from, to);
+    // Resource files come read-only; the user may later replace a picture.
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+} // namespace
+
+QString resolve(const QString &programDir)
+{
+    const QString fromEnv = qEnvironmentVariable("DAYVANE_DIR");
+    if (!fromEnv.isEmpty())
+        return withSlash(QDir(fromEnv).absolutePath());
+    if (isWritableDir(programDir))
+        return withSlash(programDir);
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return withSlash(base + QStringLiteral("/dayvane"));
+}
+
+bool ensureExists(const QString &appDir)
+{
+    return QDir().mkpath(appDir);
+}
+
+void installShippedFiles(const QString &appDir)
+{
+    // The shipped copies are compiled into the programs as resources.
+    if (QFileInfo(QStringLiteral(":/shipped/Images")).isDir())
+        copyMissing(QStringLiteral(":/shipped/Images"), appDir + QStringLiteral("Images"));
+    if (QFileInfo::exists(QStringLiteral(":/shipped/TAGS.DAT")))
+        copyMissing(QStringLiteral(":/shipped/TAGS.DAT"), appDir + QStringLiteral("TAGS.DAT"));
+}
+
+} // namespace AppDirectory

@@ -1,0 +1,222 @@
+// The main window: start and close in an empty application directory, the
+// stored window place, the command-line date, the pages and the error hook.
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "About.h"
+#include "Clock.h"
+#include "DataFile.h"
+#include "DiaryPage.h"
+#include "ErrorBox.h"
+#include "Settings.h"
+#include "calform.h"
+
+using namespace SettingsKeys;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString appDir() const { return m_dir->path() + QLatin1Char('/'); }
+
+    QStringList logLines() const
+    {
+        QFile file(appDir() + QStringLiteral("DEBUG.TXT"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
+        Clock::setFixedForTests(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+    }
+
+    void cleanup()
+    {
+        Clock::setFixedForTests(QDateTime());
+        m_dir.reset();
+    }
+
+    void firstStartInAnEmptyDirectory()
+    {
+        TDiary diary({});
+        diary.FormCreate();
+        diary.show();
+
+        QVERIFY(QFileInfo(appDir() + QStringLiteral("DATA1")).isDir());
+        QVERIFY(QFile::exists(appDir() + QStringLiteral("calstore.dat")));
+        QCOMPARE(diary.size(), QSize(TDiary::kDesignWidth, TDiary::kDesignHeight));
+        const QRect screen = diary.screen()->geometry();
+        QCOMPARE(diary.x(), screen.x() + (screen.width() - TDiary::kDesignWidth) / 2);
+        QCOMPARE(diary.y(), screen.y() + (screen.height() - TDiary::kDesignHeight) / 2);
+
+        const QStringList lines = logLines();
+        QStringList steps;
+        for (const QString &line : lines)
+            if (line.startsWith(QStringLiteral("Diary - ")))
+                steps << line;
+        QCOMPARE(steps, (QStringList{"Diary - Construct", "Diary - FormCreate", "Diary - FormCreate 2",
+                                     "Diary - FormCreate 3", "Diary - FormCreate 4",
+                                     "Diary - FormCreate - Done"}));
+        QVERIFY(lines.first().endsWith(QStringLiteral("  *Current Directory: ") + appDir()));
+
+        diary.move(40, 30);
+        diary.resize(800, 600);
+        const QPoint place = diary.pos();
+        QVERIFY(diary.close());
+
+        TDataFile settings(SettingsFile::path(appDir()));
+        QCOMPARE(settings.ReadInteger("Pos", "X", -7), place.x());
+        QCOMPARE(settings.ReadInteger("Pos", "Y", -7), place.y());
+        QCOMPARE(settings.ReadInteger("Pos", "W", -7), 800);
+        QCOMPARE(settings.ReadInteger("Pos", "H", -7), 600);
+        QCOMPARE(settings.ReadInteger("Sys", "Build", -7), 1);
+    }
+
+    void storedWindowPlace_data()
+    {
+        QTest::addColumn<QList<int>>("stored"); // X, Y, W, H; an absent value is not written
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("restored") << QList<int>{10, 20, 800, 600} << false << QSize(800, 600);
+        QTest::newRow("X of -1 centres") << QList<int>{-1, 20, 800, 600} << true
+                                         << QSize(TDiary::kDesignWidth, TDiary::kDesignHeight);
+        QTest::newRow("no size stored") << QList<int>{10, 20} << false
+                                        << QSize(TDiary::kMinWidth, TDiary::kMinHeight);
+        QTest::newRow("too small") << QList<int>{10, 20, 300, 200} << false
+                                   << QSize(TDiary::kMinWidth, TDiary::kMinHeight);
+    }
+
+    void storedWindowPlace()
+    {
+        QFETCH(QList<int>, stored);
+        QFETCH(bool, centred);
+        QFETCH(QSize, size);
+        {
+            SettingsFile settings(appDir());
+            const SettingsKeys::IntKey keys[] = {PosX, PosY, PosW, PosH};
+            for (int i = 0; i < stored.size(); ++i)
+                settings.write(keys[i], stored[i]);
+        }
+        TDiary diary({});
+        diary.FormCreate();
+        QCOMPARE(diary.size(), size);
+        if (centred) {
+            const QRect screen = diary.screen()->geometry();
+            QCOMPARE(diary.x(), screen.x() + (screen.width() - size.width()) / 2);
+        } else {
+            QCOMPARE(diary.pos(), QPoint(stored[0], stored[1]));
+        }
+    }
+
+    void commandLineDate_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("25 December 2001") << QStringList{"12252001"} << QDate(2001, 12, 25)
+                                          << QStringLiteral("  十二月 25, 2001");
+        QTest::newRow("month 13 keeps the month") << QStringList{"13012001"} << QDate(2001, 6, 1)
+                                                  << QStringLiteral("  六月 1, 2001");
+        QTest::newRow("30 February keeps the day") << QStringList{"02302001"} << QDate(2001, 2, 15)
+                                                   << QStringLiteral("  二月 15, 2001");
+        QTest::newRow("not a date") << QStringList{"hello"} << QDate(2026, 6, 15)
+                                    << QStringLiteral("  六月 15, 2026");
+        QTest::newRow("too short") << QStringList{"1225"} << QDate(2026, 6, 15)
+                                   << QStringLiteral("  六月 15, 2026");
+        QTest::newRow("none") << QStringList{} << QDate(2026, 6, 15) << QStringLiteral("  六月 15, 2026");
+    }
+
+    void commandLineDate()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QDate, date);
+        QFETCH(QString, status);
+        TDiary diary(arguments);
+        diary.FormCreate();
+        QCOMPARE(diary.PageDiary->calendar().date(), date);
+        QCOMPARE(diary.PageDiary->MonthCombo->currentIndex(), date.month() - 1);
+        QCOMPARE(diary.PageDiary->YearLabel->text(), QString::number(date.year()));
+        QCOMPARE(diary.Status->text(), status);
+    }
+
+    void pagesInTabOrder()
+    {
+        TDiary diary({});
+        const QStringList captions{"日記", "組織", "備忘錄", "尋找", "配置", "記錄"};
+        const QStringList names{"PageDiary", "PagePasswords", "PageNotes", "PageFind", "PageSetup", "PageReport"};
+        QCOMPARE(diary.PageControl1->count(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(diary.PageControl1->tabText(i), captions[i]);
+            QCOMPARE(diary.PageControl1->widget(i)->objectName(), names[i]);
+        }
+        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageDiary);
+        QCOMPARE(diary.Status->text(), QStringLiteral("狀態列"));
+        diary.ShowStatus(QStringLiteral("  Printing..."));
+        QCOMPARE(diary.Status->text(), QStringLiteral("  Printing..."));
+
+        diary.PageControl1->setCurrentIndex(3);
+        diary.ShowDiaryPage();
+        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageDiary);
+    }
+
+    void aboutBoxLogsEachActivation()
+    {
+        TDiary diary({});
+        diary.FormCreate();
+        for (int i = 0; i < 2; ++i) {
+            QTimer::singleShot(0, &diary, [&diary] {
+                QVERIFY(diary.AboutBox);
+                QCOMPARE(diary.AboutBox->BuildLabel->text(), QStringLiteral("建號 6"));
+                diary.AboutBox->OKBtn->click();
+            });
+            diary.AboutBtnClick();
+        }
+        const QStringList lines = logLines();
+        QCOMPARE(lines.count(QStringLiteral("AboutBox - Construct")), 1);
+        QCOMPARE(lines.count(QStringLiteral("AboutBox - FormActivate")), 2);
+    }
+
+    void uncaughtErrorsReachTheErrorBox()
+    {
+        QStringList shown;
+        ErrorBox::setSink([&shown](const QString &message) { shown << message; });
+        struct Thrower : QObject {
+            bool event(QEvent *e) override
+            {
+                if (e->type() == QEvent::User)
+                    throw EInvalidOperation(QStringLiteral("Invalid password."));
+                return QObject::event(e);
+            }
+        } thrower;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+        QCoreApplication::sendEvent(&thrower, &event);
+        ErrorBox::setSink({});
+        QCOMPARE(shown, (QStringList{"Invalid password.", "Invalid password."}));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    DayvaneApplication app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_mainwindow.moc"
