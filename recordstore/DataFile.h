@@ -5,21 +5,39 @@
 // Contract:
 // - Construction loads the file (creating it empty when missing, unless opened
 //   with OpenMode::ExistingOnly, where a missing file reads as empty and is
-//   never created). Every operation then works on that image.
+//   never created). Every operation then works on that image. An operation
+//   outside a batch first checks that the file on disk is still the one that
+//   was loaded (same inode, size and modification time) and reloads it when
+//   another writer replaced it, so two stores on one file never undo each
+//   other's writes.
 // - Every write and delete replaces the file on disk atomically: the file is
 //   wholly as before or wholly as after, also when the process dies midway.
 //   Inside a batch (BeginBatch ... CommitBatch) the changes are gathered and
 //   written as one atomic replacement at CommitBatch; a batch that is not
 //   committed leaves the file as it was.
 // - Flush() makes what was written reach the disk (fsync of file and folder).
+//   Nothing else syncs: bulk passes that write thousands of records stay fast.
 // - Reads and writes that look a record up raise EInvalidOperation("Invalid
 //   password.") when a header does not unscramble to the marker; the listing
 //   operations raise EInvalidOperation("Invalid file format.") instead.
 //   Nothing in the file changes before such an error.
-// - A record that claims more data than the file holds (or a negative size)
-//   ends every scan as if the file ended there.
+// - A record that claims more data than the file holds (or a negative size),
+//   and fewer than 80 bytes at the end, end every scan as if the file ended
+//   there. Such an unreadable tail is kept byte for byte: new records go in
+//   front of it, where every reader finds them.
+// - Names are UTF-8, cut at their first NUL; a name longer than 36 bytes
+//   raises EInvalidOperation (no record can hold it). Names read from a file
+//   that are not UTF-8 are read as the legacy code page. Names match without
+//   regard to letter case (Unicode case folding; plain ASCII on a fast path),
+//   the first match in file order winning.
+// - A file that cannot be opened, created or replaced raises EFileError with
+//   a message naming the file; so does a write in ExistingOnly mode when the
+//   file does not exist.
+
+#include <memory>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -102,13 +120,27 @@ public:
     int GetSectionCount();
     void GetSectionNames(QStringList &list);
     void GetValueNames(const QString &section, QStringList &list);
+    // Clears the list, then adds the unscrambled header of every record in
+    // file order (a listing operation: "Invalid file format." on a bad header,
+    // after the headers before it were added).
+    void GetRecords(QList<IDataHdr> &list);
+    // The count of bytes after the last record a scan can reach (a cut record,
+    // a size the file cannot hold, fewer than 80 bytes); 0 for a sound file.
+    // A listing operation.
+    qint64 GetDamagedTailSize();
 
     void Flush();
 
+    // Batches do not nest: BeginBatch inside a batch raises EInvalidOperation.
+    // CommitBatch and RollbackBatch outside a batch do nothing. A batch works
+    // on the image taken at BeginBatch; CommitBatch writes the file once (not
+    // at all when nothing changed) and may raise EFileError, in which case
+    // the file and this store are as before the batch.
     void BeginBatch();
     void CommitBatch();
     void RollbackBatch();
 
 private:
-    // implementation details are the record store's own
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
