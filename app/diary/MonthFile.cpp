@@ -1,0 +1,118 @@
+#include "MonthFile.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace MonthFiles {
+
+QString dataDir(const QString &appDir)
+{
+    return appDir + QStringLiteral("DATA1/");
+}
+
+QString fileName(const QString &dataDir, int month, int year)
+{
+    return dataDir + QString::asprintf("DIARY%02d%d.DAT", month, year);
+}
+
+QString tempFileName(const QString &dataDir, int month, int year)
+{
+    return dataDir + QString::asprintf("TDIARY%02d%d.DAT", month, year);
+}
+
+QString dateKey(int month, int day, int year)
+{
+    return QString::asprintf("%02d%02d%04d", month, day, year);
+}
+
+int starCount(qint32 size)
+{
+    return size > 0 ? size / 40 + 1 : 0;
+}
+
+QList<MonthYear> presentMonths(const QString &dataDir)
+{
+    // Names are matched without regard to case, as on the file systems the
+    // files may come from.
+    static const QRegularExpression pattern(QStringLiteral("^DIARY(0[1-9]|1[0-2])(\\d{1,9})\\.DAT$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QList<MonthYear> months;
+    const QStringList names = QDir(dataDir).entryList(QDir::Files);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (match.hasMatch())
+            months.append({match.captured(1).toInt(), match.captured(2).toInt()});
+    }
+    return months;
+}
+
+} // namespace MonthFiles
+
+using namespace MonthFiles;
+
+MonthFile::MonthFile(const QString &dataDir, int month, int year, const QByteArray &key,
+                     TDataFile::OpenMode mode)
+    : m_month(month), m_year(year), m_file(MonthFiles::fileName(dataDir, month, year), mode)
+{
+    m_file.Key = key;
+}
+
+bool MonthFile::hasEntry(int day)
+{
+    return m_file.ValueExists(QLatin1String(kJournal), key(day));
+}
+
+QByteArray MonthFile::journal(int day)
+{
+    QByteArray data;
+    m_file.ReadStream(QLatin1String(kJournal), key(day), data);
+    return data;
+}
+
+qint32 MonthFile::ReadDayIcon(int day)
+{
+    if (!hasEntry(day))
+        return 0;
+    return m_file.ReadInteger(QLatin1String(kIcon), key(day), 0);
+}
+
+qint32 MonthFile::entrySize(int day)
+{
+    if (!hasEntry(day))
+        return 0;
+    return m_file.ReadInteger(QLatin1String(kSize), key(day), 0);
+}
+
+QString MonthFile::DayMarkText(int day)
+{
+    return QString(starCount(entrySize(day)), QLatin1Char('*'));
+}
+
+void MonthFile::writeEntry(int day, const QByteArray &rtf, qint32 icon, qint32 size)
+{
+    const QString k = key(day);
+    m_file.BeginBatch();
+    try {
+        m_file.WriteStream(QLatin1String(kJournal), k, rtf);
+        m_file.WriteInteger(QLatin1String(kIcon), k, icon);
+        m_file.WriteInteger(QLatin1String(kSize), k, size);
+        m_file.CommitBatch();
+    } catch (...) {
+        m_file.RollbackBatch();
+        throw;
+    }
+}
+
+void MonthFile::removeEntry(int day)
+{
+    const QString k = key(day);
+    m_file.BeginBatch();
+    try {
+        m_file.Delete(QLatin1String(kJournal), k);
+        m_file.Delete(QLatin1String(kSize), k);
+        m_file.CommitBatch();
+    } catch (...) {
+        m_file.RollbackBatch();
+        throw;
+    }
+}

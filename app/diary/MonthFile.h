@@ -1,0 +1,85 @@
+#pragma once
+// Month diary files: one record file a month, DATA1/DIARY%02d%d.DAT (month in
+// two digits, then the year), holding up to three records a day under the date
+// key "%02d%02d%04d" (month, day, year):
+//   "Journal"  the entry as an RTF document (no terminating NUL); a day has an
+//              entry exactly when this record exists
+//   "Icon"     4-byte integer, 1..6 picks a day icon, anything below 1 is none
+//   "Size"     4-byte integer, the entry's text length when it was saved; it
+//              grades the calendar's stars
+// No reader consults "Icon" or "Size" of a day without "Journal".
+//
+// A MonthFile opens the month's file for one step (it is closed when the object
+// goes) with the data key set; nothing stays open between user actions.
+
+#include <QByteArray>
+#include <QString>
+
+#include "DataFile.h"
+
+namespace MonthFiles {
+
+// "DATA1/" under the application directory; appDir ends with '/'.
+QString dataDir(const QString &appDir);
+// dataDir + "DIARY%02d%d.DAT"; March 2001 gives DIARY032001.DAT.
+QString fileName(const QString &dataDir, int month, int year);
+// dataDir + "TDIARY%02d%d.DAT": the twin a month is rewritten into.
+QString tempFileName(const QString &dataDir, int month, int year);
+// "%02d%02d%04d" of month, day and year: 5 March 2001 is 03052001.
+QString dateKey(int month, int day, int year);
+
+// Stars of a day with an entry of the given size: size / 40 + 1 for a size
+// above 0 (1 to 39 characters give one star, 40 to 79 two), else none.
+int starCount(qint32 size);
+
+// The month files present in dataDir, as (month, year), in no fixed order.
+struct MonthYear {
+    int month;
+    int year;
+};
+QList<MonthYear> presentMonths(const QString &dataDir);
+
+inline constexpr char kJournal[] = "Journal";
+inline constexpr char kIcon[] = "Icon";
+inline constexpr char kSize[] = "Size";
+
+} // namespace MonthFiles
+
+class MonthFile {
+public:
+    // Opens the month file of (month, year) in dataDir with the data key. With
+    // OpenMode::ExistingOnly a missing file reads as a month without entries
+    // and is not created (searching and reporting never create files).
+    MonthFile(const QString &dataDir, int month, int year, const QByteArray &key,
+              TDataFile::OpenMode mode = TDataFile::OpenMode::CreateIfMissing);
+
+    int month() const { return m_month; }
+    int year() const { return m_year; }
+
+    bool hasEntry(int day);
+    // The stored RTF of the day, empty when the day has no entry.
+    QByteArray journal(int day);
+    // "Icon" of a day with an entry (0 when missing); 0 for a day without one.
+    qint32 ReadDayIcon(int day);
+    // "Size" of a day with an entry (0 when missing); 0 for a day without one.
+    qint32 entrySize(int day);
+    // n asterisks for a day with an entry whose size gives n stars, else "".
+    QString DayMarkText(int day);
+
+    // Writes the day's three records, in the order "Journal", "Icon", "Size",
+    // as one atomic change of the file.
+    void writeEntry(int day, const QByteArray &rtf, qint32 icon, qint32 size);
+    // Removes the day's entry: "Journal" and "Size" go, "Icon" stays.
+    void removeEntry(int day);
+    // Makes what was written reach the disk.
+    void flush() { m_file.Flush(); }
+
+    TDataFile &file() { return m_file; }
+
+private:
+    QString key(int day) const { return MonthFiles::dateKey(m_month, day, m_year); }
+
+    int m_month;
+    int m_year;
+    TDataFile m_file;
+};
