@@ -1,0 +1,67 @@
+#include "EnterPswd.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "AppState.h"
+#include "DiagLog.h"
+#include "PasswordTransform.h"
+#include "Settings.h"
+#include "UiFont.h"
+
+TPasswdDlg::TPasswdDlg(AppState &state, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_state(state)
+{
+    setObjectName(QStringLiteral("PasswdDlg"));
+    setWindowTitle(QStringLiteral("Dayvane 中文版"));
+    setFont(uiFont(12));
+    setFixedSize(201, 131);
+
+    Label1 = new QLabel(QStringLiteral("輸入您的密碼來繼續:"), this);
+    Label1->setGeometry(16, 16, 170, 16);
+    PasswordStartup = new QLineEdit(this);
+    PasswordStartup->setObjectName(QStringLiteral("PasswordStartup"));
+    PasswordStartup->setGeometry(16, 40, 169, 21);
+    PasswordStartup->setEchoMode(QLineEdit::Password);
+    PasswordStartup->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
+    OkBtn = new QPushButton(QStringLiteral("確定"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setGeometry(63, 88, 75, 25);
+    OkBtn->setDefault(true);
+    connect(OkBtn, &QPushButton::clicked, this, &TPasswdDlg::OkBtnClick);
+
+    LogMessage("PasswdDlg - Construct");
+    centreOnScreen(this);
+}
+
+void TPasswdDlg::OkBtnClick()
+{
+    const QByteArray typed = PasswordStartup->text().toUtf8();
+    QByteArray stored;
+    {
+        SettingsFile settings(m_state.AppDir);
+        stored = settings.read(SettingsKeys::Handle);
+    }
+    m_state.PasswordFailed = typed != PasswordTransform(stored, TransformDirection::Reverse);
+    m_state.DataKey = PasswordTransform(typed, TransformDirection::Forward);
+    accept();
+}
+
+bool runPasswordGate(AppState &state, TPasswdDlg &dialog, const std::function<void()> &whenShown)
+{
+    QByteArray stored;
+    {
+        SettingsFile settings(state.AppDir);
+        if (settings.exists(SettingsKeys::Handle))
+            stored = settings.read(SettingsKeys::Handle);
+    }
+    if (stored.isEmpty())
+        return true;
+    if (whenShown)
+        QTimer::singleShot(0, &dialog, whenShown);
+    dialog.exec();
+    return !state.PasswordFailed;
+}

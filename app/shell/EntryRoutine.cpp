@@ -1,0 +1,41 @@
+#include "EntryRoutine.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <exception>
+#include <memory>
+
+#include "EnterPswd.h"
+#include "ErrorBox.h"
+#include "calform.h"
+
+int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
+{
+    std::unique_ptr<TDiary> diary;
+    try {
+        diary = std::make_unique<TDiary>(arguments);
+        try {
+            diary->FormCreate();
+        } catch (const std::exception &error) {
+            // As a form's creation error: shown, and start-up goes on.
+            ErrorBox::show(QString::fromUtf8(error.what()));
+        }
+        TPasswdDlg passwordDialog(diary->state());
+        std::function<void()> answer;
+        if (hooks.beforeGate)
+            answer = [&] { hooks.beforeGate(passwordDialog); };
+        if (!runPasswordGate(diary->state(), passwordDialog, answer))
+            return 1; // a wrong password ends the program at once, silently
+        diary->show();
+        if (hooks.windowShown)
+            QTimer::singleShot(0, diary.get(), [&] { hooks.windowShown(*diary); });
+        QGuiApplication::exec();
+    } catch (const std::exception &error) {
+        // An error that escaped start-up is shown only after a stored password
+        // was answered correctly in this run.
+        if (diary && !diary->state().PasswordFailed)
+            ErrorBox::show(QString::fromUtf8(error.what()));
+    }
+    return 0;
+}

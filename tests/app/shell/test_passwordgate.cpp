@@ -1,0 +1,105 @@
+// The start-up password gate, driven through the real entry routine.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "DataFile.h"
+#include "EnterPswd.h"
+#include "EntryRoutine.h"
+#include "ErrorBox.h"
+#include "PasswordTransform.h"
+#include "Settings.h"
+#include "calform.h"
+
+class PasswordGateTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString appDir() const { return m_dir->path() + QLatin1Char('/'); }
+
+    void storeHandle(const QByteArray &handle)
+    {
+        SettingsFile settings(appDir());
+        settings.write(SettingsKeys::Handle, handle);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
+    }
+
+    void gate_data()
+    {
+        QTest::addColumn<bool>("storeRecord");
+        QTest::addColumn<QByteArray>("password"); // stored through the transform
+        QTest::addColumn<QString>("typed");       // empty: the dialog is closed with Escape
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("dialogShown");
+
+        QTest::newRow("no record") << false << QByteArray() << QString() << 0 << false;
+        QTest::newRow("empty record") << true << QByteArray() << QString() << 0 << false;
+        QTest::newRow("right password") << true << QByteArray("Secret") << QStringLiteral("Secret") << 0 << true;
+        QTest::newRow("Chinese password") << true << QStringLiteral("日記密碼").toUtf8()
+                                          << QStringLiteral("日記密碼") << 0 << true;
+        QTest::newRow("other letter case") << true << QByteArray("Secret") << QStringLiteral("secret") << 1 << true;
+        QTest::newRow("longer") << true << QByteArray("Secret") << QStringLiteral("Secret1") << 1 << true;
+        QTest::newRow("closed without answer") << true << QByteArray("Secret") << QString() << 1 << true;
+    }
+
+    void gate()
+    {
+        QFETCH(bool, storeRecord);
+        QFETCH(QByteArray, password);
+        QFETCH(QString, typed);
+        QFETCH(int, exitCode);
+        QFETCH(bool, dialogShown);
+        if (storeRecord)
+            storeHandle(PasswordTransform(password, TransformDirection::Forward));
+
+        bool asked = false;
+        bool windowShown = false;
+        QByteArray dataKey;
+        EntryHooks hooks;
+        hooks.beforeGate = [&](TPasswdDlg &dialog) {
+            asked = true;
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Dayvane 中文版"));
+            QVERIFY(dialog.isVisible());
+            if (typed.isEmpty()) {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+                return;
+            }
+            dialog.PasswordStartup->setText(typed);
+            QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return); // the default button
+        };
+        hooks.windowShown = [&](TDiary &diary) {
+            windowShown = true;
+            dataKey = diary.state().DataKey;
+            diary.close();
+        };
+        QCOMPARE(runDayvane({}, hooks), exitCode);
+        QCOMPARE(asked, dialogShown);
+        QCOMPARE(windowShown, exitCode == 0);
+        if (exitCode == 0) {
+            // The data key is the stored value itself.
+            QCOMPARE(dataKey, PasswordTransform(password, TransformDirection::Forward));
+        }
+        TDataFile settings(SettingsFile::path(appDir()));
+        QCOMPARE(settings.ReadString("System", "Handle", "none"),
+                 storeRecord ? PasswordTransform(password, TransformDirection::Forward) : QByteArray("none"))
+            ; // the gate writes nothing
+    }
+};
+
+int main(int argc, char **argv)
+{
+    DayvaneApplication app(argc, argv);
+    PasswordGateTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_passwordgate.moc"
