@@ -18,6 +18,7 @@
 #include "Page.h"
 #include "ProductInfo.h"
 #include "Settings.h"
+#include "SetupPage.h"
 #include "SysInfo.h"
 #include "UiFont.h"
 
@@ -73,7 +74,7 @@ void TDiary::createPages()
     PagePasswords = new Page(*this, QStringLiteral("PagePasswords"));
     PageNotes = new Page(*this, QStringLiteral("PageNotes"));
     PageFind = new Page(*this, QStringLiteral("PageFind"));
-    PageSetup = new Page(*this, QStringLiteral("PageSetup"));
+    PageSetup = new SetupPage(*this);
     PageReport = new Page(*this, QStringLiteral("PageReport"));
 
     PageControl1->addTab(PageDiary, QStringLiteral("日記"));

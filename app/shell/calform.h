@@ -14,6 +14,7 @@ class QLabel;
 class QTabWidget;
 class DiaryPage;
 class Page;
+class SetupPage;
 class TAboutBox;
 
 class TDiary : public QMainWindow, public PageHost {
@@ -52,7 +53,7 @@ public:
     Page *PagePasswords = nullptr;
     Page *PageNotes = nullptr;
     Page *PageFind = nullptr;
-    Page *PageSetup = nullptr;
+    SetupPage *PageSetup = nullptr;
     Page *PageReport = nullptr;
     TAboutBox *AboutBox = nullptr;
 
