@@ -1,0 +1,704 @@
+// Behaviour and exact bytes of the record store.
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "DataFile.h"
+#include "RecordBytes.h"
+
+namespace {
+
+class DataFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString path(const QString &name = QStringLiteral("store.dat")) const { return dir.filePath(name); }
+
+    static QByteArray bytesOf(const QString &file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return f.readAll();
+    }
+
+    static void setBytes(const QString &file, const QByteArray &bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    QStringList dirEntries() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+};
+
+// Runs f and returns the message of the EInvalidOperation it raises.
+QString invalidOperationOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EInvalidOperation &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
+
+} // namespace
+
+TEST_F(DataFileTest, MissingFileIsCreatedEmptyAndEveryReadGivesItsDefault)
+{
+    TDataFile store(path());
+    EXPECT_TRUE(QFileInfo::exists(path()));
+    EXPECT_EQ(QFileInfo(path()).size(), 0);
+
+    EXPECT_FALSE(store.SectionExists("A"));
+    EXPECT_FALSE(store.ValueExists("A", "b"));
+    EXPECT_EQ(store.ReadInteger("A", "b", 42), 42);
+    EXPECT_EQ(store.ReadString("A", "b", "def"), QByteArray("def"));
+    EXPECT_TRUE(store.ReadBoolean("A", "b", true));
+    QByteArray stream("untouched");
+    EXPECT_EQ(store.ReadStream("A", "b", stream), -1);
+    EXPECT_EQ(stream, QByteArray("untouched"));
+    char buffer[4];
+    EXPECT_EQ(store.ReadData("A", "b", buffer, 4), -1);
+    QStringList list{"stale"};
+    store.ReadStrings("A", "b", list);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(store.GetSectionCount(), 0);
+    list = {"stale"};
+    store.GetSectionNames(list);
+    EXPECT_TRUE(list.isEmpty());
+    list = {"stale"};
+    store.GetValueNames("A", list);
+    EXPECT_TRUE(list.isEmpty());
+    store.Delete("A", "b"); // nothing to do, no error
+    EXPECT_EQ(QFileInfo(path()).size(), 0);
+}
+
+TEST_F(DataFileTest, ExistingOnlyNeverCreatesTheFile)
+{
+    TDataFile store(path(), TDataFile::OpenMode::ExistingOnly);
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    EXPECT_EQ(store.ReadInteger("A", "b", 7), 7);
+    EXPECT_EQ(store.GetSectionCount(), 0);
+    store.Delete("A", "b");
+    store.DeleteSection("A");
+    EXPECT_THROW(store.WriteInteger("A", "b", 1), EFileError);
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    try {
+        store.WriteString("A", "b", "x");
+    } catch (const EFileError &e) {
+        EXPECT_TRUE(e.message().contains(path())) << e.message().toStdString();
+    }
+
+    // An existing file opened this way is written as usual.
+    setBytes(path(), {});
+    TDataFile existing(path(), TDataFile::OpenMode::ExistingOnly);
+    existing.WriteInteger("A", "b", 5);
+    EXPECT_EQ(TDataFile(path()).ReadInteger("A", "b", 0), 5);
+}
+
+TEST_F(DataFileTest, UnscrambledFileHoldsThePlainLayout)
+{
+    {
+        TDataFile store(path());
+        store.Key.clear();
+        store.WriteInteger("Main", "Top", 0x01020304);
+        store.WriteString("Sys", "Handle", "ab");
+    }
+    QByteArray expected;
+    expected += hex("12010000") + "Main" + QByteArray(32, '\0') + "Top" + QByteArray(33, '\0') + hex("04000000");
+    expected += hex("04030201");
+    expected += hex("12010000") + "Sys" + QByteArray(33, '\0') + "Handle" + QByteArray(30, '\0') + hex("03000000");
+    expected += hex("616200");
+    EXPECT_EQ(bytesOf(path()).toHex(), expected.toHex());
+}
+
+TEST_F(DataFileTest, ScrambledFileXorsHeaderAndDataAsSeparateBuffers)
+{
+    {
+        TDataFile store(path());
+        store.Key = "XYZ";
+        store.WriteInteger("Main", "Top", 0x01020304);
+    }
+    const QByteArray file = bytesOf(path());
+    ASSERT_EQ(file.size(), 84);
+    // Header: byte 0 plain, byte i XOR key[(i - 1) mod 3].
+    EXPECT_EQ(static_cast<unsigned char>(file[0]), 0x12);
+    EXPECT_EQ(static_cast<unsigned char>(file[1]), 0x01 ^ 'X');
+    EXPECT_EQ(static_cast<unsigned char>(file[2]), 0x00 ^ 'Y');
+    EXPECT_EQ(static_cast<unsigned char>(file[3]), 0x00 ^ 'Z');
+    EXPECT_EQ(static_cast<unsigned char>(file[4]), 'M' ^ 'X');
+    EXPECT_EQ(static_cast<unsigned char>(file[5]), 'a' ^ 'Y');
+    EXPECT_EQ(static_cast<unsigned char>(file[76]), 0x04 ^ 'X'); // (76 - 1) mod 3 = 0
+    EXPECT_EQ(static_cast<unsigned char>(file[79]), 0x00 ^ 'X');
+    // Data starts its key position anew: byte 0 plain.
+    EXPECT_EQ(static_cast<unsigned char>(file[80]), 0x04);
+    EXPECT_EQ(static_cast<unsigned char>(file[81]), 0x03 ^ 'X');
+    EXPECT_EQ(static_cast<unsigned char>(file[82]), 0x02 ^ 'Y');
+    EXPECT_EQ(static_cast<unsigned char>(file[83]), 0x01 ^ 'Z');
+    EXPECT_EQ(file, recordBytes("Main", "Top", hex("04030201"), "XYZ"));
+}
+
+TEST_F(DataFileTest, EveryHeaderStartsWithPlain12UnderAnyKey)
+{
+    const QList<QByteArray> keys{QByteArray(RecordFormat::kDefaultKey), "k", "ab", QByteArray("\xff\x00\x12\x80", 4),
+                                 QByteArray(100, 'z')};
+    for (const QByteArray &key : keys) {
+        QFile::remove(path());
+        {
+            TDataFile store(path());
+            store.Key = key;
+            store.WriteString("Alpha", "One", "first value");
+            store.WriteInteger("Beta", "Two", -1);
+            store.WriteStream("Gamma", "", QByteArray(300, '\x5a'));
+        }
+        const QByteArray file = bytesOf(path());
+        QList<PlainRecord> records;
+        ASSERT_TRUE(parseAll(file, key, &records)) << key.toHex().toStdString();
+        ASSERT_EQ(records.size(), 3);
+        qsizetype pos = 0;
+        for (const PlainRecord &r : records) {
+            EXPECT_EQ(static_cast<unsigned char>(file[pos]), 0x12);
+            pos += 80 + r.data.size();
+        }
+        TDataFile store(path());
+        store.Key = key;
+        EXPECT_EQ(store.ReadString("alpha", "one"), QByteArray("first value"));
+        EXPECT_EQ(store.ReadInteger("BETA", "two", 0), -1);
+    }
+}
+
+TEST_F(DataFileTest, TypedValuesHaveTheirExactEncodings)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TDataFile &)> write;
+        QByteArray data;
+        std::function<void(TDataFile &)> checkRead;
+    };
+    const QList<Case> cases{
+        {"integer", [](TDataFile &s) { s.WriteInteger("S", "v", -2); }, hex("feffffff"),
+         [](TDataFile &s) { EXPECT_EQ(s.ReadInteger("S", "v", 0), -2); }},
+        {"double", [](TDataFile &s) { s.WriteDouble("S", "v", 1.5); }, hex("000000000000f83f"),
+         [](TDataFile &s) { EXPECT_EQ(s.ReadDouble("S", "v", 0), 1.5); }},
+        {"datetime", [](TDataFile &s) { s.WriteDateTime("S", "v", 36526.5); }, hex("00000000d0d5e140"),
+         [](TDataFile &s) { EXPECT_EQ(s.ReadDateTime("S", "v", 0), 36526.5); }},
+        {"extended one", [](TDataFile &s) { s.WriteExtended("S", "v", 1.0L); }, hex("0000000000000080ff3f"),
+         [](TDataFile &s) { EXPECT_EQ(s.ReadExtended("S", "v", 0), 1.0L); }},
+        {"extended -2.5", [](TDataFile &s) { s.WriteExtended("S", "v", -2.5L); }, hex("00000000000000a000c0"),
+         [](TDataFile &s) { EXPECT_EQ(s.ReadExtended("S", "v", 0), -2.5L); }},
+        {"boolean true", [](TDataFile &s) { s.WriteBoolean("S", "v", true); }, hex("01"),
+         [](TDataFile &s) { EXPECT_TRUE(s.ReadBoolean("S", "v", false)); }},
+        {"boolean false", [](TDataFile &s) { s.WriteBoolean("S", "v", false); }, hex("00"),
+         [](TDataFile &s) { EXPECT_FALSE(s.ReadBoolean("S", "v", true)); }},
+        {"string", [](TDataFile &s) { s.WriteString("S", "v", "ab"); }, hex("616200"),
+         [](TDataFile &s) { EXPECT_EQ(s.ReadString("S", "v", "x"), QByteArray("ab")); }},
+        {"empty string", [](TDataFile &s) { s.WriteString("S", "v", ""); }, hex("00"),
+         [](TDataFile &s) { EXPECT_EQ(s.ReadString("S", "v", "x"), QByteArray()); }},
+        {"string cut at NUL", [](TDataFile &s) { s.WriteString("S", "v", QByteArray("a\0b", 3)); }, hex("6100"),
+         [](TDataFile &s) { EXPECT_EQ(s.ReadString("S", "v", "x"), QByteArray("a")); }},
+        {"text", [](TDataFile &s) { s.WriteText("S", "v", QString::fromUtf8("日記")); }, hex("e697a5e8a89800"),
+         [](TDataFile &s) { EXPECT_EQ(s.ReadText("S", "v"), QString::fromUtf8("日記")); }},
+        {"strings", [](TDataFile &s) { s.WriteStrings("S", "v", {"x", "", "yz"}); }, QByteArray("x\r\n\r\nyz\r\n"),
+         [](TDataFile &s) {
+             QStringList l;
+             s.ReadStrings("S", "v", l);
+             EXPECT_EQ(l, QStringList({"x", "", "yz"}));
+         }},
+        {"empty strings", [](TDataFile &s) { s.WriteStrings("S", "v", {}); }, QByteArray(),
+         [](TDataFile &s) {
+             QStringList l{"stale"};
+             s.ReadStrings("S", "v", l);
+             EXPECT_TRUE(l.isEmpty());
+             EXPECT_TRUE(s.ValueExists("S", "v"));
+         }},
+        {"raw", [](TDataFile &s) { EXPECT_EQ(s.WriteData("S", "v", "\x00\xff\x10", 3), 3); }, hex("00ff10"),
+         [](TDataFile &s) {
+             char b[8] = {};
+             EXPECT_EQ(s.ReadData("S", "v", b, 8), 3);
+             EXPECT_EQ(QByteArray(b, 3), hex("00ff10"));
+             EXPECT_EQ(s.ReadData("S", "v", b, 2), 2); // never more than the buffer holds
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        TDataFile store(path());
+        store.Key.clear();
+        c.write(store);
+        EXPECT_EQ(bytesOf(path()).toHex(), recordBytes("S", "v", c.data).toHex());
+        c.checkRead(store);
+        store.Key = "other";
+        EXPECT_THROW(store.ReadInteger("S", "v", 0), EInvalidOperation);
+    }
+}
+
+TEST_F(DataFileTest, StringsAreSplitAtCrLfOrCrLf)
+{
+    TDataFile store(path());
+    store.WriteStream("S", "v", QByteArray("a\rb\nc\r\nd"));
+    QStringList lines;
+    store.ReadStrings("S", "v", lines);
+    EXPECT_EQ(lines, QStringList({"a", "b", "c", "d"}));
+}
+
+TEST_F(DataFileTest, ExtendedValuesRoundTrip)
+{
+    const QList<long double> values{0.0L,
+                                    -0.0L,
+                                    1.0L / 3.0L,
+                                    -123456789.125L,
+                                    std::numeric_limits<long double>::max(),
+                                    std::numeric_limits<long double>::lowest(),
+                                    std::numeric_limits<long double>::min(),
+                                    std::numeric_limits<long double>::denorm_min(),
+                                    std::numeric_limits<long double>::infinity(),
+                                    -std::numeric_limits<long double>::infinity()};
+    TDataFile store(path());
+    for (const long double v : values) {
+        store.WriteExtended("E", "v", v);
+        const long double back = store.ReadExtended("E", "v", 99.0L);
+        EXPECT_EQ(back, v);
+        EXPECT_EQ(std::signbit(back), std::signbit(v));
+    }
+    store.WriteExtended("E", "v", std::numeric_limits<long double>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(store.ReadExtended("E", "v", 0)));
+    store.WriteData("E", "v", "123456789", 9);
+    EXPECT_EQ(store.ReadExtended("E", "v", 5.0L), 5.0L); // needs 10 bytes
+}
+
+TEST_F(DataFileTest, ShortRecordsGiveTheDefault)
+{
+    TDataFile store(path());
+    store.WriteData("S", "two", "\x01\x02", 2);
+    store.WriteData("S", "eight", "\x05\x00\x00\x00\x09\x09\x09\x09", 8);
+    store.WriteData("S", "empty", nullptr, 0);
+    store.WriteData("S", "seven", "1234567", 7);
+
+    EXPECT_EQ(store.ReadInteger("S", "two", -7), -7);
+    EXPECT_EQ(store.ReadInteger("S", "eight", -7), 5);
+    EXPECT_TRUE(store.ReadBoolean("S", "empty", true));
+    EXPECT_FALSE(store.ReadBoolean("S", "empty", false));
+    EXPECT_EQ(store.ReadDouble("S", "seven", 2.5), 2.5);
+    EXPECT_EQ(store.ReadDateTime("S", "seven", 3.5), 3.5);
+    EXPECT_EQ(store.ReadString("S", "empty", "def"), QByteArray());
+    EXPECT_EQ(store.ReadString("S", "seven", "def"), QByteArray("1234567")); // no NUL: the whole data
+    QByteArray data("stale");
+    EXPECT_EQ(store.ReadStream("S", "empty", data), 0);
+    EXPECT_TRUE(data.isEmpty());
+}
+
+TEST_F(DataFileTest, ReplacingInOtherLetterCaseMovesTheRecordToTheEndWithTheNewSpelling)
+{
+    TDataFile store(path());
+    store.Key.clear();
+    store.WriteInteger("Day", "Icon", 1);
+    store.WriteInteger("Other", "x", 2);
+    store.WriteInteger("DAY", "icon", 3);
+
+    QList<PlainRecord> records;
+    ASSERT_TRUE(parseAll(bytesOf(path()), {}, &records));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].section, QByteArray("Other"));
+    EXPECT_EQ(records[1].section, QByteArray("DAY"));
+    EXPECT_EQ(records[1].ident, QByteArray("icon"));
+    EXPECT_EQ(store.ReadInteger("day", "ICON", 0), 3);
+    EXPECT_EQ(store.GetSectionCount(), 2);
+}
+
+TEST_F(DataFileTest, EmptyIdentMeansTheFirstRecordOfTheSection)
+{
+    TDataFile store(path());
+    store.Key.clear();
+    store.WriteInteger("A", "first", 1);
+    store.WriteInteger("B", "x", 2);
+    store.WriteInteger("A", "second", 3);
+
+    EXPECT_TRUE(store.SectionExists("a"));
+    EXPECT_FALSE(store.SectionExists("C"));
+    EXPECT_EQ(store.ReadInteger("A", "", 0), 1);
+
+    store.WriteInteger("A", "", 9); // replaces "first", whatever its ident
+    QList<PlainRecord> records;
+    ASSERT_TRUE(parseAll(bytesOf(path()), {}, &records));
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0].ident, QByteArray("x"));
+    EXPECT_EQ(records[1].ident, QByteArray("second"));
+    EXPECT_EQ(records[2].section, QByteArray("A"));
+    EXPECT_EQ(records[2].ident, QByteArray());
+    EXPECT_FALSE(store.ValueExists("A", "first"));
+}
+
+TEST_F(DataFileTest, DeleteCompactsTheFile)
+{
+    const QByteArray a = recordBytes("A", "1", "aaaa");
+    const QByteArray b = recordBytes("B", "2", QByteArray(100, 'b'));
+    const QByteArray c = recordBytes("C", "3", "");
+    struct Case {
+        const char *section;
+        QByteArray expected;
+    };
+    for (const Case &cs : {Case{"A", b + c}, Case{"B", a + c}, Case{"c", a + b}, Case{"Z", a + b + c}}) {
+        SCOPED_TRACE(cs.section);
+        setBytes(path(), a + b + c);
+        TDataFile store(path());
+        store.Key.clear();
+        store.Delete(cs.section, "");
+        EXPECT_EQ(bytesOf(path()), cs.expected);
+    }
+}
+
+TEST_F(DataFileTest, DeleteSectionKeepsTheOtherRecordsInOrder)
+{
+    TDataFile store(path());
+    store.Key.clear();
+    store.WriteInteger("Keep", "1", 1);
+    store.WriteInteger("Drop", "a", 0);
+    store.WriteInteger("Other", "2", 2);
+    store.WriteInteger("drop", "b", 0);
+    store.WriteInteger("Keep", "3", 3);
+    store.WriteInteger("DROP", "c", 0);
+
+    store.DeleteSection("Drop");
+    EXPECT_EQ(bytesOf(path()), fileBytes({{"Keep", "1", hex("01000000")},
+                                          {"Other", "2", hex("02000000")},
+                                          {"Keep", "3", hex("03000000")}}));
+    EXPECT_FALSE(store.SectionExists("drop"));
+}
+
+TEST_F(DataFileTest, CountsAndNames)
+{
+    TDataFile store(path());
+    for (const char *section : {"Alpha", "Beta"}) {
+        for (const char *ident : {"one", "two", "three"})
+            store.WriteString(section, ident, "v");
+    }
+    store.WriteString("ALPHA", "one", "moved"); // stays one record, now after Beta's
+
+    EXPECT_EQ(store.GetSectionCount(), 6);
+    QStringList names;
+    store.GetSectionNames(names);
+    EXPECT_EQ(names, QStringList({"Alpha", "Beta"}));
+    store.GetValueNames("alpha", names);
+    EXPECT_EQ(names, QStringList({"two", "three", "one"}));
+    store.GetValueNames("Gamma", names);
+    EXPECT_TRUE(names.isEmpty());
+
+    QList<IDataHdr> headers;
+    store.GetRecords(headers);
+    ASSERT_EQ(headers.size(), 6);
+    EXPECT_EQ(headers.last().Section, QByteArray("ALPHA"));
+    EXPECT_EQ(headers.last().DataSize, 6);
+}
+
+TEST_F(DataFileTest, NamesUpTo36BytesAreStoredLongerOnesRefused)
+{
+    TDataFile store(path());
+    store.Key.clear();
+    const QString exact(36, QLatin1Char('n'));
+    const QString chinese = QString::fromUtf8("一二三四五六七八九十百千"); // 36 bytes in UTF-8
+    store.WriteInteger(exact, chinese, 1);
+    QByteArray expected = hex("12010000") + exact.toLatin1() + chinese.toUtf8() + hex("04000000") + hex("01000000");
+    EXPECT_EQ(bytesOf(path()), expected); // no terminator in full fields
+    EXPECT_EQ(store.ReadInteger(exact, chinese, 0), 1);
+
+    const QByteArray before = bytesOf(path());
+    const QString tooLong(37, QLatin1Char('n'));
+    EXPECT_TRUE(invalidOperationOf([&] { store.WriteInteger(tooLong, "x", 1); }).contains("36 bytes"));
+    EXPECT_THROW(store.WriteInteger("S", chinese + QString::fromUtf8("萬"), 1), EInvalidOperation);
+    EXPECT_THROW(store.ReadInteger(tooLong, "x", 0), EInvalidOperation);
+    EXPECT_EQ(bytesOf(path()), before);
+}
+
+TEST_F(DataFileTest, NonAsciiNamesMatchWithoutRegardToCase)
+{
+    TDataFile store(path());
+    store.WriteInteger(QString::fromUtf8("Überblick"), QString::fromUtf8("ÉTÉ"), 1);
+    EXPECT_EQ(store.ReadInteger(QString::fromUtf8("überBLICK"), QString::fromUtf8("été"), 0), 1);
+    store.WriteInteger(QString::fromUtf8("ÜBERBLICK"), QString::fromUtf8("Été"), 2);
+    EXPECT_EQ(store.GetSectionCount(), 1);
+    QStringList names;
+    store.GetSectionNames(names);
+    EXPECT_EQ(names, QStringList{QString::fromUtf8("ÜBERBLICK")});
+
+    // A name written by an older build in the legacy code page reads as text.
+    const QByteArray big5Name("\xa4\xe9\xb0\x4f", 4); // 日記 in Big5
+    setBytes(path(), recordBytes(big5Name, "x", "v"));
+    TDataFile legacy(path());
+    legacy.Key.clear();
+    legacy.GetSectionNames(names);
+    EXPECT_EQ(names, QStringList{QString::fromUtf8("日記")});
+    EXPECT_TRUE(legacy.ValueExists(QString::fromUtf8("日記"), "X"));
+}
+
+TEST_F(DataFileTest, AForeignKeyFailsWhenItScramblesTheMarkerDifferently)
+{
+    const QByteArray key("abcdefg");
+    {
+        TDataFile store(path());
+        store.Key = key;
+        store.WriteString("Section", "Ident", "value");
+    }
+    const QByteArray written = bytesOf(path());
+
+    struct Case {
+        QByteArray key;
+        bool rejected;
+    };
+    // The marker test sees header bytes 1 to 3 only, scrambled by key bytes
+    // 0 to 2: a key that agrees there passes it and reads garbage names.
+    const QList<Case> cases{{"xbcdefg", true}, {"axcdefg", true}, {"abxdefg", true}, {"", true},
+                            {"abcXXXX", false}, {"abc", false}, {"abcdefgabc", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.constData());
+        TDataFile store(path());
+        store.Key = c.key;
+        if (c.rejected) {
+            EXPECT_EQ(invalidOperationOf([&] { store.ValueExists("Section", "Ident"); }), "Invalid password.");
+            EXPECT_EQ(invalidOperationOf([&] { store.GetSectionCount(); }), "Invalid file format.");
+            EXPECT_EQ(invalidOperationOf([&] { store.WriteInteger("New", "x", 1); }), "Invalid password.");
+            EXPECT_EQ(invalidOperationOf([&] { store.DeleteSection("New"); }), "Invalid password.");
+        } else {
+            EXPECT_NO_THROW(store.ValueExists("Section", "Ident"));
+            EXPECT_NO_THROW(store.GetSectionCount());
+        }
+        EXPECT_EQ(bytesOf(path()), written);
+    }
+}
+
+TEST_F(DataFileTest, ForeignBytesAreRejectedAndLeftAlone)
+{
+    std::mt19937 random(20240601);
+    QByteArray junk(5000, '\0');
+    for (char &c : junk)
+        c = static_cast<char>(random());
+    junk[0] = 0x13; // whatever the key, not the marker's first byte
+    setBytes(path(), junk);
+
+    TDataFile store(path());
+    EXPECT_EQ(invalidOperationOf([&] { store.ReadInteger("A", "b", 0); }), "Invalid password.");
+    EXPECT_EQ(invalidOperationOf([&] { store.SectionExists("A"); }), "Invalid password.");
+    EXPECT_EQ(invalidOperationOf([&] { store.WriteInteger("A", "b", 1); }), "Invalid password.");
+    EXPECT_EQ(invalidOperationOf([&] { store.Delete("A", "b"); }), "Invalid password.");
+    QStringList names;
+    EXPECT_EQ(invalidOperationOf([&] { store.GetSectionNames(names); }), "Invalid file format.");
+    EXPECT_EQ(invalidOperationOf([&] { store.GetValueNames("A", names); }), "Invalid file format.");
+    EXPECT_EQ(invalidOperationOf([&] { store.GetSectionCount(); }), "Invalid file format.");
+    EXPECT_EQ(bytesOf(path()), junk);
+}
+
+TEST_F(DataFileTest, ARecordFoundBeforeABadHeaderIsStillFound)
+{
+    const QByteArray good = recordBytes("A", "x", "1");
+    const QByteArray bad = QByteArray(90, '\x55');
+    setBytes(path(), good + bad);
+    TDataFile store(path());
+    store.Key.clear();
+    EXPECT_EQ(store.ReadString("A", "x"), QByteArray("1"));
+    EXPECT_EQ(invalidOperationOf([&] { store.ReadString("B", "x"); }), "Invalid password.");
+    QStringList names;
+    EXPECT_EQ(invalidOperationOf([&] { store.GetSectionNames(names); }), "Invalid file format.");
+    EXPECT_EQ(names, QStringList{"A"}); // the names before the bad header were added
+}
+
+TEST_F(DataFileTest, AnUnreadableTailEndsTheScanAndIsKept)
+{
+    const QByteArray a = recordBytes("A", "1", "alpha");
+    const QByteArray b = recordBytes("B", "2", QByteArray(50, 'b'));
+    struct Case {
+        const char *name;
+        QByteArray tail;
+    };
+    QByteArray huge = recordBytes("C", "3", "");
+    huge.replace(76, 4, le32(std::numeric_limits<qint32>::max()));
+    QByteArray negative = recordBytes("C", "3", "abc");
+    negative.replace(76, 4, le32(-1));
+    QByteArray minusHeader = recordBytes("C", "3", QByteArray(200, 'c'));
+    minusHeader.replace(76, 4, le32(-80));
+    const QList<Case> cases{
+        {"cut data", recordBytes("C", "3", QByteArray(40, 'c')).left(100)},
+        {"cut header", recordBytes("C", "3", "c").left(79)},
+        {"huge size", huge},
+        {"negative size", negative},
+        {"size pointing back at the header", minusHeader},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setBytes(path(), a + b + c.tail);
+        TDataFile store(path());
+        store.Key.clear();
+        EXPECT_EQ(store.GetSectionCount(), 2);
+        EXPECT_EQ(store.GetDamagedTailSize(), c.tail.size());
+        EXPECT_FALSE(store.ValueExists("C", "3"));
+        QByteArray data;
+        EXPECT_EQ(store.ReadStream("C", "", data), -1);
+        EXPECT_EQ(store.ReadString("B", "2"), QByteArray(50, 'b'));
+
+        // New records go in front of the tail, where readers find them.
+        store.WriteString("D", "4", "new");
+        EXPECT_EQ(bytesOf(path()), a + b + recordBytes("D", "4", hex("6e657700")) + c.tail);
+        store.Delete("A", "1");
+        EXPECT_EQ(bytesOf(path()), b + recordBytes("D", "4", hex("6e657700")) + c.tail);
+        TDataFile reopened(path());
+        reopened.Key.clear();
+        EXPECT_EQ(reopened.ReadString("D", "4"), QByteArray("new"));
+    }
+}
+
+TEST_F(DataFileTest, MessagesCanBeTraditionalChinese)
+{
+    setBytes(path(), QByteArray(100, '\x01'));
+    TDataFile store(path());
+    TDataFile::SetMessageLanguage(TDataFile::MessageLanguage::TraditionalChinese);
+    const QString password = invalidOperationOf([&] { store.ReadInteger("A", "b", 0); });
+    const QString format = invalidOperationOf([&] { store.GetSectionCount(); });
+    TDataFile::SetMessageLanguage(TDataFile::MessageLanguage::English);
+    EXPECT_EQ(password, QString::fromUtf8("無效的密碼。"));
+    EXPECT_EQ(format, QString::fromUtf8("無效的檔案格式。"));
+    EXPECT_EQ(invalidOperationOf([&] { store.ReadInteger("A", "b", 0); }), "Invalid password.");
+}
+
+TEST_F(DataFileTest, ChangingTheKeyRereadsTheFileUnderTheNewKey)
+{
+    TDataFile store(path());
+    store.Key = "one";
+    store.WriteInteger("A", "b", 1);
+    store.Key = "two";
+    EXPECT_THROW(store.ReadInteger("A", "b", 0), EInvalidOperation);
+    store.Key = "one";
+    EXPECT_EQ(store.ReadInteger("A", "b", 0), 1);
+}
+
+TEST_F(DataFileTest, BatchesWriteOnceAtCommit)
+{
+    TDataFile store(path());
+    store.WriteInteger("Keep", "k", 1);
+    const QByteArray before = bytesOf(path());
+
+    store.BeginBatch();
+    store.WriteInteger("Day", "Icon", 2);
+    store.WriteString("Day", "Journal", "text");
+    store.Delete("Keep", "k");
+    EXPECT_EQ(bytesOf(path()), before); // nothing on disk yet
+    EXPECT_EQ(store.ReadInteger("Day", "Icon", 0), 2); // but visible to this store
+    EXPECT_FALSE(store.ValueExists("Keep", "k"));
+    EXPECT_THROW(store.BeginBatch(), EInvalidOperation);
+    store.CommitBatch();
+    {
+        TDataFile other(path());
+        EXPECT_EQ(other.ReadInteger("Day", "Icon", 0), 2);
+        EXPECT_EQ(other.ReadString("Day", "Journal"), QByteArray("text"));
+        EXPECT_FALSE(other.ValueExists("Keep", "k"));
+    }
+
+    const QByteArray committed = bytesOf(path());
+    store.BeginBatch();
+    store.WriteInteger("Day", "Icon", 3);
+    store.RollbackBatch();
+    EXPECT_EQ(bytesOf(path()), committed);
+    EXPECT_EQ(store.ReadInteger("Day", "Icon", 0), 2);
+
+    {
+        TDataFile dropped(path());
+        dropped.BeginBatch();
+        dropped.WriteInteger("Day", "Icon", 4);
+    } // destroyed without commit
+    EXPECT_EQ(bytesOf(path()), committed);
+    store.CommitBatch(); // outside a batch: nothing
+    store.RollbackBatch();
+    EXPECT_EQ(dirEntries(), QStringList{"store.dat"}); // no temporary file left behind
+}
+
+TEST_F(DataFileTest, TwoStoresOnOneFileSeeEachOthersWrites)
+{
+    TDataFile first(path());
+    TDataFile second(path());
+    first.WriteInteger("A", "x", 1);
+    EXPECT_EQ(second.ReadInteger("A", "x", 0), 1);
+    second.WriteInteger("B", "y", 2);
+    first.WriteInteger("C", "z", 3); // must not drop B/y
+    TDataFile third(path());
+    EXPECT_EQ(third.ReadInteger("B", "y", 0), 2);
+    EXPECT_EQ(third.GetSectionCount(), 3);
+}
+
+TEST_F(DataFileTest, ReplacementKeepsPermissionsAndSymlinks)
+{
+    setBytes(path("target.dat"), {});
+    ASSERT_EQ(::chmod(QFile::encodeName(path("target.dat")).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(path("target.dat"), path("link.dat")));
+    {
+        TDataFile store(path("link.dat"));
+        store.WriteInteger("A", "x", 1);
+        store.Flush();
+    }
+    EXPECT_TRUE(QFileInfo(path("link.dat")).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("target.dat")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(TDataFile(path("target.dat")).ReadInteger("A", "x", 0), 1);
+}
+
+TEST_F(DataFileTest, FilesThatCannotBeOpenedOrReplacedRaiseFileErrorsNamingThem)
+{
+    const QString inMissingDir = dir.filePath("nope/store.dat");
+    try {
+        TDataFile store(inMissingDir);
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError &e) {
+        EXPECT_TRUE(e.message().contains(inMissingDir)) << e.message().toStdString();
+    }
+    EXPECT_THROW(TDataFile store(dir.path()), EFileError);
+
+    // A write the file system refuses (here: over the file size limit, which
+    // holds for root as well) raises and leaves file and store as they were.
+    TDataFile store(path());
+    store.WriteInteger("A", "x", 1);
+    const QByteArray before = bytesOf(path());
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QByteArray big(5000, 'b');
+    try {
+        store.WriteStream("A", "x", big);
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError &e) {
+        EXPECT_TRUE(e.message().contains(path())) << e.message().toStdString();
+    }
+    EXPECT_EQ(store.ReadInteger("A", "x", 0), 1);
+    store.BeginBatch();
+    store.WriteInteger("B", "y", 3);
+    store.WriteStream("A", "x", big);
+    EXPECT_THROW(store.CommitBatch(), EFileError);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(store.ReadInteger("A", "x", 0), 1);
+    EXPECT_FALSE(store.ValueExists("B", "y"));
+    EXPECT_EQ(bytesOf(path()), before);
+    EXPECT_EQ(dirEntries(), QStringList{"store.dat"});
+}
