@@ -1,0 +1,238 @@
+// dayvane-records, run as a program: output, files and exit status.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "DataFile.h"
+#include "PasswordTransform.h"
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun runTool(const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"), args);
+    if (!p.waitForStarted())
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+class RecordsToolTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file = dir.filePath("calstore.dat");
+
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(RecordsToolTest, PutThenGetInEveryFormat)
+{
+    const QByteArray binary("\x00\x01\xff\r\n\x00z", 7);
+    const QString binaryFile = dir.filePath("input.bin");
+    {
+        QFile f(binaryFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(binary);
+    }
+    EXPECT_EQ(runTool({"put", file, "System", "Handle", "--string", QString::fromUtf8("pässwörd")}).status, 0);
+    EXPECT_EQ(runTool({"put", file, "Main", "Top", "--int", "-42"}).status, 0);
+    EXPECT_EQ(runTool({"put", file, "Blob", "One", "--from-file", binaryFile}).status, 0);
+    EXPECT_EQ(runTool({"put", file, "Blob", "Two", "--from-file", "-"}, "from stdin").status, 0);
+    EXPECT_EQ(runTool({"put", file, "Main", "Left", "--int=7"}).status, 0);
+
+    // What the tool wrote is what the store reads, under the default key.
+    TDataFile store(file);
+    EXPECT_EQ(store.ReadText("System", "Handle"), QString::fromUtf8("pässwörd"));
+    EXPECT_EQ(store.ReadInteger("Main", "Top", 0), -42);
+    EXPECT_EQ(store.ReadInteger("Main", "Left", 0), 7);
+    QByteArray data;
+    store.ReadStream("Blob", "One", data);
+    EXPECT_EQ(data, binary);
+
+    struct Case {
+        QStringList args;
+        QByteArray out;
+    };
+    const QList<Case> cases{
+        {{"system", "HANDLE", "--as", "string"}, QString::fromUtf8("pässwörd\n").toUtf8()},
+        {{"System", "Handle"}, QString::fromUtf8("pässwörd").toUtf8() + '\0'},
+        {{"System", "Handle", "--as", "raw"}, QString::fromUtf8("pässwörd").toUtf8() + '\0'},
+        {{"Main", "Top", "--as", "int"}, "-42\n"},
+        {{"Blob", "One"}, binary},
+        {{"Blob", "Two"}, "from stdin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = runTool(QStringList{"get", file} + c.args);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.toHex(), c.out.toHex());
+    }
+
+    const ToolRun list = runTool({"list", file});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, QString::fromUtf8("System\tHandle\t11\nMain\tTop\t4\nBlob\tOne\t7\nBlob\tTwo\t10\nMain\tLeft\t4\n")
+                            .toUtf8());
+}
+
+TEST_F(RecordsToolTest, DeleteARecordOrASection)
+{
+    {
+        TDataFile store(file);
+        store.WriteInteger("A", "1", 1);
+        store.WriteInteger("B", "1", 2);
+        store.WriteInteger("A", "2", 3);
+        store.WriteInteger("B", "2", 4);
+    }
+    EXPECT_EQ(runTool({"delete", file, "b", "2"}).status, 0);
+    EXPECT_EQ(runTool({"delete", file, "A"}).status, 0);
+    EXPECT_EQ(runTool({"delete", file, "Nothing", "here"}).status, 0);
+    EXPECT_EQ(runTool({"list", file}).out, QByteArray("B\t1\t4\n"));
+}
+
+TEST_F(RecordsToolTest, KeysFromOptions)
+{
+    const QByteArray passwordKey = PasswordTransform("open sesame", TransformDirection::Forward);
+    struct Case {
+        const char *name;
+        QByteArray writeKey;
+        QStringList options;
+    };
+    const QList<Case> cases{
+        {"default key", QByteArray(RecordFormat::kDefaultKey), {}},
+        {"literal key", "abc", {"--key", "abc"}},
+        {"empty key", "", {"--key", ""}},
+        {"password", passwordKey, {"--password", "open sesame"}},
+        {"empty password", "", {"--password="}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        {
+            TDataFile store(file);
+            store.Key = c.writeKey;
+            store.WriteInteger("Day", "Icon", 5);
+        }
+        const ToolRun get = runTool(QStringList{"get", file, "Day", "Icon", "--as", "int"} + c.options);
+        EXPECT_EQ(get.status, 0) << get.err.toStdString();
+        EXPECT_EQ(get.out, QByteArray("5\n"));
+
+        EXPECT_EQ(runTool(QStringList{"put", file, "Day", "Size", "--int", "9"} + c.options).status, 0);
+        TDataFile store(file);
+        store.Key = c.writeKey;
+        EXPECT_EQ(store.ReadInteger("Day", "Size", 0), 9);
+
+        // Any other key is refused.
+        const QByteArray before = bytesOf(file);
+        const QStringList wrong{"--key", "zzz"};
+        for (const QStringList &args : {QStringList{"get", file, "Day", "Icon"}, QStringList{"list", file},
+                                        QStringList{"put", file, "Day", "Icon", "--int", "1"},
+                                        QStringList{"delete", file, "Day"}}) {
+            const ToolRun r = runTool(args + wrong);
+            EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+            EXPECT_TRUE(r.err.contains("Invalid password.")) << r.err.toStdString();
+        }
+        EXPECT_EQ(bytesOf(file), before);
+    }
+}
+
+TEST_F(RecordsToolTest, ReadCommandsOnAMissingFileCreateNothing)
+{
+    for (const QStringList &args :
+         {QStringList{"list", file}, QStringList{"get", file, "A", "b"}, QStringList{"delete", file, "A"}}) {
+        const ToolRun r = runTool(args);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(file.toUtf8())) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+}
+
+TEST_F(RecordsToolTest, StatusOfMissingRecordsAndErrors)
+{
+    {
+        TDataFile store(file);
+        store.WriteData("Short", "two", "\x01\x02", 2);
+    }
+    const QByteArray before = bytesOf(file);
+    struct Case {
+        QStringList args;
+        int status;
+        const char *err;
+    };
+    const QList<Case> cases{
+        {{"get", file, "No", "record"}, 1, "No record"},
+        {{"get", file, "Short", "two", "--as", "int"}, 2, "too few for an integer"},
+        {{"get", file, "Short", "two", "--as", "text"}, 2, "not available yet"},
+        {{"get", file, "Short", "two", "--as", "bogus"}, 2, "Unknown value format"},
+        {{"get", file, "Short"}, 2, "Usage"},
+        {{"bogus", file}, 2, "Unknown command"},
+        {{}, 2, "No command"},
+        {{"list", file, "--verbose"}, 2, "Unknown option"},
+        {{"list", file, "--key", "a", "--password", "b"}, 2, "not both"},
+        {{"put", file, "A", "b"}, 2, "exactly one"},
+        {{"put", file, "A", "b", "--int", "1", "--string", "x"}, 2, "exactly one"},
+        {{"put", file, "A", "b", "--int", "12x"}, 2, "whole number"},
+        {{"put", file, "A", "b", "--int", "2147483648"}, 2, "whole number"},
+        {{"put", file, "A", "b", "--from-file", dir.filePath("absent")}, 2, "absent"},
+        {{"put", file, QString(37, 'x'), "b", "--int", "1"}, 2, "36 bytes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = runTool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_EQ(bytesOf(file), before);
+}
+
+TEST_F(RecordsToolTest, HelpAndDamagedFiles)
+{
+    const ToolRun help = runTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char *word : {"list", "get", "put", "delete", "--key", "--password"})
+        EXPECT_TRUE(help.out.contains(word)) << word;
+    const ToolRun getHelp = runTool({"get", "--help"});
+    EXPECT_EQ(getHelp.status, 0);
+    EXPECT_TRUE(getHelp.out.contains("--as raw|string|int|text"));
+
+    {
+        TDataFile store(file);
+        store.WriteInteger("A", "x", 1);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(30, 'j'));
+    f.close();
+    const ToolRun list = runTool({"list", file});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, QByteArray("A\tx\t4\n"));
+    EXPECT_TRUE(list.err.contains("30 bytes")) << list.err.toStdString();
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

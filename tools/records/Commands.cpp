@@ -1,0 +1,26 @@
+// The table of dayvane-records commands.
+
+#include "Commands.h"
+
+namespace RecordsTool {
+
+const QList<Command> &commands()
+{
+    static const QList<Command> table{
+        {"list", "FILE", "Prints one line per record: section, tab, ident, tab, data size.", {}, 1, 1, runList},
+        {"get", "FILE SECTION IDENT [--as raw|string|int|text]",
+         "Prints a value: raw bytes (the default), a string or an integer with a newline, "
+         "or the plain text of an RTF record.",
+         {"as"}, 3, 3, runGet},
+        {"put", "FILE SECTION IDENT (--string S | --int N | --from-file F)",
+         "Writes a value: a string record, a 4-byte integer, or the bytes of file F (- for stdin). "
+         "A missing FILE is created.",
+         {"string", "int", "from-file"}, 3, 3, runPut},
+        {"delete", "FILE SECTION [IDENT]",
+         "Deletes the record SECTION/IDENT, or every record of SECTION when IDENT is left out.", {}, 2, 3,
+         runDelete},
+    };
+    return table;
+}
+
+} // namespace RecordsTool

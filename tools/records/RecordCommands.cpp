@@ -1,0 +1,156 @@
+// list, get, put and delete.
+
+#include <QFile>
+#include <QtEndian>
+
+#include "Commands.h"
+#include "LegacyText.h"
+
+namespace RecordsTool {
+
+namespace {
+
+int printRaw(Invocation &inv, const QByteArray &record)
+{
+    inv.print(record);
+    return kExitOk;
+}
+
+int printString(Invocation &inv, const QByteArray &record)
+{
+    QByteArray bytes = record;
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    inv.print(LegacyText::decode(bytes) + QLatin1Char('\n'));
+    return kExitOk;
+}
+
+int printInteger(Invocation &inv, const QByteArray &record)
+{
+    if (record.size() < 4) {
+        throw DayvaneError(QStringLiteral("The record holds %1 bytes, too few for an integer.")
+                               .arg(record.size()));
+    }
+    const auto value = qFromLittleEndian<qint32>(record.constData());
+    inv.print(QByteArray::number(value) + '\n');
+    return kExitOk;
+}
+
+int printText(Invocation &, const QByteArray &)
+{
+    throw DayvaneError(QStringLiteral("--as text (the plain text of an RTF record) is not available yet."));
+}
+
+QByteArray readInputFile(const QByteArray &name)
+{
+    QFile file;
+    const bool opened = name == "-" ? file.open(stdin, QIODevice::ReadOnly)
+                                    : (file.setFileName(QString::fromLocal8Bit(name)),
+                                       file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        throw EFileError(QStringLiteral("Cannot open \"%1\": %2")
+                             .arg(QString::fromLocal8Bit(name), file.errorString()));
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+const QList<ValueFormat> &valueFormats()
+{
+    static const QList<ValueFormat> formats{
+        {"raw", printRaw},
+        {"string", printString},
+        {"int", printInteger},
+        {"text", printText},
+    };
+    return formats;
+}
+
+int runList(Invocation &inv)
+{
+    const auto store = inv.openStore(true);
+    QList<IDataHdr> records;
+    auto printRecords = [&] {
+        for (const IDataHdr &h : std::as_const(records)) {
+            inv.print(LegacyText::decode(h.Section) + QLatin1Char('\t') + LegacyText::decode(h.Ident)
+                      + QLatin1Char('\t') + QString::number(h.DataSize) + QLatin1Char('\n'));
+        }
+    };
+    try {
+        store->GetRecords(records);
+    } catch (const EInvalidOperation &) {
+        printRecords();
+        // Not even the first header fits: the key is not this file's.
+        if (records.isEmpty())
+            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
+        throw;
+    }
+    printRecords();
+    if (const qint64 tail = store->GetDamagedTailSize(); tail > 0) {
+        inv.warn(QStringLiteral("%1 bytes after the last record cannot be read (a cut record).").arg(tail));
+    }
+    return kExitOk;
+}
+
+int runGet(Invocation &inv)
+{
+    const QByteArray as = inv.has("as") ? inv.option("as") : QByteArray("raw");
+    const ValueFormat *format = nullptr;
+    for (const ValueFormat &f : valueFormats()) {
+        if (as == f.name)
+            format = &f;
+    }
+    if (!format)
+        throw UsageError(QStringLiteral("Unknown value format \"%1\" (raw, string, int, text).").arg(QString::fromUtf8(as)));
+
+    const auto store = inv.openStore(true);
+    QByteArray record;
+    if (store->ReadStream(inv.name(1), inv.name(2), record) < 0) {
+        inv.warn(QStringLiteral("No record %1 / %2 in %3.").arg(inv.name(1), inv.name(2), inv.fileName()));
+        return kExitNotFound;
+    }
+    return format->print(inv, record);
+}
+
+int runPut(Invocation &inv)
+{
+    const int given = int(inv.has("string")) + int(inv.has("int")) + int(inv.has("from-file"));
+    if (given != 1)
+        throw UsageError(QStringLiteral("Give exactly one of --string, --int and --from-file."));
+
+    QByteArray fromFile;
+    qint32 number = 0;
+    if (inv.has("int")) {
+        bool ok = false;
+        number = inv.option("int").toInt(&ok);
+        if (!ok)
+            throw UsageError(QStringLiteral("--int needs a whole number from -2147483648 to 2147483647."));
+    } else if (inv.has("from-file")) {
+        fromFile = readInputFile(inv.option("from-file"));
+    }
+
+    const auto store = inv.openStore(false);
+    if (inv.has("string"))
+        store->WriteString(inv.name(1), inv.name(2), inv.option("string"));
+    else if (inv.has("int"))
+        store->WriteInteger(inv.name(1), inv.name(2), number);
+    else
+        store->WriteStream(inv.name(1), inv.name(2), fromFile);
+    store->Flush();
+    return kExitOk;
+}
+
+int runDelete(Invocation &inv)
+{
+    const auto store = inv.openStore(true);
+    if (inv.args.size() == 3)
+        store->Delete(inv.name(1), inv.name(2));
+    else
+        store->DeleteSection(inv.name(1));
+    store->Flush();
+    return kExitOk;
+}
+
+} // namespace RecordsTool

@@ -1,0 +1,168 @@
+#include "RecordsTool.h"
+
+#include <QFileInfo>
+
+#include "PasswordTransform.h"
+#include "RecordFormat.h"
+
+namespace RecordsTool {
+
+namespace {
+
+const QList<const char *> kKeyOptions{"key", "password"};
+
+const Command *findCommand(const QByteArray &name)
+{
+    for (const Command &c : commands()) {
+        if (name == c.name)
+            return &c;
+    }
+    return nullptr;
+}
+
+QByteArray usage()
+{
+    QByteArray text =
+        "Usage: dayvane-records COMMAND FILE ... [--key K | --password P]\n"
+        "\n"
+        "Inspects and repairs Dayvane record files (calstore.dat, DATA1/DIARY*.DAT,\n"
+        "DATA1/STORE.DAT).\n"
+        "\n"
+        "Commands:\n";
+    for (const Command &c : commands()) {
+        text += "  " + QByteArray(c.name) + ' ' + c.synopsis + "\n";
+        text += "      " + QByteArray(c.summary) + "\n";
+    }
+    text +=
+        "\n"
+        "Key (every command):\n"
+        "  --key K        the literal key K; an empty K means unscrambled\n"
+        "  --password P   the key of the data files of password P; an empty P means\n"
+        "                 no password (unscrambled)\n"
+        "  neither        the fixed key of calstore.dat\n"
+        "\n"
+        "Exit status: 0 success, 1 get found no record, 2 error.\n";
+    return text;
+}
+
+QByteArray commandUsage(const Command &c)
+{
+    return "Usage: dayvane-records " + QByteArray(c.name) + ' ' + c.synopsis
+        + " [--key K | --password P]\n" + c.summary + "\n";
+}
+
+Invocation parse(const QList<QByteArray> &argv, bool &help)
+{
+    Invocation inv;
+    help = false;
+    const Command *command = nullptr;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < argv.size(); ++i) {
+        const QByteArray &a = argv.at(i);
+        if (!optionsEnded && (a == "--help" || a == "-h")) {
+            help = true;
+            continue;
+        }
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && a.startsWith("--")) {
+            QByteArray name = a.mid(2);
+            QByteArray value;
+            bool inlineValue = false;
+            const qsizetype eq = name.indexOf('=');
+            if (eq >= 0) {
+                value = name.mid(eq + 1);
+                name.truncate(eq);
+                inlineValue = true;
+            }
+            const bool known = kKeyOptions.contains(name)
+                || (command && command->valueOptions.contains(name));
+            if (!known)
+                throw UsageError(QStringLiteral("Unknown option --%1.").arg(QString::fromUtf8(name)));
+            if (!inlineValue) {
+                if (i + 1 >= argv.size())
+                    throw UsageError(QStringLiteral("Option --%1 needs a value.").arg(QString::fromUtf8(name)));
+                value = argv.at(++i);
+            }
+            if (inv.options.contains(name))
+                throw UsageError(QStringLiteral("Option --%1 is given twice.").arg(QString::fromUtf8(name)));
+            inv.options.insert(name, value);
+            continue;
+        }
+        if (!command) {
+            command = findCommand(a);
+            if (!command)
+                throw UsageError(QStringLiteral("Unknown command \"%1\".").arg(QString::fromUtf8(a)));
+            inv.command = a;
+            continue;
+        }
+        inv.args.append(a);
+    }
+    return inv;
+}
+
+} // namespace
+
+std::unique_ptr<TDataFile> Invocation::openStore(bool mustExist) const
+{
+    const QString file = fileName();
+    if (mustExist && !QFileInfo::exists(file))
+        throw EFileError(QStringLiteral("No such file: %1").arg(file));
+    auto store = std::make_unique<TDataFile>(
+        file, mustExist ? TDataFile::OpenMode::ExistingOnly : TDataFile::OpenMode::CreateIfMissing);
+    store->Key = key;
+    return store;
+}
+
+void Invocation::warn(const QString &text) const
+{
+    const QByteArray bytes = "dayvane-records: " + text.toUtf8() + "\n";
+    std::fwrite(bytes.constData(), 1, bytes.size(), err);
+}
+
+int run(int argc, char **argv)
+{
+    QList<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QByteArray(argv[i]));
+
+    Invocation inv;
+    try {
+        bool help = false;
+        inv = parse(args, help);
+        const Command *command = findCommand(inv.command);
+        if (help) {
+            const QByteArray text = command ? commandUsage(*command) : usage();
+            std::fwrite(text.constData(), 1, text.size(), stdout);
+            return kExitOk;
+        }
+        if (!command)
+            throw UsageError(QStringLiteral("No command given."));
+        if (inv.args.size() < command->minArgs || inv.args.size() > command->maxArgs) {
+            throw UsageError(QStringLiteral("Usage: dayvane-records %1 %2")
+                                 .arg(QString::fromUtf8(command->name), QString::fromUtf8(command->synopsis)));
+        }
+        if (inv.has("key") && inv.has("password"))
+            throw UsageError(QStringLiteral("Give --key or --password, not both."));
+        if (inv.has("key"))
+            inv.key = inv.option("key");
+        else if (inv.has("password"))
+            inv.key = PasswordTransform(inv.option("password"), TransformDirection::Forward);
+        else
+            inv.key = QByteArray(RecordFormat::kDefaultKey);
+        const int status = command->run(inv);
+        std::fflush(stdout);
+        return status;
+    } catch (const UsageError &e) {
+        inv.warn(e.message());
+        inv.warn(QStringLiteral("Try dayvane-records --help."));
+    } catch (const DayvaneError &e) {
+        std::fflush(stdout);
+        inv.warn(e.message());
+    }
+    return kExitError;
+}
+
+} // namespace RecordsTool

@@ -1,0 +1,74 @@
+#pragma once
+// dayvane-records: inspect and repair record files from the command line.
+//
+// The tool is a table of commands (Commands.cpp), one function each. A command
+// gets an Invocation: its positional arguments, its options and the key chosen
+// by --key / --password, and returns the exit status. Errors are exceptions:
+// DayvaneError (from the record store or raised by a command) ends the run with
+// its message on stderr and status 2; UsageError adds a pointer to --help.
+//
+// Adding a command: write `int runX(Invocation &)` in a file of its own, then
+// add a row to the table in Commands.cpp.
+
+#include <cstdio>
+#include <memory>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "DataFile.h"
+#include "Errors.h"
+
+namespace RecordsTool {
+
+constexpr int kExitOk = 0;
+constexpr int kExitNotFound = 1;
+constexpr int kExitError = 2;
+
+// A command line that does not fit the command's synopsis.
+class UsageError : public DayvaneError {
+public:
+    using DayvaneError::DayvaneError;
+};
+
+struct Invocation {
+    QByteArray command;
+    QList<QByteArray> args;                 // positional arguments, as bytes
+    QHash<QByteArray, QByteArray> options;  // "--as string" is {"as", "string"}
+    QByteArray key;                         // from --key, --password or the default key
+    std::FILE *out = stdout;
+    std::FILE *err = stderr;
+
+    QString fileName() const { return QString::fromLocal8Bit(args.at(0)); }
+    // Positional argument i as a section or ident name (UTF-8).
+    QString name(int i) const { return QString::fromUtf8(args.at(i)); }
+    bool has(const char *option) const { return options.contains(option); }
+    QByteArray option(const char *option) const { return options.value(option); }
+
+    // A store on the file with the chosen key. Read-only commands pass
+    // mustExist: a missing file is then an error and is never created.
+    std::unique_ptr<TDataFile> openStore(bool mustExist) const;
+
+    void print(const QByteArray &bytes) const { std::fwrite(bytes.constData(), 1, bytes.size(), out); }
+    void print(const QString &text) const { print(text.toUtf8()); }
+    void warn(const QString &text) const;
+};
+
+struct Command {
+    const char *name;
+    const char *synopsis;              // arguments and options after the name
+    const char *summary;               // one line for --help
+    QList<const char *> valueOptions;  // options of this command that take a value
+    int minArgs;
+    int maxArgs;
+    int (*run)(Invocation &);
+};
+
+const QList<Command> &commands();
+
+// The whole program: parses argv, runs the command, maps errors to status 2.
+int run(int argc, char **argv);
+
+} // namespace RecordsTool

@@ -1,0 +1,6 @@
+#include "RecordsTool.h"
+
+int main(int argc, char **argv)
+{
+    return RecordsTool::run(argc, argv);
+}
