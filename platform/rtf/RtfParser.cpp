@@ -1,0 +1,1261 @@
+#include "RtfParser.h"
+
+#include "LegacyText.h"
+#include "RtfCodePage.h"
+#include "RtfFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace RtfParse {
+
+namespace {
+
+using namespace RtfFormat;
+
+// Where the text of a group goes.
+enum class Dest : uint8_t {
+    Body,
+    Skip,
+    FontTable,
+    ColourTable,
+    Pn,
+    PnTextBefore,
+    PnTextAfter,
+    FieldInst,
+    ListTable,
+    List,
+    ListLevel,
+    ListLevelText,
+    ListOverrideTable,
+    ListOverride,
+    Upr,
+};
+
+struct Group {
+    CharState chr;
+    ParaState para;
+    Dest dest = Dest::Body;
+    Dest udTarget = Dest::Skip; // what \ud switches to inside {\upr ...}
+    bool hasUd = false;
+    int uc = 1;
+};
+
+enum class Kw : uint8_t {
+    // destinations
+    Fonttbl, Colortbl, SkipDest, Pn, Pntxtb, Pntxta, Fldinst, Fldrslt, Field,
+    Listtable, List, Listlevel, Leveltext, Listoverridetable, Listoverride, Upr, Ud, Bin,
+    // document
+    Rtf, Ansi, Mac, Pc, Pca, Ansicpg, Deff,
+    // text
+    Par, Line, Tab, Cell, Row, U, Uc, Symbol,
+    // character format
+    Plain, B, I, Ul, Ulnone, Strike, Fs, F, Cf, Highlight, Cb, Super, Sub, Nosupersub,
+    Up, Dn, V,
+    // paragraph format
+    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Ls, Ilvl,
+    // tables
+    Fcharset, Cpg, Red, Green, Blue,
+    Pnlvlblt, Pnlvlbody, Pnlvlcont, Pnlvl, Pndec, Pnucltr, Pnlcltr, Pnucrm, Pnlcrm,
+    Listid, Levelnfc,
+};
+
+struct Keyword {
+    std::string_view name;
+    Kw kw;
+    char16_t symbol = 0; // Kw::Symbol: the character it stands for
+};
+
+// Destinations whose content is never text of the document.
+constexpr std::string_view kSkippedDestinations[] = {
+    "annotation", "atnid", "atnauthor", "author", "buptim", "colorschememapping", "comment",
+    "company", "creatim", "datastore", "do", "docvar", "doccomm", "falt", "fchars", "filetbl",
+    "fname", "footer", "footerf", "footerl", "footerr", "footnote", "ftncn", "ftnsep",
+    "ftnsepc", "generator", "header", "headerf", "headerl", "headerr", "info", "keywords",
+    "latentstyles", "lchars", "levelnumbers", "listname", "listtext", "manager", "mmathPr",
+    "nonshppict", "object", "operator", "panose", "pgdsctbl", "pict", "pntext", "printim",
+    "private", "revtbl", "revtim", "rsidtbl", "rxe", "shp", "shpinst", "shprslt", "stylesheet",
+    "subject", "tc", "template", "themedata", "title", "txe", "userprops", "xe", "xmlnstbl",
+};
+
+std::vector<Keyword> makeKeywords()
+{
+    std::vector<Keyword> k = {
+        {"fonttbl", Kw::Fonttbl}, {"colortbl", Kw::Colortbl}, {"pn", Kw::Pn},
+        {"pntxtb", Kw::Pntxtb}, {"pntxta", Kw::Pntxta}, {"fldinst", Kw::Fldinst},
+        {"fldrslt", Kw::Fldrslt}, {"field", Kw::Field}, {"listtable", Kw::Listtable},
+        {"list", Kw::List}, {"listlevel", Kw::Listlevel}, {"leveltext", Kw::Leveltext},
+        {"listoverridetable", Kw::Listoverridetable}, {"listoverride", Kw::Listoverride},
+        {"upr", Kw::Upr}, {"ud", Kw::Ud}, {"bin", Kw::Bin},
+        {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
+        {"ansicpg", Kw::Ansicpg}, {"deff", Kw::Deff},
+        {"par", Kw::Par}, {"sect", Kw::Par}, {"page", Kw::Par}, {"line", Kw::Line},
+        {"lbr", Kw::Line}, {"tab", Kw::Tab}, {"cell", Kw::Cell}, {"nestcell", Kw::Cell},
+        {"row", Kw::Row}, {"nestrow", Kw::Row}, {"u", Kw::U}, {"uc", Kw::Uc},
+        {"emdash", Kw::Symbol, 0x2014}, {"endash", Kw::Symbol, 0x2013},
+        {"bullet", Kw::Symbol, 0x2022}, {"lquote", Kw::Symbol, 0x2018},
+        {"rquote", Kw::Symbol, 0x2019}, {"ldblquote", Kw::Symbol, 0x201c},
+        {"rdblquote", Kw::Symbol, 0x201d}, {"emspace", Kw::Symbol, 0x2003},
+        {"enspace", Kw::Symbol, 0x2002}, {"qmspace", Kw::Symbol, 0x2005},
+        {"zwj", Kw::Symbol, 0x200d}, {"zwnj", Kw::Symbol, 0x200c},
+        {"ltrmark", Kw::Symbol, 0x200e}, {"rtlmark", Kw::Symbol, 0x200f},
+        {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul}, {"uld", Kw::Ul},
+        {"uldash", Kw::Ul}, {"uldashd", Kw::Ul}, {"uldashdd", Kw::Ul}, {"uldb", Kw::Ul},
+        {"ulhwave", Kw::Ul}, {"ulldash", Kw::Ul}, {"ulth", Kw::Ul}, {"ulthd", Kw::Ul},
+        {"ulthdash", Kw::Ul}, {"ulw", Kw::Ul}, {"ulwave", Kw::Ul}, {"ulnone", Kw::Ulnone},
+        {"strike", Kw::Strike}, {"striked", Kw::Strike}, {"fs", Kw::Fs}, {"f", Kw::F},
+        {"cf", Kw::Cf}, {"highlight", Kw::Highlight}, {"cb", Kw::Cb}, {"super", Kw::Super},
+        {"sub", Kw::Sub}, {"nosupersub", Kw::Nosupersub}, {"up", Kw::Up}, {"dn", Kw::Dn},
+        {"v", Kw::V},
+        {"pard", Kw::Pard}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj},
+        {"qd", Kw::Qj}, {"li", Kw::Li}, {"lin", Kw::Li}, {"ri", Kw::Ri}, {"rin", Kw::Ri},
+        {"fi", Kw::Fi}, {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"sl", Kw::Sl}, {"slmult", Kw::Slmult},
+        {"ls", Kw::Ls}, {"ilvl", Kw::Ilvl},
+        {"fcharset", Kw::Fcharset}, {"cpg", Kw::Cpg}, {"red", Kw::Red}, {"green", Kw::Green},
+        {"blue", Kw::Blue},
+        {"pnlvlblt", Kw::Pnlvlblt}, {"pnlvlbody", Kw::Pnlvlbody}, {"pnlvlcont", Kw::Pnlvlcont},
+        {"pnlvl", Kw::Pnlvl}, {"pndec", Kw::Pndec}, {"pnucltr", Kw::Pnucltr},
+        {"pnlcltr", Kw::Pnlcltr}, {"pnucrm", Kw::Pnucrm}, {"pnlcrm", Kw::Pnlcrm},
+        {"listid", Kw::Listid}, {"levelnfc", Kw::Levelnfc}, {"levelnfcn", Kw::Levelnfc},
+    };
+    for (std::string_view d : kSkippedDestinations)
+        k.push_back({d, Kw::SkipDest});
+    std::sort(k.begin(), k.end(),
+              [](const Keyword &a, const Keyword &b) { return a.name < b.name; });
+    return k;
+}
+
+const Keyword *findKeyword(std::string_view name)
+{
+    static const std::vector<Keyword> keywords = makeKeywords();
+    auto it = std::lower_bound(keywords.begin(), keywords.end(), name,
+                               [](const Keyword &k, std::string_view n) { return k.name < n; });
+    if (it == keywords.end() || it->name != name)
+        return nullptr;
+    return &*it;
+}
+
+// Keywords that may follow \* and still be understood.
+bool isKnownDestination(Kw kw)
+{
+    switch (kw) {
+    case Kw::Fonttbl: case Kw::Colortbl: case Kw::Pn: case Kw::Pntxtb: case Kw::Pntxta:
+    case Kw::Fldinst: case Kw::Fldrslt: case Kw::Listtable: case Kw::List: case Kw::Listlevel:
+    case Kw::Leveltext: case Kw::Listoverridetable: case Kw::Listoverride: case Kw::Upr:
+    case Kw::Ud: case Kw::SkipDest:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Bytes that end a run of plain text.
+constexpr std::array<bool, 256> makeSpecial()
+{
+    std::array<bool, 256> s{};
+    s[uchar('{')] = s[uchar('}')] = s[uchar('\\')] = true;
+    s[uchar('\r')] = s[uchar('\n')] = s[0] = s[uchar('\t')] = true;
+    return s;
+}
+constexpr std::array<bool, 256> kSpecial = makeSpecial();
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+int clampTwips(long long v)
+{
+    return int(std::clamp<long long>(v, -kMaxTwips, kMaxTwips));
+}
+
+ListKind bulletKind(QChar glyph)
+{
+    switch (glyph.unicode()) {
+    case 'o': case 0x25cb: case 0x25e6:
+        return ListKind::Circle;
+    case 'n': case 0xa7: case 0x25a0: case 0x25aa: case 0xf0a7: case 0xf06e:
+        return ListKind::Square;
+    default:
+        return ListKind::Disc;
+    }
+}
+
+ListKind kindFromNfc(int nfc)
+{
+    switch (nfc) {
+    case 1: return ListKind::UpperRoman;
+    case 2: return ListKind::LowerRoman;
+    case 3: return ListKind::UpperAlpha;
+    case 4: return ListKind::LowerAlpha;
+    case 23: return ListKind::Disc;
+    case 255: return ListKind::None;
+    default: return ListKind::Decimal;
+    }
+}
+
+struct ListLevelDef {
+    int nfc = 0;
+    QString text;
+};
+
+struct ListDef {
+    int id = 0;
+    std::vector<ListLevelDef> levels;
+};
+
+class Parser {
+public:
+    Parser(Sink &sink, bool keepFinalBreak) : m_sink(sink), m_keepFinalBreak(keepFinalBreak)
+    {
+        m_sink.tables = &m_tables;
+    }
+
+    void runRtf(QByteArrayView data);
+    void runPlain(QByteArrayView data);
+
+private:
+    Group &top() { return m_stack.back(); }
+
+    void pushGroup();
+    void popGroup();
+    const char *controlWord(const char *p);
+    void keyword(const Keyword &k, bool hasParam, long long param);
+    void text(const char *begin, const char *end);
+    void appendByte(char byte);
+    void appendUnicode(char32_t ch);
+    bool prepareRun();
+    void flushRun();
+    void deliver(Dest dest, const QString &text);
+    void emitBody(const QString &text);
+    void sinkText(const QString &text);
+    void paragraphEnd();
+    void finish();
+    void finishFont();
+    void commitColour();
+    int codePageFor(const Group &g) const;
+    ParaInfo resolve(const ParaState &p) const;
+    void setDest(Dest d);
+
+    Sink &m_sink;
+    bool m_keepFinalBreak;
+    Tables m_tables;
+    std::vector<Group> m_stack;
+    int m_overflow = 0; // groups opened beyond kMaxGroupDepth
+    bool m_done = false;
+    bool m_ignorable = false;
+    bool m_codePageSet = false;
+    int m_skip = 0;     // fallback characters of \uN still to skip
+    int m_cellTabs = 0; // cells ended since the last text of the row
+    bool m_blockFinished = false;
+    const char *m_end = nullptr;
+
+    // The run of text being collected: raw bytes still to decode follow the
+    // decoded part.
+    QString m_run;
+    QByteArray m_bytes;
+    bool m_runActive = false;
+    Dest m_runDest = Dest::Body;
+    CharState m_runChr;
+    int m_runCp = 1252;
+
+    // Table parsing state.
+    int m_fontNumber = 0;
+    int m_fontCp = 0;
+    bool m_fontPending = false;
+    QString m_fontName;
+    int m_red = 0, m_green = 0, m_blue = 0;
+    bool m_colourSet = false;
+    QString m_pnText;
+    QString m_fieldInst;
+    std::vector<ListDef> m_lists;
+    std::vector<std::pair<int, int>> m_overrides; // \lsN -> \listidN
+    int m_overrideLs = 0;
+    int m_overrideId = 0;
+};
+
+void Parser::setDest(Dest d)
+{
+    top().dest = d;
+}
+
+int Parser::codePageFor(const Group &g) const
+{
+    if (g.dest == Dest::FontTable)
+        return m_fontCp > 0 ? m_fontCp : m_tables.codePage;
+    const int number = g.chr.font >= 0 ? g.chr.font : m_tables.defaultFont;
+    auto it = m_tables.fonts.constFind(number);
+    if (it != m_tables.fonts.constEnd() && it->codePage > 0)
+        return it->codePage;
+    return m_tables.codePage;
+}
+
+// Starts or continues the run for the current group; false when its text is
+// dropped.
+bool Parser::prepareRun()
+{
+    Group &g = top();
+    switch (g.dest) {
+    case Dest::Body:
+        if (g.chr.hidden)
+            return false;
+        break;
+    case Dest::FontTable:
+    case Dest::PnTextBefore:
+    case Dest::PnTextAfter:
+    case Dest::FieldInst:
+    case Dest::ListLevelText:
+        break;
+    default:
+        return false;
+    }
+    const int cp = codePageFor(g);
+    if (m_runActive && (m_runDest != g.dest || m_runCp != cp || !(m_runChr == g.chr)))
+        flushRun();
+    if (!m_runActive) {
+        m_runActive = true;
+        m_runDest = g.dest;
+        m_runChr = g.chr;
+        m_runCp = cp;
+    }
+    if (g.dest == Dest::Body && m_cellTabs > 0) {
+        const int tabs = m_cellTabs;
+        m_cellTabs = 0;
+        if (!m_bytes.isEmpty()) {
+            RtfCodePage::decodeAppend(m_runCp, m_bytes, m_run);
+            m_bytes.resize(0);
+        }
+        m_run.append(QString(tabs, QLatin1Char('\t')));
+    }
+    return true;
+}
+
+void Parser::appendByte(char byte)
+{
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    if (prepareRun())
+        m_bytes.append(byte);
+}
+
+void Parser::appendUnicode(char32_t ch)
+{
+    if (!prepareRun())
+        return;
+    if (!m_bytes.isEmpty()) {
+        RtfCodePage::decodeAppend(m_runCp, m_bytes, m_run);
+        m_bytes.resize(0);
+    }
+    if (ch > 0xffff) {
+        m_run.append(QChar::highSurrogate(ch));
+        m_run.append(QChar::lowSurrogate(ch));
+    } else {
+        m_run.append(QChar(char16_t(ch)));
+    }
+}
+
+void Parser::flushRun()
+{
+    if (!m_runActive)
+        return;
+    if (!m_bytes.isEmpty()) {
+        RtfCodePage::decodeAppend(m_runCp, m_bytes, m_run);
+        m_bytes.resize(0);
+    }
+    m_runActive = false;
+    if (!m_run.isEmpty())
+        deliver(m_runDest, m_run);
+    m_run.resize(0);
+}
+
+void Parser::deliver(Dest dest, const QString &text)
+{
+    switch (dest) {
+    case Dest::Body:
+        emitBody(text);
+        break;
+    case Dest::FontTable:
+        m_fontName += text;
+        break;
+    case Dest::PnTextBefore:
+    case Dest::PnTextAfter:
+        m_pnText += text;
+        break;
+    case Dest::FieldInst:
+        if (m_fieldInst.size() < 4096)
+            m_fieldInst += text;
+        break;
+    case Dest::ListLevelText:
+        if (!m_lists.empty() && !m_lists.back().levels.empty()) {
+            QString &t = m_lists.back().levels.back().text;
+            if (t.size() < 256)
+                t += text;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Body text goes to the sink with the characters QTextDocument would treat as
+// structure removed: line ends inside text become paragraph breaks, NUL and
+// the frame markers disappear, and unpaired surrogates become U+FFFD.
+void Parser::emitBody(const QString &text)
+{
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    bool clean = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c == 0 || c == '\r' || c == '\n' || c == 0x2029 || c == 0xfdd0 || c == 0xfdd1
+            || (c >= 0xd800 && c <= 0xdfff)) {
+            clean = false;
+            break;
+        }
+    }
+    if (clean) {
+        sinkText(text);
+        return;
+    }
+    QString part;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c == '\r' || c == '\n' || c == 0x2029) {
+            if (c == '\r' && i + 1 < n && s[i + 1] == '\n')
+                ++i;
+            if (!part.isEmpty())
+                sinkText(part);
+            part.clear();
+            paragraphEnd();
+        } else if (c == 0 || c == 0xfdd0 || c == 0xfdd1) {
+            continue;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            part.append(QChar(c));
+            part.append(QChar(s[++i]));
+        } else if (c >= 0xd800 && c <= 0xdfff) {
+            part.append(QChar(QChar::ReplacementCharacter));
+        } else {
+            part.append(QChar(c));
+        }
+    }
+    if (!part.isEmpty())
+        sinkText(part);
+}
+
+void Parser::sinkText(const QString &text)
+{
+    if (m_blockFinished) {
+        m_sink.startBlock(m_runChr);
+        m_blockFinished = false;
+    }
+    m_sink.text(text, m_runChr);
+}
+
+ParaInfo Parser::resolve(const ParaState &p) const
+{
+    ParaInfo info;
+    info.para = p;
+    if (p.ls > 0) {
+        int listId = 0;
+        bool found = false;
+        for (const auto &o : m_overrides) {
+            if (o.first == p.ls) {
+                listId = o.second;
+                found = true;
+                break;
+            }
+        }
+        const ListDef *def = nullptr;
+        if (found) {
+            for (const auto &l : m_lists) {
+                if (l.id == listId) {
+                    def = &l;
+                    break;
+                }
+            }
+        }
+        if (def) {
+            const int level = std::clamp(p.ilvl, 0, kMaxListLevels - 1);
+            info.level = level;
+            info.source = p.ls;
+            if (def->levels.empty()) {
+                info.list = ListKind::Decimal;
+            } else {
+                const ListLevelDef &lv =
+                    def->levels[std::min<size_t>(size_t(level), def->levels.size() - 1)];
+                info.list = kindFromNfc(lv.nfc);
+                // \leveltext: a length character, then the text with the
+                // number placeholders \'00..\'08.
+                const QString t = lv.text.endsWith(QLatin1Char(';')) ? lv.text.chopped(1) : lv.text;
+                if (info.list == ListKind::Disc && t.size() >= 2) {
+                    info.list = bulletKind(t.at(1));
+                } else if (info.list != ListKind::None) {
+                    const qsizetype ph = t.indexOf(QChar(char16_t(level)), 1);
+                    if (ph > 0) {
+                        info.prefix = t.mid(1, ph - 1);
+                        info.suffix = t.mid(ph + 1);
+                        // Higher-level placeholders ("1.1.") are not shown
+                        // by this editor; keep only the plain text.
+                        info.prefix.removeIf([](QChar c) { return c.unicode() < 9; });
+                        info.suffix.removeIf([](QChar c) { return c.unicode() < 9; });
+                    } else {
+                        info.suffix = QStringLiteral(".");
+                    }
+                }
+            }
+            if (info.list != ListKind::None)
+                return info;
+        }
+    }
+    if (p.pnKind != ListKind::None) {
+        info.list = p.pnKind;
+        // Rich-edit controls give nesting only as indentation: 720 twips is the
+        // first level, each 360 more the next.
+        info.level = std::clamp((p.left + 180) / kListIndentTwips - 2, 0, kMaxListLevels - 1);
+        info.source = -1;
+        if (p.pnKind >= ListKind::Decimal) {
+            if (p.pnBefore)
+                info.prefix = QString(QChar(p.pnBefore));
+            if (p.pnAfter)
+                info.suffix = QString(QChar(p.pnAfter));
+        }
+    } else {
+        info.list = ListKind::None;
+        info.level = 0;
+        info.source = 0;
+    }
+    return info;
+}
+
+void Parser::paragraphEnd()
+{
+    // Called from emitBody too, where the run is already being delivered.
+    if (m_runActive && m_runDest == Dest::Body)
+        flushRun();
+    m_cellTabs = 0;
+    if (m_blockFinished)
+        m_sink.startBlock(top().chr);
+    m_sink.finishBlock(resolve(top().para), top().chr);
+    m_blockFinished = true;
+}
+
+void Parser::finish()
+{
+    flushRun();
+    if (m_stack.empty())
+        return;
+    if (!m_blockFinished)
+        m_sink.finishLast(resolve(top().para), top().chr);
+    else if (m_keepFinalBreak)
+        m_sink.startBlock(top().chr);
+    m_blockFinished = false;
+    m_done = true;
+}
+
+void Parser::finishFont()
+{
+    flushRun();
+    if (m_fontPending) {
+        QString name = m_fontName.trimmed();
+        if (!m_tables.fonts.contains(m_fontNumber) && m_tables.fonts.size() < kMaxFonts)
+            m_tables.fonts.insert(m_fontNumber, Font{name, m_fontCp});
+    }
+    m_fontPending = false;
+    m_fontName.clear();
+}
+
+void Parser::commitColour()
+{
+    if (int(m_tables.colours.size()) < kMaxColours) {
+        if (m_colourSet)
+            m_tables.colours.push_back(QColor(m_red, m_green, m_blue));
+        else
+            m_tables.colours.push_back(std::nullopt);
+    }
+    m_red = m_green = m_blue = 0;
+    m_colourSet = false;
+}
+
+void Parser::pushGroup()
+{
+    m_ignorable = false;
+    if (m_stack.empty()) {
+        m_stack.emplace_back();
+        return;
+    }
+    if (int(m_stack.size()) >= kMaxGroupDepth) {
+        ++m_overflow;
+        return;
+    }
+    flushRun();
+    Group g = top();
+    g.hasUd = false;
+    if (g.dest == Dest::Upr) {
+        // {\upr{ansi form}{\*\ud{unicode form}}}: only the \ud form is read.
+        g.hasUd = true;
+        g.udTarget = top().udTarget;
+        g.dest = Dest::Skip;
+    }
+    m_stack.push_back(g);
+}
+
+void Parser::popGroup()
+{
+    m_ignorable = false;
+    if (m_overflow > 0) {
+        --m_overflow;
+        return;
+    }
+    if (m_stack.size() <= 1) {
+        // The outermost group closes: the document ends here, whatever follows.
+        finish();
+        m_stack.clear();
+        m_done = true;
+        return;
+    }
+    flushRun();
+    const Group popped = m_stack.back();
+    m_stack.pop_back();
+    Group &parent = top();
+    switch (popped.dest) {
+    case Dest::FontTable:
+        if (m_fontPending && parent.dest != Dest::FontTable)
+            finishFont();
+        else if (m_fontPending && !m_fontName.trimmed().isEmpty())
+            finishFont();
+        break;
+    case Dest::ColourTable:
+        if (parent.dest != Dest::ColourTable && m_colourSet)
+            commitColour();
+        break;
+    case Dest::Pn:
+        if (parent.dest != Dest::Pn) {
+            parent.para.pnKind = popped.para.pnKind;
+            parent.para.pnBefore = popped.para.pnBefore;
+            parent.para.pnAfter = popped.para.pnAfter;
+        }
+        break;
+    case Dest::PnTextBefore:
+    case Dest::PnTextAfter:
+        if (parent.dest == Dest::Pn) {
+            const QString t = m_pnText.trimmed();
+            const char16_t c = t.isEmpty() ? 0 : t.at(0).unicode();
+            if (popped.dest == Dest::PnTextBefore) {
+                parent.para.pnBefore = c;
+                if (parent.para.pnKind == ListKind::Disc && c)
+                    parent.para.pnKind = bulletKind(QChar(c));
+            } else {
+                parent.para.pnAfter = c;
+            }
+        }
+        m_pnText.clear();
+        break;
+    case Dest::FieldInst:
+        if (parent.dest != Dest::FieldInst) {
+            // HYPERLINK "target" [\l "anchor"]
+            QString inst = m_fieldInst.trimmed();
+            m_fieldInst.clear();
+            if (inst.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) {
+                inst = inst.mid(9).trimmed();
+                const bool local = inst.startsWith(QLatin1String("\\l"));
+                if (local)
+                    inst = inst.mid(2).trimmed();
+                QString target;
+                if (inst.startsWith(QLatin1Char('"'))) {
+                    const qsizetype close = inst.indexOf(QLatin1Char('"'), 1);
+                    target = close > 0 ? inst.mid(1, close - 1) : inst.mid(1);
+                } else {
+                    target = inst.section(QLatin1Char(' '), 0, 0);
+                }
+                if (local)
+                    target.prepend(QLatin1Char('#'));
+                if (!target.isEmpty() && m_tables.links.size() < 65536) {
+                    m_tables.links.push_back(target);
+                    parent.chr.link = int(m_tables.links.size()) - 1;
+                }
+            }
+        }
+        break;
+    case Dest::ListOverride:
+        if (parent.dest != Dest::ListOverride) {
+            if (m_overrides.size() < size_t(kMaxLists))
+                m_overrides.emplace_back(m_overrideLs, m_overrideId);
+            m_overrideLs = m_overrideId = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Parser::text(const char *begin, const char *end)
+{
+    if (m_skip > 0) {
+        const qsizetype n = std::min<qsizetype>(m_skip, end - begin);
+        begin += n;
+        m_skip -= int(n);
+        if (begin == end)
+            return;
+    }
+    if (m_ignorable) {
+        m_ignorable = false;
+        setDest(Dest::Skip);
+    }
+    Group &g = top();
+    switch (g.dest) {
+    case Dest::Skip:
+    case Dest::Upr:
+        return;
+    case Dest::FontTable:
+        for (const char *p = begin; p < end; ++p) {
+            if (*p == ';') {
+                finishFont();
+            } else {
+                m_fontPending = true;
+                appendByte(*p);
+            }
+        }
+        return;
+    case Dest::ColourTable:
+        for (const char *p = begin; p < end; ++p) {
+            if (*p == ';')
+                commitColour();
+        }
+        return;
+    default:
+        if (prepareRun())
+            m_bytes.append(begin, end - begin);
+        return;
+    }
+}
+
+const char *Parser::controlWord(const char *p)
+{
+    const char *end = m_end;
+    if (p >= end)
+        return p;
+    const char c = *p;
+    if (isLetter(c)) {
+        const char *word = p;
+        while (p < end && isLetter(*p))
+            ++p;
+        const size_t length = size_t(p - word);
+        bool hasParam = false;
+        bool negative = false;
+        long long param = 0;
+        if (p + 1 < end && *p == '-' && isDigit(p[1])) {
+            negative = true;
+            ++p;
+        }
+        if (p < end && isDigit(*p)) {
+            hasParam = true;
+            while (p < end && isDigit(*p)) {
+                if (param <= kMaxParameter)
+                    param = param * 10 + (*p - '0');
+                ++p;
+            }
+            param = std::min(param, kMaxParameter);
+            if (negative)
+                param = -param;
+        }
+        if (p < end && *p == ' ')
+            ++p;
+        const std::string_view name(word, length);
+        if (name == "bin") {
+            // Raw bytes follow; they are never text, even in the body.
+            const long long n = std::clamp<long long>(hasParam ? param : 0, 0, end - p);
+            m_skip = 0;
+            m_ignorable = false;
+            return p + n;
+        }
+        if (m_skip > 0) {
+            --m_skip;
+            return p;
+        }
+        Group &g = top();
+        if (g.dest == Dest::Skip || g.dest == Dest::Upr) {
+            // Only \ud can bring a skipped group back: the Unicode alternative
+            // of {\upr ...}.
+            m_ignorable = false;
+            if (g.hasUd && name == "ud")
+                g.dest = g.udTarget;
+            return p;
+        }
+        const Keyword *k = length <= size_t(kMaxKeywordLength) ? findKeyword(name) : nullptr;
+        if (m_ignorable) {
+            m_ignorable = false;
+            if (!k || !isKnownDestination(k->kw)) {
+                setDest(Dest::Skip);
+                return p;
+            }
+        }
+        if (k)
+            keyword(*k, hasParam, param);
+        return p;
+    }
+    ++p;
+    switch (c) {
+    case '\'': {
+        const int hi = p < end ? hexValue(p[0]) : -1;
+        const int lo = p + 1 < end ? hexValue(p[1]) : -1;
+        if (hi >= 0 && lo >= 0) {
+            p += 2;
+            const Dest d = top().dest;
+            if (d == Dest::FontTable)
+                m_fontPending = true;
+            if (d != Dest::ColourTable)
+                appendByte(char(hi * 16 + lo));
+            return p;
+        }
+        // A truncated escape counts as a character and yields none.
+        if (hi >= 0)
+            ++p;
+        if (m_skip > 0)
+            --m_skip;
+        return p;
+    }
+    case '*':
+        m_ignorable = true;
+        return p;
+    case '\r':
+    case '\n':
+        if (m_skip > 0) {
+            --m_skip;
+            return p;
+        }
+        if (top().dest == Dest::Body)
+            paragraphEnd();
+        return p;
+    case '{':
+    case '}':
+    case '\\':
+        if (top().dest == Dest::FontTable)
+            m_fontPending = true;
+        appendByte(c);
+        return p;
+    case '~':
+    case '-':
+    case '_':
+        if (m_skip > 0) {
+            --m_skip;
+            return p;
+        }
+        appendUnicode(c == '~' ? 0xa0 : c == '-' ? 0xad : 0x2011);
+        return p;
+    default:
+        if (m_skip > 0)
+            --m_skip;
+        return p;
+    }
+}
+
+void Parser::keyword(const Keyword &k, bool hasParam, long long param)
+{
+    Group &g = top();
+    const bool on = !hasParam || param != 0;
+    const int value = int(std::clamp<long long>(param, INT_MIN, INT_MAX));
+    switch (k.kw) {
+    // ---- destinations
+    case Kw::Fonttbl:
+        flushRun();
+        g.dest = Dest::FontTable;
+        break;
+    case Kw::Colortbl:
+        g.dest = Dest::ColourTable;
+        m_colourSet = false;
+        break;
+    case Kw::SkipDest:
+        flushRun();
+        g.dest = Dest::Skip;
+        break;
+    case Kw::Pn:
+        g.dest = g.dest == Dest::Body ? Dest::Pn : Dest::Skip;
+        if (g.dest == Dest::Pn) {
+            g.para.pnKind = ListKind::Decimal;
+            g.para.pnBefore = g.para.pnAfter = 0;
+        }
+        break;
+    case Kw::Pntxtb:
+    case Kw::Pntxta:
+        if (g.dest == Dest::Pn) {
+            g.dest = k.kw == Kw::Pntxtb ? Dest::PnTextBefore : Dest::PnTextAfter;
+            m_pnText.clear();
+        } else {
+            g.dest = Dest::Skip;
+        }
+        break;
+    case Kw::Fldinst:
+        flushRun();
+        g.dest = g.dest == Dest::Body ? Dest::FieldInst : Dest::Skip;
+        m_fieldInst.clear();
+        break;
+    case Kw::Fldrslt:
+    case Kw::Field:
+        break;
+    case Kw::Listtable:
+        g.dest = Dest::ListTable;
+        break;
+    case Kw::List:
+        if (g.dest == Dest::ListTable) {
+            g.dest = Dest::List;
+            if (m_lists.size() < size_t(kMaxLists))
+                m_lists.emplace_back();
+            else
+                g.dest = Dest::Skip;
+        }
+        break;
+    case Kw::Listlevel:
+        if (g.dest == Dest::List && !m_lists.empty()) {
+            g.dest = Dest::ListLevel;
+            auto &levels = m_lists.back().levels;
+            if (levels.size() < size_t(kMaxListLevels))
+                levels.emplace_back();
+            else
+                g.dest = Dest::Skip;
+        }
+        break;
+    case Kw::Leveltext:
+        if (g.dest == Dest::ListLevel && !m_lists.empty() && !m_lists.back().levels.empty()) {
+            g.dest = Dest::ListLevelText;
+            m_lists.back().levels.back().text.clear();
+        } else {
+            g.dest = Dest::Skip;
+        }
+        break;
+    case Kw::Listoverridetable:
+        g.dest = Dest::ListOverrideTable;
+        break;
+    case Kw::Listoverride:
+        if (g.dest == Dest::ListOverrideTable) {
+            g.dest = Dest::ListOverride;
+            m_overrideLs = m_overrideId = 0;
+        }
+        break;
+    case Kw::Upr:
+        flushRun();
+        g.udTarget = g.dest;
+        g.dest = Dest::Upr;
+        break;
+    case Kw::Ud:
+        if (g.hasUd)
+            g.dest = g.udTarget;
+        break;
+    case Kw::Bin:
+        break; // handled while tokenising
+
+    // ---- document
+    case Kw::Rtf:
+        break;
+    case Kw::Ansi:
+        if (!m_codePageSet)
+            m_tables.codePage = 1252;
+        break;
+    case Kw::Mac:
+        if (!m_codePageSet)
+            m_tables.codePage = 10000;
+        break;
+    case Kw::Pc:
+        if (!m_codePageSet)
+            m_tables.codePage = 437;
+        break;
+    case Kw::Pca:
+        if (!m_codePageSet)
+            m_tables.codePage = 850;
+        break;
+    case Kw::Ansicpg:
+        if (hasParam && value > 0 && value < 100000 && RtfCodePage::isSupported(value)) {
+            m_tables.codePage = value;
+            m_codePageSet = true;
+        }
+        break;
+    case Kw::Deff:
+        m_tables.defaultFont = value;
+        break;
+
+    // ---- text
+    case Kw::Par:
+        if (g.dest == Dest::Body)
+            paragraphEnd();
+        break;
+    case Kw::Line:
+        appendUnicode(QChar::LineSeparator);
+        break;
+    case Kw::Tab:
+        appendUnicode('\t');
+        break;
+    case Kw::Cell:
+        if (g.dest == Dest::Body) {
+            flushRun();
+            if (m_cellTabs < 1024)
+                ++m_cellTabs;
+        }
+        break;
+    case Kw::Row:
+        if (g.dest == Dest::Body) {
+            m_cellTabs = 0;
+            paragraphEnd();
+        }
+        break;
+    case Kw::U: {
+        // A signed 16-bit UTF-16 unit; some writers give whole code points.
+        long long v = param;
+        if (v < 0)
+            v += 65536;
+        char32_t ch = 0xfffd;
+        if (v >= 0 && v <= 0x10ffff && !(v > 0xffff && v < 0x10000))
+            ch = char32_t(v);
+        appendUnicode(ch);
+        m_skip = g.uc;
+        break;
+    }
+    case Kw::Uc:
+        g.uc = std::clamp(value, 0, kMaxUnicodeSkip);
+        break;
+    case Kw::Symbol:
+        appendUnicode(k.symbol);
+        break;
+
+    // ---- character format
+    case Kw::Plain:
+        g.chr = CharState{};
+        break;
+    case Kw::B:
+        g.chr.bold = on;
+        break;
+    case Kw::I:
+        g.chr.italic = on;
+        break;
+    case Kw::Ul:
+        g.chr.underline = on;
+        break;
+    case Kw::Ulnone:
+        g.chr.underline = false;
+        break;
+    case Kw::Strike:
+        g.chr.strike = on;
+        break;
+    case Kw::Fs:
+        g.chr.halfPoints = hasParam ? std::clamp(value, kMinHalfPoints, kMaxHalfPoints) : 24;
+        break;
+    case Kw::F:
+        if (g.dest == Dest::FontTable) {
+            if (m_fontPending)
+                finishFont();
+            m_fontNumber = value;
+            m_fontCp = 0;
+            m_fontPending = true;
+            m_fontName.clear();
+        } else {
+            g.chr.font = value;
+        }
+        break;
+    case Kw::Cf:
+        g.chr.fg = value;
+        break;
+    case Kw::Highlight:
+    case Kw::Cb:
+        g.chr.bg = value;
+        break;
+    case Kw::Super:
+        g.chr.vAlign = on ? 1 : 0;
+        break;
+    case Kw::Sub:
+        g.chr.vAlign = on ? 2 : 0;
+        break;
+    case Kw::Nosupersub:
+        g.chr.vAlign = 0;
+        break;
+    case Kw::Up:
+        g.chr.vAlign = on ? 1 : 0;
+        break;
+    case Kw::Dn:
+        g.chr.vAlign = on ? 2 : 0;
+        break;
+    case Kw::V:
+        g.chr.hidden = on;
+        break;
+
+    // ---- paragraph format
+    case Kw::Pard:
+        g.para = ParaState{};
+        break;
+    case Kw::Ql:
+        g.para.align = 0;
+        break;
+    case Kw::Qr:
+        g.para.align = 1;
+        break;
+    case Kw::Qc:
+        g.para.align = 2;
+        break;
+    case Kw::Qj:
+        g.para.align = 3;
+        break;
+    case Kw::Li:
+        g.para.left = clampTwips(param);
+        break;
+    case Kw::Ri:
+        g.para.right = clampTwips(param);
+        break;
+    case Kw::Fi:
+        g.para.first = clampTwips(param);
+        break;
+    case Kw::Sb:
+        g.para.before = clampTwips(param);
+        break;
+    case Kw::Sa:
+        g.para.after = clampTwips(param);
+        break;
+    case Kw::Sl:
+        g.para.lineSpacing = clampTwips(param);
+        g.para.lineMultiple = false;
+        break;
+    case Kw::Slmult:
+        g.para.lineMultiple = on;
+        break;
+    case Kw::Ls:
+        if (g.dest == Dest::ListOverride)
+            m_overrideLs = value;
+        else
+            g.para.ls = value;
+        break;
+    case Kw::Ilvl:
+        g.para.ilvl = value;
+        break;
+
+    // ---- tables
+    case Kw::Fcharset:
+        if (g.dest == Dest::FontTable && m_fontCp == 0) {
+            const int cp = RtfCodePage::fromCharset(value);
+            m_fontCp = cp > 0 && RtfCodePage::isSupported(cp) ? cp : 0;
+        }
+        break;
+    case Kw::Cpg:
+        if (g.dest == Dest::FontTable && value > 0 && value < 100000
+            && RtfCodePage::isSupported(value))
+            m_fontCp = value;
+        break;
+    case Kw::Red:
+        m_red = std::clamp(value, 0, 255);
+        m_colourSet = true;
+        break;
+    case Kw::Green:
+        m_green = std::clamp(value, 0, 255);
+        m_colourSet = true;
+        break;
+    case Kw::Blue:
+        m_blue = std::clamp(value, 0, 255);
+        m_colourSet = true;
+        break;
+    case Kw::Pnlvlblt:
+        if (g.dest == Dest::Pn)
+            g.para.pnKind = ListKind::Disc;
+        break;
+    case Kw::Pnlvlbody:
+    case Kw::Pnlvl:
+        break;
+    case Kw::Pnlvlcont:
+        if (g.dest == Dest::Pn)
+            g.para.pnKind = ListKind::None;
+        break;
+    case Kw::Pndec:
+    case Kw::Pnucltr:
+    case Kw::Pnlcltr:
+    case Kw::Pnucrm:
+    case Kw::Pnlcrm:
+        if (g.dest == Dest::Pn && g.para.pnKind != ListKind::Disc) {
+            g.para.pnKind = k.kw == Kw::Pndec     ? ListKind::Decimal
+                          : k.kw == Kw::Pnucltr   ? ListKind::UpperAlpha
+                          : k.kw == Kw::Pnlcltr   ? ListKind::LowerAlpha
+                          : k.kw == Kw::Pnucrm    ? ListKind::UpperRoman
+                                                  : ListKind::LowerRoman;
+        }
+        break;
+    case Kw::Listid:
+        if (g.dest == Dest::List && !m_lists.empty())
+            m_lists.back().id = value;
+        else if (g.dest == Dest::ListOverride)
+            m_overrideId = value;
+        break;
+    case Kw::Levelnfc:
+        if (g.dest == Dest::ListLevel && !m_lists.empty() && !m_lists.back().levels.empty())
+            m_lists.back().levels.back().nfc = value;
+        break;
+    }
+}
+
+void Parser::runRtf(QByteArrayView data)
+{
+    const char *p = data.data();
+    m_end = p + data.size();
+    while (p < m_end && !m_done) {
+        const char c = *p;
+        switch (c) {
+        case '{':
+            ++p;
+            m_skip = 0;
+            pushGroup();
+            break;
+        case '}':
+            ++p;
+            m_skip = 0;
+            popGroup();
+            break;
+        case '\\':
+            p = controlWord(p + 1);
+            break;
+        case '\r':
+        case '\n':
+        case '\0':
+            ++p;
+            break;
+        case '\t':
+            ++p;
+            if (m_skip > 0)
+                --m_skip;
+            else if (top().dest == Dest::Body)
+                appendUnicode('\t');
+            break;
+        default: {
+            const char *start = p;
+            while (p < m_end && !kSpecial[uchar(*p)])
+                ++p;
+            text(start, p);
+            break;
+        }
+        }
+    }
+    if (!m_done)
+        finish();
+}
+
+void Parser::runPlain(QByteArrayView data)
+{
+    m_stack.emplace_back();
+    const QString text = LegacyText::decode(data.toByteArray());
+    m_runChr = CharState{};
+    emitBody(text);
+    finish();
+}
+
+} // namespace
+
+void parse(QByteArrayView data, Sink &sink, bool keepFinalBreak)
+{
+    Parser parser(sink, keepFinalBreak);
+    if (data.startsWith("{\\rtf"))
+        parser.runRtf(data);
+    else
+        parser.runPlain(data);
+}
+
+} // namespace RtfParse
