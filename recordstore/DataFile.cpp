@@ -1,5 +1,6 @@
 #include "DataFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLatin1String>
 #include <QtEndian>
 
@@ -28,34 +30,17 @@ QString systemError(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// What identifies the file on disk that an image was loaded from. Our own
-// writes replace the file by rename, so the inode changes with every write of
-// every store; size and modification time catch writers that work in place.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+// Size and modification time of the loaded file, to notice writers that
+// change it in place. Writers that replace it (every store does) are noticed
+// by the link count of the descriptor held open on the loaded file.
+struct FileStamp {
     off_t size = 0;
     timespec modified{};
 
-    static FileIdentity of(const struct stat &st)
+    static FileStamp of(const struct stat &st) { return {st.st_size, st.st_mtim}; }
+    bool operator==(const FileStamp &o) const
     {
-        FileIdentity id;
-        id.exists = true;
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-        id.size = st.st_size;
-        id.modified = st.st_mtim;
-        return id;
-    }
-    bool operator==(const FileIdentity &o) const
-    {
-        if (exists != o.exists)
-            return false;
-        if (!exists)
-            return true;
-        return device == o.device && inode == o.inode && size == o.size
-            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+        return size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
@@ -236,7 +221,8 @@ struct TDataFile::Impl {
     OpenMode mode = OpenMode::CreateIfMissing;
 
     QByteArray image; // the file's bytes as on disk (scrambled)
-    FileIdentity loaded;
+    int fd = -1;      // the loaded file, held open read-only; -1 when it is missing
+    FileStamp loaded;
 
     bool inBatch = false;
     bool batchChanged = false;
@@ -250,6 +236,20 @@ struct TDataFile::Impl {
     QList<Entry> entries;
     bool badMarker = false; // the scan stopped at a header without the marker
     qint64 scanEnd = 0;     // where the readable records end
+    // When every name is ASCII: the first record of each folded
+    // "section NUL ident" and of each folded section.
+    bool indexed = false;
+    QHash<QByteArray, qsizetype> firstOfPair;
+    QHash<QByteArray, qsizetype> firstOfSection;
+
+    ~Impl() { closeFile(); }
+
+    void closeFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
 
     QByteArray path() const { return QFile::encodeName(fileName); }
 
@@ -261,49 +261,51 @@ struct TDataFile::Impl {
     void load(bool createIfMissing)
     {
         const QByteArray p = path();
-        int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
+        int file = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+        if (file < 0 && errno == ENOENT) {
             if (!createIfMissing) {
+                closeFile();
                 image.clear();
-                loaded = FileIdentity();
+                loaded = {};
                 scanned = false;
                 return;
             }
-            fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            if (fd < 0)
+            file = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (file < 0)
                 fail(QStringLiteral("Cannot create"), errno);
-        } else if (fd < 0) {
+        } else if (file < 0) {
             fail(QStringLiteral("Cannot open"), errno);
         }
         struct stat st {};
-        if (::fstat(fd, &st) != 0) {
+        if (::fstat(file, &st) != 0) {
             const int err = errno;
-            ::close(fd);
+            ::close(file);
             fail(QStringLiteral("Cannot open"), err);
         }
         if (!S_ISREG(st.st_mode)) {
-            ::close(fd);
+            ::close(file);
             throw EFileError(QStringLiteral("Cannot open \"%1\": it is not a regular file.").arg(fileName));
         }
         QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
         qsizetype got = 0;
         while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+            const ssize_t n = ::read(file, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
                 const int err = errno;
-                ::close(fd);
+                ::close(file);
                 fail(QStringLiteral("Cannot read"), err);
             }
             if (n == 0)
                 break; // shrank meanwhile: take what is there
             got += n;
         }
-        ::close(fd);
+        closeFile();
+        fd = file;
         bytes.truncate(got);
         image = std::move(bytes);
-        loaded = FileIdentity::of(st);
+        loaded = FileStamp::of(st);
         scanned = false;
     }
 
@@ -313,11 +315,13 @@ struct TDataFile::Impl {
         if (inBatch)
             return;
         struct stat st {};
-        FileIdentity now;
-        if (::stat(path().constData(), &st) == 0)
-            now = FileIdentity::of(st);
-        if (!(now == loaded))
-            load(false);
+        if (fd < 0) {
+            if (::stat(path().constData(), &st) == 0)
+                load(false); // it appeared
+            return;
+        }
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0 || !(FileStamp::of(st) == loaded))
+            load(false); // replaced, removed or changed in place
     }
 
     void scan(const QByteArray &key)
@@ -353,6 +357,26 @@ struct TDataFile::Impl {
         scanEnd = pos;
         scanKey = key;
         scanned = true;
+
+        firstOfPair.clear();
+        firstOfSection.clear();
+        indexed = std::all_of(entries.cbegin(), entries.cend(),
+                              [](const Entry &e) { return e.section.ascii && e.ident.ascii; });
+        if (indexed) {
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                const Entry &e = entries.at(i);
+                const QByteArray pair = pairKey(e.section, e.ident);
+                if (!firstOfPair.contains(pair))
+                    firstOfPair.insert(pair, i);
+                if (!firstOfSection.contains(e.section.folded))
+                    firstOfSection.insert(e.section.folded, i);
+            }
+        }
+    }
+
+    static QByteArray pairKey(const Name &section, const Name &ident)
+    {
+        return section.folded + '\0' + ident.folded;
     }
 
     // Index of the first record matching the names, -1 when there is none. An
@@ -360,6 +384,13 @@ struct TDataFile::Impl {
     qsizetype find(const Name &section, const Name &ident) const
     {
         const bool anyIdent = ident.bytes.isEmpty();
+        if (indexed && section.ascii && ident.ascii) {
+            const qsizetype i = anyIdent ? firstOfSection.value(section.folded, -1)
+                                         : firstOfPair.value(pairKey(section, ident), -1);
+            if (i < 0 && badMarker)
+                throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
+            return i;
+        }
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const Entry &e = entries.at(i);
             if (e.section.matches(section) && (anyIdent || e.ident.matches(ident)))
@@ -386,7 +417,7 @@ struct TDataFile::Impl {
 
     void checkWritable() const
     {
-        if (mode == OpenMode::ExistingOnly && !loaded.exists)
+        if (mode == OpenMode::ExistingOnly && fd < 0)
             throw EFileError(QStringLiteral("Cannot write \"%1\": the file does not exist.").arg(fileName));
     }
 
@@ -434,39 +465,38 @@ struct TDataFile::Impl {
         const QFileInfo targetInfo(target);
         // A hidden name that no reader or directory listing of data files
         // takes for a record file, should a crash leave it behind.
-        QByteArray temp = QFile::encodeName(targetInfo.absolutePath() + QLatin1String("/.")
+        QByteArray tempPath = QFile::encodeName(targetInfo.absolutePath() + QLatin1String("/.")
                                             + targetInfo.fileName() + QLatin1String(".XXXXXX"));
         const QByteArray targetPath = QFile::encodeName(target);
         const QString saveError = QStringLiteral("Cannot save");
 
-        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0)
+        const int temp = ::mkostemp(tempPath.data(), O_CLOEXEC);
+        if (temp < 0)
             fail(saveError, errno);
         struct stat st {};
         mode_t permissions = 0600;
         if (::stat(targetPath.constData(), &st) == 0)
             permissions = st.st_mode & 07777;
-        int err = ::fchmod(fd, permissions) == 0 ? 0 : errno;
+        int err = ::fchmod(temp, permissions) == 0 ? 0 : errno;
         if (err == 0)
-            err = writeAll(fd, bytes);
-        if (err == 0 && ::fstat(fd, &st) != 0)
+            err = writeAll(temp, bytes);
+        if (err == 0 && ::fstat(temp, &st) != 0)
             err = errno;
         if (err != 0) {
-            ::close(fd);
-            ::unlink(temp.constData());
+            ::close(temp);
+            ::unlink(tempPath.constData());
             fail(saveError, err);
         }
-        if (::close(fd) != 0) {
-            const int err = errno;
-            ::unlink(temp.constData());
+        if (::rename(tempPath.constData(), targetPath.constData()) != 0) {
+            err = errno;
+            ::close(temp);
+            ::unlink(tempPath.constData());
             fail(saveError, err);
         }
-        if (::rename(temp.constData(), targetPath.constData()) != 0) {
-            const int err = errno;
-            ::unlink(temp.constData());
-            fail(saveError, err);
-        }
-        loaded = FileIdentity::of(st);
+        // The new file is now the loaded one.
+        closeFile();
+        fd = temp;
+        loaded = FileStamp::of(st);
         unsynced = true;
     }
 
@@ -476,16 +506,8 @@ struct TDataFile::Impl {
             return;
         const QString target = QFileInfo(fileName).canonicalFilePath();
         const QString syncError = QStringLiteral("Cannot write to disk");
-        const int fd = ::open(QFile::encodeName(target.isEmpty() ? fileName : target).constData(),
-                              O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd >= 0 && ::fsync(fd) != 0)
             fail(syncError, errno);
-        if (::fsync(fd) != 0) {
-            const int err = errno;
-            ::close(fd);
-            fail(syncError, err);
-        }
-        ::close(fd);
         // The rename is only durable once the directory entry is.
         const QString dir = QFileInfo(target.isEmpty() ? fileName : target).absolutePath();
         const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -643,6 +643,16 @@ TEST_F(DataFileTest, TwoStoresOnOneFileSeeEachOthersWrites)
     TDataFile third(path());
     EXPECT_EQ(third.ReadInteger("B", "y", 0), 2);
     EXPECT_EQ(third.GetSectionCount(), 3);
+
+    // A writer that rewrites the file in place, and one that removes it.
+    third.Key.clear();
+    setBytes(path(), recordBytes("D", "w", hex("04000000")));
+    EXPECT_EQ(third.ReadInteger("D", "w", 0), 4);
+    EXPECT_EQ(third.GetSectionCount(), 1);
+    QFile::remove(path());
+    EXPECT_EQ(third.GetSectionCount(), 0);
+    third.WriteInteger("E", "v", 5); // created anew
+    EXPECT_EQ(bytesOf(path()), recordBytes("E", "v", hex("05000000")));
 }
 
 TEST_F(DataFileTest, ReplacementKeepsPermissionsAndSymlinks)
