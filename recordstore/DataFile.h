@@ -5,11 +5,11 @@
 // Contract:
 // - Construction loads the file (creating it empty when missing, unless opened
 //   with OpenMode::ExistingOnly, where a missing file reads as empty and is
-//   never created). Every operation then works on that image. An operation
-//   outside a batch first checks that the file on disk is still the one that
-//   was loaded (same inode, size and modification time) and reloads it when
-//   another writer replaced it, so two stores on one file never undo each
-//   other's writes.
+//   never created). Every operation then works on that image. The store holds
+//   the loaded file open; an operation outside a batch first checks that it
+//   is still the file on disk, unchanged in size and modification time, and
+//   reloads when another writer replaced, removed or changed it, so two
+//   stores on one file never undo each other's writes.
 // - Every write and delete replaces the file on disk atomically: the file is
 //   wholly as before or wholly as after, also when the process dies midway.
 //   Inside a batch (BeginBatch ... CommitBatch) the changes are gathered and
@@ -59,7 +59,8 @@ class TDataFile {
 public:
     enum class OpenMode {
         CreateIfMissing, // the file is created empty when missing
-        ExistingOnly,    // a missing file reads as empty, is never created; writes raise EFileError
+        ExistingOnly,    // a missing file reads as empty and is never created: writes to it
+                         // raise EFileError (an existing file is written as usual)
     };
 
     // Wording of the two record-store errors. The converter shows them in
@@ -69,6 +70,8 @@ public:
     static QString InvalidPasswordMessage();
     static QString InvalidFormatMessage();
 
+    // Raises EFileError when the file cannot be read or (CreateIfMissing)
+    // created, and when the path is not a regular file.
     explicit TDataFile(const QString &fileName, OpenMode mode = OpenMode::CreateIfMissing);
     ~TDataFile();
     TDataFile(const TDataFile &) = delete;
@@ -103,6 +106,11 @@ public:
     bool ReadBoolean(const QString &section, const QString &ident, bool def);
     void ReadStrings(const QString &section, const QString &ident, QStringList &list);
 
+    // Every write replaces the value: the record matching section and ident
+    // (an empty ident: the section's first record) is removed and the new one
+    // appended, with the names as given here. Returns the count of data bytes;
+    // a file that cannot be replaced raises EFileError (outside a batch; in a
+    // batch, at CommitBatch) and leaves the store as it was.
     int WriteData(const QString &section, const QString &ident, const char *buffer, int count);
     int WriteStream(const QString &section, const QString &ident, const QByteArray &data);
     void WriteString(const QString &section, const QString &ident, const QByteArray &value);
@@ -129,6 +137,8 @@ public:
     // A listing operation.
     qint64 GetDamagedTailSize();
 
+    // Syncs the replacements made so far (changes of an open batch are not
+    // written yet). Raises EFileError when the system reports a failure.
     void Flush();
 
     // Batches do not nest: BeginBatch inside a batch raises EInvalidOperation.
