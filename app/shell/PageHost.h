@@ -3,8 +3,24 @@
 
 #include <QString>
 
+#include "AppState.h"
+
+class QTextEdit;
 class QWidget;
-struct AppState;
+
+// How a page's rich edit takes part in the window's editing (attachEditor).
+// Every role gets the copy-and-paste menu and a vertical scroll bar that is
+// always shown.
+enum class EditorRole {
+    // The entry, notes and to-do editors: the formatting toolbar follows the
+    // selection, and the editor becomes ActiveEditor when it takes the focus.
+    Editor,
+    // A view such as the Find page's found entry: menu only.
+    View,
+    // The report view: the toolbar follows the selection while it is
+    // ActiveEditor (which page switching makes it); focus changes nothing.
+    Report,
+};
 
 class PageHost {
 public:
@@ -18,4 +34,17 @@ public:
     virtual void ShowDiaryPage() = 0;
     // The main window, as owner of dialogs and message boxes.
     virtual QWidget *hostWindow() = 0;
+
+    // The formatting toolbar. The defaults serve a host without one (tests).
+    //
+    // Joins a page's rich edit to the toolbar and the shared pop-up menu.
+    virtual void attachEditor(QTextEdit *, EditorRole) {}
+    // Makes editor the rich edit the toolbar acts on (a page's editor when the
+    // page is entered) and lets the toolbar show its format.
+    virtual void setActiveEditor(QTextEdit *editor) { state().ActiveEditor = editor; }
+    // Makes the toolbar show the format of ActiveEditor (after a load).
+    virtual void Memo1SelectionChange() {}
+    // Enables or disables the nine formatting buttons together; the Find
+    // page disables them while it shows.
+    virtual void setFormattingEnabled(bool) {}
 };

@@ -23,11 +23,13 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The last step number the writer reported, or `fallback`.
+// The last step number the writer reported on a whole line, or `fallback`.
 int lastReported(const QByteArray &output, int fallback)
 {
     int last = fallback;
-    for (const QByteArray &line : output.split('\n')) {
+    QList<QByteArray> lines = output.split('\n');
+    lines.removeLast(); // not ended by a newline yet
+    for (const QByteArray &line : std::as_const(lines)) {
         bool ok = false;
         const int n = line.toInt(&ok);
         if (ok)
@@ -48,23 +50,34 @@ TEST(CrashSafetyTest, KilledWriterLeavesACommittedState)
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMs(0, 25);
+    // The writer is killed a random number of steps after it started, and a
+    // random time into the step after that, so the kills fall at many points
+    // of a step whatever the load of the machine.
+    std::uniform_int_distribution<int> stepsBeforeKill(0, 4);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
 
     CrashScript::Model model; // the state the file holds after step `done`
     int done = 0;
     int midWriteKills = 0;
+    int leastSteps = 0;
     const int rounds = 80;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round << " after step " << done);
         QProcess writer;
         writer.start(QStringLiteral(CRASH_WRITER), {file, QString::fromLatin1(key), QString::number(done + 1)});
         ASSERT_TRUE(writer.waitForStarted());
-        while (!writer.readAllStandardOutput().contains("ready"))
+        const int target = done + stepsBeforeKill(random);
+        leastSteps += target - done;
+        QByteArray output;
+        while (!output.contains("ready") || lastReported(output, done) < target) {
             ASSERT_TRUE(writer.waitForReadyRead(10000));
-        QThread::msleep(static_cast<unsigned long>(delayMs(random)));
+            output += writer.readAllStandardOutput();
+        }
+        QThread::usleep(static_cast<unsigned long>(delayUs(random)));
         writer.kill(); // SIGKILL
         ASSERT_TRUE(writer.waitForFinished(10000));
-        const int reported = lastReported(writer.readAllStandardOutput(), done);
+        output += writer.readAllStandardOutput();
+        const int reported = lastReported(output, done);
 
         // The file is the state after the last reported step, or after the
         // one that was under way when the writer died.
@@ -90,7 +103,7 @@ TEST(CrashSafetyTest, KilledWriterLeavesACommittedState)
         EXPECT_EQ(reader.GetSectionCount(), model.records.size());
         EXPECT_EQ(reader.GetDamagedTailSize(), 0);
     }
-    EXPECT_GT(done, rounds); // the kills fell at many different steps
+    EXPECT_GE(done, leastSteps);
     RecordProperty("steps", done);
     RecordProperty("kills_between_report_and_commit", midWriteKills);
     // Only hidden temporaries of killed replacements lie beside the file.

@@ -1,0 +1,211 @@
+#include "EditorSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+
+#include "AppState.h"
+#include "EditorFormat.h"
+#include "EntryToolbar.h"
+#include "RtfCodec.h"
+
+namespace {
+
+// The clipboard names of RTF: the first is what Linux programs offer, the
+// second what some others (and browsers) use.
+const QString kRtfTypes[] = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")};
+
+const char kRoleProperty[] = "dayvaneEditorRole";
+
+} // namespace
+
+namespace EditorClipboard {
+
+QMimeData *mimeDataOf(const QTextCursor &cursor)
+{
+    if (!cursor.hasSelection())
+        return nullptr;
+    auto *data = new QMimeData;
+    const QTextDocumentFragment fragment(cursor);
+    data->setHtml(fragment.toHtml());
+    data->setText(fragment.toPlainText());
+    const QByteArray rtf = saveRtf(cursor);
+    for (const QString &type : kRtfTypes)
+        data->setData(type, rtf);
+    return data;
+}
+
+void copy(const QTextEdit &editor)
+{
+    if (QMimeData *data = mimeDataOf(editor.textCursor()))
+        QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void insert(QTextEdit &editor, const QMimeData &data)
+{
+    if (editor.isReadOnly())
+        return;
+    for (const QString &type : kRtfTypes) {
+        if (!data.hasFormat(type))
+            continue;
+        const QByteArray rtf = data.data(type);
+        if (!isRtf(rtf))
+            continue;
+        QTextCursor cursor = editor.textCursor();
+        insertRtf(cursor, rtf);
+        editor.setTextCursor(cursor);
+        editor.ensureCursorVisible();
+        return;
+    }
+    // No RTF: the editor's own paste of HTML or plain text, which reads the
+    // clipboard. Data that is not on the clipboard goes in as text.
+    if (&data == QGuiApplication::clipboard()->mimeData()) {
+        editor.paste();
+    } else if (data.hasHtml() && editor.acceptRichText()) {
+        editor.textCursor().insertFragment(QTextDocumentFragment::fromHtml(data.html(), editor.document()));
+        editor.ensureCursorVisible();
+    } else if (data.hasText()) {
+        editor.textCursor().insertText(data.text());
+        editor.ensureCursorVisible();
+    }
+}
+
+void paste(QTextEdit &editor)
+{
+    if (editor.isReadOnly())
+        return;
+    if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+        insert(editor, *data);
+}
+
+} // namespace EditorClipboard
+
+EditorSupport::EditorSupport(AppState &state, TEntryToolbar &toolbar, QObject *parent)
+    : QObject(parent), m_state(state), m_toolbar(toolbar)
+{
+    DiaryMenu = new QMenu(&toolbar);
+    DiaryMenu->setObjectName(QStringLiteral("DiaryMenu"));
+    DiaryMenuCopy = DiaryMenu->addAction(QStringLiteral("複製"));
+    DiaryMenuCopy->setObjectName(QStringLiteral("DiaryMenuCopy"));
+    DiaryMenuPaste = DiaryMenu->addAction(QStringLiteral("貼上"));
+    DiaryMenuPaste->setObjectName(QStringLiteral("DiaryMenuPaste"));
+    connect(DiaryMenuCopy, &QAction::triggered, this, &EditorSupport::DiaryMenuCopyClick);
+    connect(DiaryMenuPaste, &QAction::triggered, this, &EditorSupport::DiaryMenuPasteClick);
+}
+
+EditorSupport::~EditorSupport() = default;
+
+void EditorSupport::attach(QTextEdit *editor, EditorRole role)
+{
+    if (!editor || editor->property(kRoleProperty).isValid())
+        return;
+    editor->setProperty(kRoleProperty, int(role));
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint &pos) {
+        DiaryMenuPopup(editor);
+        DiaryMenu->popup(editor->viewport()->mapToGlobal(pos));
+    });
+    editor->installEventFilter(this);
+
+    if (role == EditorRole::Editor || role == EditorRole::Report) {
+        connect(editor, &QTextEdit::selectionChanged, &m_toolbar, &TEntryToolbar::Memo1SelectionChange);
+        connect(editor, &QTextEdit::cursorPositionChanged, &m_toolbar, &TEntryToolbar::Memo1SelectionChange);
+    }
+}
+
+bool EditorSupport::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *editor = qobject_cast<QTextEdit *>(watched);
+    if (!editor)
+        return QObject::eventFilter(watched, event);
+    const auto role = EditorRole(editor->property(kRoleProperty).toInt());
+
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (role == EditorRole::Editor)
+            editorEntered(editor);
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        // Copy, cut and paste keys take the rich clipboard path; the override
+        // keeps window shortcuts from taking the keys first.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool copyKey = key->matches(QKeySequence::Copy);
+        const bool cutKey = key->matches(QKeySequence::Cut);
+        const bool pasteKey = key->matches(QKeySequence::Paste);
+        if (!copyKey && !cutKey && !pasteKey)
+            break;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (copyKey) {
+            EditorClipboard::copy(*editor);
+        } else if (cutKey) {
+            if (!editor->isReadOnly() && editor->textCursor().hasSelection()) {
+                EditorClipboard::copy(*editor);
+                editor->textCursor().removeSelectedText();
+            }
+        } else {
+            EditorClipboard::paste(*editor);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EditorSupport::editorEntered(QTextEdit *editor)
+{
+    if (m_state.ActiveEditor != editor)
+        setActiveEditor(editor);
+}
+
+void EditorSupport::setActiveEditor(QTextEdit *editor)
+{
+    m_state.ActiveEditor = editor;
+    m_toolbar.Memo1SelectionChange();
+}
+
+void EditorSupport::DiaryMenuPopup(QTextEdit *editor)
+{
+    m_menuEditor = editor;
+    DiaryMenuCopy->setEnabled(editor && editor->textCursor().hasSelection());
+    DiaryMenuPaste->setEnabled(true);
+}
+
+void EditorSupport::DiaryMenuCopyClick()
+{
+    if (QTextEdit *editor = m_menuEditor.data())
+        EditorClipboard::copy(*editor);
+}
+
+void EditorSupport::DiaryMenuPasteClick()
+{
+    if (QTextEdit *editor = m_menuEditor.data())
+        EditorClipboard::paste(*editor);
+}
+
+void EditorSupport::DefFontClick()
+{
+    QTextCharFormat &attributes = m_state.DefaultAttributes;
+    const QFont current = EditorFormat::fontOfFormat(attributes, QApplication::font());
+    const std::optional<QFont> chosen = m_toolbar.chooseFont(current);
+    if (!chosen)
+        return;
+    QTextCharFormat result = EditorFormat::formatOfFont(*chosen);
+    if (attributes.hasProperty(QTextFormat::ForegroundBrush))
+        result.setForeground(attributes.foreground());
+    attributes = result;
+}

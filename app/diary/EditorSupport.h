@@ -1,0 +1,93 @@
+#pragma once
+// What every rich edit of the main window shares: the link to the formatting
+// toolbar, the copy-and-paste menu DiaryMenu, rich text on the clipboard, and
+// the dialog of the default editor font.
+//
+// The main window owns one EditorSupport beside its toolbar. Pages attach
+// their editors through PageHost::attachEditor() (the main window forwards
+// here), so a page never needs the toolbar itself.
+//
+// Clipboard: a copy puts the selection on the clipboard as RTF ("text/rtf"
+// and "application/rtf", written by the RTF writer), as HTML and as plain
+// text; a paste takes RTF when the clipboard has it and otherwise what the
+// editor itself accepts (HTML, plain text). The keyboard's copy, cut and
+// paste keys of an attached editor take the same way as the menu.
+
+#include <QObject>
+#include <QPointer>
+
+#include "PageHost.h"
+
+class QAction;
+class QMenu;
+class QMimeData;
+class QTextCursor;
+class QTextEdit;
+class TEntryToolbar;
+struct AppState;
+
+namespace EditorClipboard {
+
+// The selection of cursor as clipboard data: RTF, HTML and plain text. The
+// caller owns the result. nullptr when nothing is selected.
+QMimeData *mimeDataOf(const QTextCursor &cursor);
+// Copies the editor's selection to the clipboard; nothing without one.
+void copy(const QTextEdit &editor);
+// Pastes the clipboard at the editor's caret, replacing its selection.
+// Nothing happens in a read-only editor.
+void paste(QTextEdit &editor);
+// Inserts clipboard-style data at the editor's caret: RTF when data has it,
+// else HTML or plain text as the editor accepts them.
+void insert(QTextEdit &editor, const QMimeData &data);
+
+} // namespace EditorClipboard
+
+class EditorSupport : public QObject {
+    Q_OBJECT
+public:
+    // state and toolbar must outlive this object.
+    EditorSupport(AppState &state, TEntryToolbar &toolbar, QObject *parent = nullptr);
+    ~EditorSupport() override;
+
+    // Joins a rich edit to the window, as its role asks (PageHost.h):
+    // every role gets DiaryMenu as its context menu, the clipboard keys and
+    // a vertical scroll bar that is always shown; Editor and Report editors
+    // run Memo1SelectionChange on every change of selection or caret; an
+    // Editor becomes ActiveEditor when it receives the focus (Memo1Enter,
+    // Memo3Enter, Memo4Enter). Attaching an editor twice changes nothing.
+    void attach(QTextEdit *editor, EditorRole role);
+
+    // The editor receives the focus: it becomes ActiveEditor when it is not
+    // already, and the toolbar shows its format.
+    void editorEntered(QTextEdit *editor);
+    // ActiveEditor := editor (page switching); the toolbar shows its format.
+    void setActiveEditor(QTextEdit *editor);
+
+    // DiaryMenu, shared by the attached editors: "複製" and "貼上".
+    QMenu *DiaryMenu = nullptr;
+    QAction *DiaryMenuCopy = nullptr;
+    QAction *DiaryMenuPaste = nullptr;
+
+    // The menu is about to open on editor: copy is enabled exactly when that
+    // editor has a selection; paste always.
+    void DiaryMenuPopup(QTextEdit *editor);
+    // Copies the selection of the editor the menu was opened on.
+    void DiaryMenuCopyClick();
+    // Pastes the clipboard into the editor the menu was opened on.
+    void DiaryMenuPasteClick();
+    // The editor the menu was last opened on (null when it is gone).
+    QTextEdit *menuEditor() const { return m_menuEditor.data(); }
+
+    // The setup page's "預設字型" button: the font dialog on DefaultAttributes;
+    // a confirmed choice replaces its face, size and styles (the colour stays),
+    // Cancel changes nothing. Nothing is written to the settings file here.
+    void DefFontClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AppState &m_state;
+    TEntryToolbar &m_toolbar;
+    QPointer<QTextEdit> m_menuEditor;
+};

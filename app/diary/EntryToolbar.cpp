@@ -1,0 +1,435 @@
+#include "EntryToolbar.h"
+
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScopeGuard>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolButton>
+
+#include "AppState.h"
+#include "EditorFormat.h"
+#include "UiFont.h"
+
+namespace {
+
+const char kGroupProperty[] = "dayvaneGroup";
+
+enum class Glyph { Font, Bold, Italic, Underline, Strikeout, Left, Center, Right, Bullets };
+
+// The button pictures are drawn here rather than shipped: simple shapes and
+// letters that stay sharp at any device pixel ratio.
+QIcon drawGlyph(Glyph glyph)
+{
+    constexpr int kSide = 18;
+    QPixmap pixmap(kSide, kSide);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(32, 32, 32);
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+
+    auto letter = [&](const QString &text, bool bold, bool italic, const QRectF &box, int pixels) {
+        QFont font(QStringLiteral("Serif"));
+        font.setStyleHint(QFont::Serif);
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        font.setItalic(italic);
+        p.setFont(font);
+        p.drawText(box, Qt::AlignCenter, text);
+    };
+    // Four lines of text set left, centred or right.
+    auto lines = [&](Qt::Alignment alignment) {
+        const int widths[4] = {14, 9, 14, 9};
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = 3.5 + i * 3.7;
+            qreal x = 2;
+            if (alignment == Qt::AlignHCenter)
+                x = (kSide - widths[i]) / 2.0;
+            else if (alignment == Qt::AlignRight)
+                x = kSide - 2 - widths[i];
+            p.drawLine(QPointF(x, y), QPointF(x + widths[i], y));
+        }
+    };
+
+    const QRectF box(0, 0, kSide, kSide);
+    switch (glyph) {
+    case Glyph::Font:
+        letter(QStringLiteral("A"), true, false, QRectF(0, -1, 12, 16), 15);
+        letter(QStringLiteral("a"), false, false, QRectF(9, 4, 9, 13), 11);
+        p.setPen(QPen(QColor(200, 40, 40), 2));
+        p.drawLine(QPointF(2, 16.5), QPointF(16, 16.5));
+        break;
+    case Glyph::Bold:
+        letter(QStringLiteral("B"), true, false, box, 15);
+        break;
+    case Glyph::Italic:
+        letter(QStringLiteral("I"), false, true, box, 15);
+        break;
+    case Glyph::Underline:
+        letter(QStringLiteral("U"), false, false, QRectF(0, -2, kSide, kSide), 14);
+        p.drawLine(QPointF(4, 16), QPointF(14, 16));
+        break;
+    case Glyph::Strikeout:
+        letter(QStringLiteral("S"), false, false, box, 15);
+        p.setPen(QPen(QColor(200, 40, 40), 1.6));
+        p.drawLine(QPointF(2, 9.5), QPointF(16, 9.5));
+        break;
+    case Glyph::Left:
+        lines(Qt::AlignLeft);
+        break;
+    case Glyph::Center:
+        lines(Qt::AlignHCenter);
+        break;
+    case Glyph::Right:
+        lines(Qt::AlignRight);
+        break;
+    case Glyph::Bullets:
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = 4 + i * 5;
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawEllipse(QPointF(3.5, y), 1.8, 1.8);
+            p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(7.5, y), QPointF(16, y));
+        }
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+// True when every character of the selection has the style; the styles of
+// text without a format of its own come from the document's default font.
+template <typename Test>
+bool wholeSelectionHas(const QTextCursor &cursor, const QFont &base, Test test)
+{
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const QTextDocument *document = cursor.document();
+    bool seen = false;
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || fragment.position() >= end
+                || fragment.position() + fragment.length() <= start)
+                continue;
+            seen = true;
+            if (!test(fragment.charFormat().font().resolve(base)))
+                return false;
+        }
+    }
+    if (!seen) // only paragraph ends selected: the format at the caret
+        return test(cursor.charFormat().font().resolve(base));
+    return true;
+}
+
+} // namespace
+
+TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent)
+    : QFrame(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("SpeedBar"));
+    setFrameShape(QFrame::NoFrame);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    FontButton = makeButton("FontButton", QStringLiteral("選擇字型"), 1, 0);
+    BoldButton = makeButton("BoldButton", QStringLiteral("粗體"), 1, 0);
+    ItalicButton = makeButton("ItalicButton", QStringLiteral("斜體"), 4, 0);
+    UnderlineButton = makeButton("UnderlineButton", QStringLiteral("底線"), 5, 0);
+    StrikeoutButton = makeButton("StrikeoutButton", QStringLiteral("刪除線"), 5, 0);
+    LeftAlign = makeButton("LeftAlign", QStringLiteral("向左對齊"), 2, TagLeft);
+    CenterAlign = makeButton("CenterAlign", QStringLiteral("置中"), 2, TagCenter);
+    RightAlign = makeButton("RightAlign", QStringLiteral("向右對齊"), 2, TagRight);
+    BulletsButton = makeButton("BulletsButton", QStringLiteral("題標"), 3, 0);
+
+    const Glyph glyphs[kButtonCount] = {Glyph::Font, Glyph::Bold,   Glyph::Italic,
+                                        Glyph::Underline, Glyph::Strikeout, Glyph::Left,
+                                        Glyph::Center, Glyph::Right, Glyph::Bullets};
+    const QList<QToolButton *> all = buttons();
+    for (int i = 0; i < kButtonCount; ++i) {
+        all[i]->setIcon(drawGlyph(glyphs[i]));
+        layout->addWidget(all[i]);
+    }
+    setFixedSize(kButtonCount * kButtonSize, kButtonSize);
+
+    FontDialog1 = new QFontDialog(this);
+    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+    FontDialog1->setCurrentFont(uiFont(13));
+}
+
+TEntryToolbar::~TEntryToolbar() = default;
+
+QToolButton *TEntryToolbar::makeButton(const char *name, const QString &hint, int group, int tag)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setIconSize(QSize(18, 18));
+    button->setProperty(kGroupProperty, group);
+    button->setProperty("tag", tag);
+    connect(button, &QToolButton::clicked, this, [this, button] { buttonClicked(button); });
+    return button;
+}
+
+QList<QToolButton *> TEntryToolbar::buttons() const
+{
+    return {FontButton, BoldButton, ItalicButton, UnderlineButton, StrikeoutButton,
+            LeftAlign,  CenterAlign, RightAlign, BulletsButton};
+}
+
+int TEntryToolbar::groupOf(const QToolButton *button) const
+{
+    return button && buttons().contains(const_cast<QToolButton *>(button))
+        ? button->property(kGroupProperty).toInt()
+        : 0;
+}
+
+void TEntryToolbar::setFormattingEnabled(bool enabled)
+{
+    for (QToolButton *button : buttons())
+        button->setEnabled(enabled);
+}
+
+bool TEntryToolbar::formattingEnabled() const
+{
+    for (QToolButton *button : buttons())
+        if (!button->isEnabled())
+            return false;
+    return true;
+}
+
+void TEntryToolbar::setButtonDown(QToolButton *button, bool down)
+{
+    if (down) {
+        const int group = groupOf(button);
+        for (QToolButton *other : buttons())
+            if (other != button && groupOf(other) == group)
+                other->setChecked(false);
+    }
+    button->setChecked(down);
+}
+
+void TEntryToolbar::buttonClicked(QToolButton *button)
+{
+    // The click has already toggled the button; a button that went down
+    // releases the rest of its group before its handler runs.
+    if (button->isChecked())
+        setButtonDown(button, true);
+    if (button == FontButton)
+        SelectFont();
+    else if (button == BoldButton)
+        BoldButtonClick();
+    else if (button == ItalicButton)
+        ItalicButtonClick();
+    else if (button == UnderlineButton)
+        UnderlineButtonClick();
+    else if (button == StrikeoutButton)
+        StrikeoutButtonClick();
+    else if (button == BulletsButton)
+        BulletsButtonClick();
+    else
+        LeftAlignClick(button);
+}
+
+QTextEdit *TEntryToolbar::activeEditor() const
+{
+    return m_state.ActiveEditor.data();
+}
+
+TEntryToolbar::SelectionState TEntryToolbar::readSelection(const QTextEdit &editor) const
+{
+    SelectionState state;
+    const QTextCursor cursor = editor.textCursor();
+    const QFont base = editor.document()->defaultFont();
+    if (cursor.hasSelection()) {
+        state.bold = wholeSelectionHas(cursor, base, [](const QFont &f) { return f.bold(); });
+        state.italic = wholeSelectionHas(cursor, base, [](const QFont &f) { return f.italic(); });
+        state.underline = wholeSelectionHas(cursor, base, [](const QFont &f) { return f.underline(); });
+        state.strikeOut = wholeSelectionHas(cursor, base, [](const QFont &f) { return f.strikeOut(); });
+    } else {
+        // The typing format: what the next typed character would get.
+        const QFont font = editor.currentCharFormat().font().resolve(base);
+        state.bold = font.bold();
+        state.italic = font.italic();
+        state.underline = font.underline();
+        state.strikeOut = font.strikeOut();
+    }
+    // The paragraph of the selection's start (the caret's without one).
+    QTextCursor start(editor.document());
+    start.setPosition(cursor.selectionStart());
+    state.bullets = start.currentList() != nullptr;
+    state.alignment = start.blockFormat().alignment();
+    return state;
+}
+
+void TEntryToolbar::Memo1SelectionChange()
+{
+    QTextEdit *editor = activeEditor();
+    if (!editor)
+        return;
+    UpdatingToolbar = true;
+    const auto clear = qScopeGuard([this] { UpdatingToolbar = false; });
+
+    const SelectionState state = readSelection(*editor);
+    // In this order, so that the group of underline and strike-out leaves
+    // only strike-out down when the text has both.
+    setButtonDown(BoldButton, state.bold);
+    setButtonDown(ItalicButton, state.italic);
+    setButtonDown(UnderlineButton, state.underline);
+    setButtonDown(StrikeoutButton, state.strikeOut);
+    setButtonDown(BulletsButton, state.bullets);
+
+    const Qt::Alignment horizontal = state.alignment & (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute);
+    if (horizontal == Qt::AlignHCenter)
+        setButtonDown(CenterAlign, true);
+    else if (horizontal == Qt::AlignRight)
+        setButtonDown(RightAlign, true);
+    else if (horizontal == Qt::AlignJustify) {
+        // No button stands for justified text.
+        for (QToolButton *button : {LeftAlign, CenterAlign, RightAlign})
+            button->setChecked(false);
+    } else
+        setButtonDown(LeftAlign, true);
+}
+
+namespace {
+
+// Applies one character property to the selection of an editor, or to its
+// typing format when nothing is selected; the other properties stay.
+void mergeIntoSelection(QTextEdit *editor, const QTextCharFormat &change)
+{
+    editor->mergeCurrentCharFormat(change);
+}
+
+} // namespace
+
+void TEntryToolbar::BoldButtonClick()
+{
+    QTextEdit *editor = activeEditor();
+    if (UpdatingToolbar || !editor)
+        return;
+    QTextCharFormat change;
+    change.setFontWeight(BoldButton->isChecked() ? QFont::Bold : QFont::Normal);
+    mergeIntoSelection(editor, change);
+}
+
+void TEntryToolbar::ItalicButtonClick()
+{
+    QTextEdit *editor = activeEditor();
+    if (UpdatingToolbar || !editor)
+        return;
+    QTextCharFormat change;
+    change.setFontItalic(ItalicButton->isChecked());
+    mergeIntoSelection(editor, change);
+}
+
+void TEntryToolbar::UnderlineButtonClick()
+{
+    QTextEdit *editor = activeEditor();
+    if (UpdatingToolbar || !editor)
+        return;
+    QTextCharFormat change;
+    change.setFontUnderline(UnderlineButton->isChecked());
+    mergeIntoSelection(editor, change);
+}
+
+void TEntryToolbar::StrikeoutButtonClick()
+{
+    QTextEdit *editor = activeEditor();
+    if (UpdatingToolbar || !editor)
+        return;
+    QTextCharFormat change;
+    change.setFontStrikeOut(StrikeoutButton->isChecked());
+    mergeIntoSelection(editor, change);
+}
+
+void TEntryToolbar::LeftAlignClick(QToolButton *sender)
+{
+    QTextEdit *editor = activeEditor();
+    if (UpdatingToolbar || !editor || !sender)
+        return;
+    switch (sender->property("tag").toInt()) {
+    case TagRight:
+        editor->setAlignment(Qt::AlignRight);
+        break;
+    case TagCenter:
+        editor->setAlignment(Qt::AlignHCenter);
+        break;
+    default:
+        editor->setAlignment(Qt::AlignLeft);
+        break;
+    }
+}
+
+void TEntryToolbar::BulletsButtonClick()
+{
+    QTextEdit *editor = activeEditor();
+    if (UpdatingToolbar || !editor)
+        return;
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    if (BulletsButton->isChecked()) {
+        // A first-level bullet list, which the RTF writer stores as a
+        // rich-edit bullet paragraph (\pnlvlblt).
+        QTextListFormat list;
+        list.setStyle(QTextListFormat::ListDisc);
+        list.setIndent(1);
+        cursor.createList(list);
+    } else {
+        // Each selected paragraph leaves its list and keeps its own indent.
+        QTextDocument *document = editor->document();
+        const int end = cursor.selectionEnd();
+        for (QTextBlock block = document->findBlock(cursor.selectionStart());
+             block.isValid() && block.position() <= end; block = block.next()) {
+            if (!block.textList())
+                continue;
+            QTextBlockFormat format = block.blockFormat();
+            format.clearProperty(QTextFormat::ObjectIndex);
+            QTextCursor at(block);
+            at.setBlockFormat(format);
+        }
+    }
+    cursor.endEditBlock();
+}
+
+std::optional<QFont> TEntryToolbar::chooseFont(const QFont &font)
+{
+    FontDialog1->setCurrentFont(font);
+    if (FontDialog1->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return FontDialog1->selectedFont();
+}
+
+void TEntryToolbar::SelectFont()
+{
+    // Whatever happens, the font button comes up again and the editor gets
+    // the focus back.
+    const auto finish = qScopeGuard([this] {
+        FontButton->setChecked(false);
+        if (QTextEdit *editor = activeEditor())
+            editor->setFocus();
+    });
+    QTextEdit *editor = activeEditor();
+    if (UpdatingToolbar || !editor)
+        return;
+    const QFont current = EditorFormat::fontOfFormat(editor->currentCharFormat(),
+                                                     editor->document()->defaultFont(), editor->logicalDpiY());
+    const std::optional<QFont> chosen = chooseFont(current);
+    if (!chosen)
+        return;
+    // The dialog may have outlived the editor it was opened for.
+    if (QTextEdit *target = activeEditor())
+        target->mergeCurrentCharFormat(EditorFormat::formatOfFont(*chosen, target->logicalDpiY()));
+}
