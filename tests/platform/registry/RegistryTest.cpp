@@ -1,0 +1,504 @@
+// The registry layer against the scratch DAYVANE_REGISTRY_DIR of the test.
+//
+// The binary doubles as its own helper process: started with --child-writer
+// or --child-hold-lock it acts as a second program using the same files.
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QStringDecoder>
+
+#include "Errors.h"
+#include "Registry.h"
+
+// Readable failure messages for Qt's string types.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+void PrintTo(const QByteArray &b, std::ostream *os)
+{
+    *os << '"' << b.toPercentEncoding(" !#$&'()*+,/:;=?@[]{}<>|^~`").toStdString() << '"';
+}
+
+namespace {
+
+const QString kJobKey = QStringLiteral("Software\\Brellin\\Skivern\\Job000");
+
+QString registryDir()
+{
+    return qEnvironmentVariable("DAYVANE_REGISTRY_DIR");
+}
+
+QByteArray fileBytes(RegistryRoot root)
+{
+    QFile f(Registry::filePath(root));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFileBytes(RegistryRoot root, const QByteArray &bytes)
+{
+    QDir().mkpath(registryDir());
+    QFile f(Registry::filePath(root));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(registryDir().isEmpty());
+        QDir(registryDir()).removeRecursively();
+        Registry::dropCache();
+    }
+};
+
+QByteArray allBytes()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b += char(i);
+    return b;
+}
+
+// Values that have broken text formats before: every byte, malformed UTF-8 of
+// each kind, the characters of the file's own syntax, and blanks at the ends.
+const std::vector<std::pair<QString, QByteArray>> &trickyValues()
+{
+    static const std::vector<std::pair<QString, QByteArray>> values = {
+        {QStringLiteral("all bytes"), allBytes()},
+        {QStringLiteral("all bytes reversed"), [] { QByteArray b = allBytes(); std::reverse(b.begin(), b.end()); return b; }()},
+        {QStringLiteral("empty"), QByteArray()},
+        {QStringLiteral("Big5"), QByteArray("\xa4\xe9\xb0\x4f")},
+        {QStringLiteral("cut UTF-8"), QByteArray("abc\xe6\x97")},
+        {QStringLiteral("overlong"), QByteArray("\xc0\xaf\xe0\x80\xaf")},
+        {QStringLiteral("surrogate"), QByteArray("\xed\xa0\x80")},
+        {QStringLiteral("beyond U+10FFFF"), QByteArray("\xf4\x90\x80\x80")},
+        {QStringLiteral("C1 control"), QByteArray("a\xc2\x85z")},
+        {QStringLiteral("UTF-8 text"), QByteArray("日記 – ünïcode 🙂")},
+        {QStringLiteral("syntax"), QByteArray("\"=\"[x]\\\\x41\\n;#%25")},
+        {QStringLiteral("line ends"), QByteArray("one\r\ntwo\nthree\rfour\n")},
+        {QStringLiteral("NUL inside"), QByteArray("a\0b\0", 4)},
+        {QStringLiteral("blanks"), QByteArray("  padded\t ")},
+        {QStringLiteral("=\"name\" = \"with\nnewline\"\\"), QByteArray("v")},
+        {QStringLiteral(""), QByteArray("default value")},
+        {QStringLiteral("  spaced name  "), QByteArray("x")},
+        {QStringLiteral("名稱"), QByteArray("值")},
+        {QStringLiteral("back\\slash"), QByteArray("names may hold backslashes")},
+    };
+    return values;
+}
+
+// The file is text an editor shows as it is: valid UTF-8 with no control
+// characters but line feeds.
+void expectReadableText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    EXPECT_FALSE(utf8.hasError());
+    for (QChar c : text) {
+        EXPECT_TRUE(c == QLatin1Char('\n') || c.unicode() >= 0x20) << "control character " << int(c.unicode());
+        EXPECT_FALSE(c.unicode() >= 0x7f && c.unicode() <= 0x9f) << "control character " << int(c.unicode());
+    }
+}
+
+TEST_F(RegistryTest, ValuesAndNamesRoundTripByteForByte)
+{
+    RegistryKey key = RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"),
+                                        RegistryKey::CreateIfMissing);
+    ASSERT_TRUE(key.isOpen());
+    for (const auto &[name, value] : trickyValues())
+        key.writeValue(name, value);
+
+    // Through the cache, then from the file alone.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &[name, value] : trickyValues()) {
+            const auto got = Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"), name);
+            ASSERT_TRUE(got.has_value()) << name.toStdString();
+            EXPECT_EQ(*got, value) << name.toStdString();
+        }
+        Registry::dropCache();
+    }
+
+    QStringList expectedNames;
+    for (const auto &[name, value] : trickyValues())
+        expectedNames << name;
+    EXPECT_EQ(key.valueNames(), expectedNames); // in the order first written
+
+    const QByteArray file = fileBytes(RegistryRoot::CurrentUser);
+    expectReadableText(file);
+    EXPECT_TRUE(file.contains("\"名稱\"=\"值\"\n"));
+    EXPECT_TRUE(file.contains("\"Big5\"=\"\\xa4\\xe9\\xb0O\"\n"));
+    EXPECT_TRUE(file.contains("\"C1 control\"=\"a\\xc2\\x85z\"\n"));
+}
+
+TEST_F(RegistryTest, FileReadsLikeARegistryExport)
+{
+    Registry::writeValue(RegistryRoot::LocalMachine, kJobKey, QStringLiteral("Desc"), "DayvaneEvent - 352001");
+    Registry::writeValue(RegistryRoot::LocalMachine, kJobKey, QStringLiteral("Cmd"), "!call home");
+    Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Sys"),
+                         QStringLiteral("Day"), "5");
+    EXPECT_EQ(QString::fromUtf8(fileBytes(RegistryRoot::LocalMachine)).section(QLatin1Char('\n'), 2),
+              QStringLiteral("\n[HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job000]\n"
+                             "\"Desc\"=\"DayvaneEvent - 352001\"\n"
+                             "\"Cmd\"=\"!call home\"\n"
+                             "\n[HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Sys]\n"
+                             "\"Day\"=\"5\"\n"));
+    EXPECT_TRUE(fileBytes(RegistryRoot::LocalMachine).startsWith("Dayvane Registry 1\n"));
+    EXPECT_FALSE(QFile::exists(Registry::filePath(RegistryRoot::CurrentUser)));
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
+{
+    Registry::writeValue(RegistryRoot::LocalMachine, kJobKey, QStringLiteral("Desc"), "first");
+    Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\brellin\\SKIVERN\\job000"),
+                         QStringLiteral("DESC"), "second");
+    Registry::writeValue(RegistryRoot::LocalMachine, kJobKey, QStringLiteral("Ärger"), "umlaut");
+    Registry::writeValue(RegistryRoot::LocalMachine, kJobKey, QStringLiteral("äRGER"), "umlaut 2");
+
+    const RegistryKey skivern = RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("software\\BRELLIN\\skivern"));
+    ASSERT_TRUE(skivern.isOpen());
+    EXPECT_EQ(skivern.subKeyNames(), QStringList{QStringLiteral("Job000")});
+    const RegistryKey job = skivern.subKey(QStringLiteral("JOB000"));
+    EXPECT_EQ(job.valueNames(), (QStringList{QStringLiteral("Desc"), QStringLiteral("Ärger")}));
+    EXPECT_EQ(job.readValue(QStringLiteral("dEsC")), QByteArray("second"));
+    EXPECT_EQ(job.readValue(QStringLiteral("ärger")), QByteArray("umlaut 2"));
+
+    Registry::dropCache();
+    const QByteArray file = fileBytes(RegistryRoot::LocalMachine);
+    EXPECT_TRUE(file.contains("[HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job000]\n\"Desc\"=\"second\"\n"));
+    EXPECT_FALSE(file.contains("SOFTWARE"));
+}
+
+TEST_F(RegistryTest, MissingKeysAndValuesReadAsNothing)
+{
+    EXPECT_FALSE(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"), QStringLiteral("OnTop")));
+    const RegistryKey missing = RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane"));
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_EQ(missing.readValue(QStringLiteral("x"), "dflt"), QByteArray("dflt"));
+    EXPECT_TRUE(missing.subKeyNames().isEmpty());
+    EXPECT_THROW(RegistryKey(missing).writeValue(QStringLiteral("x"), "y"), EInvalidOperation);
+    EXPECT_FALSE(QFile::exists(Registry::filePath(RegistryRoot::CurrentUser))) << "reading must not create the file";
+
+    // Opening with creation makes an empty key that lasts.
+    RegistryKey created = RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("\\Dayvane\\\\Sys\\"),
+                                            RegistryKey::CreateIfMissing);
+    ASSERT_TRUE(created.isOpen());
+    EXPECT_EQ(created.path(), QStringLiteral("Dayvane\\Sys"));
+    EXPECT_FALSE(created.value(QStringLiteral("OnTop")).has_value());
+    EXPECT_EQ(created.readString(QStringLiteral("OnTop"), QStringLiteral("none")), QStringLiteral("none"));
+    Registry::dropCache();
+    EXPECT_TRUE(Registry::keyExists(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys")));
+
+    // An empty value is a value.
+    created.writeValue(QStringLiteral("mn"), QByteArray());
+    const auto empty = created.value(QStringLiteral("mn"));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+}
+
+TEST_F(RegistryTest, TextValuesDecodeUtf8AndBig5)
+{
+    RegistryKey key = RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane"), RegistryKey::CreateIfMissing);
+    key.writeString(QStringLiteral("utf8"), QStringLiteral("日記"));
+    key.writeValue(QStringLiteral("big5"), QByteArray("\xa4\xe9\xb0\x4f"));
+    EXPECT_EQ(key.readValue(QStringLiteral("utf8")), QByteArray("日記"));
+    EXPECT_EQ(key.readString(QStringLiteral("utf8")), QStringLiteral("日記"));
+    EXPECT_EQ(key.readString(QStringLiteral("big5")), QStringLiteral("日記"));
+}
+
+TEST_F(RegistryTest, DeletingValuesAndKeys)
+{
+    for (int i = 0; i < 3; ++i)
+        Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job%1").arg(i, 3, 10, QLatin1Char('0')),
+                             QStringLiteral("Desc"), "d");
+    Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job001\\Deeper"),
+                         QStringLiteral("x"), "y");
+    Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Other"), QStringLiteral("keep"), "k");
+
+    RegistryKey job0 = RegistryKey::open(RegistryRoot::LocalMachine, kJobKey);
+    EXPECT_TRUE(job0.deleteValue(QStringLiteral("DESC")));
+    EXPECT_FALSE(job0.deleteValue(QStringLiteral("Desc")));
+    EXPECT_TRUE(Registry::keyExists(RegistryRoot::LocalMachine, kJobKey)) << "a key outlives its last value";
+
+    RegistryKey skivern = RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern"));
+    EXPECT_TRUE(skivern.deleteSubKey(QStringLiteral("job001")));
+    EXPECT_FALSE(skivern.deleteSubKey(QStringLiteral("Job001")));
+    EXPECT_EQ(skivern.subKeyNames(), (QStringList{QStringLiteral("Job000"), QStringLiteral("Job002")}));
+    EXPECT_FALSE(Registry::keyExists(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job001\\Deeper")));
+
+    EXPECT_TRUE(Registry::deleteKey(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin")));
+    EXPECT_FALSE(Registry::deleteKey(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin")));
+    EXPECT_THROW(Registry::deleteKey(RegistryRoot::LocalMachine, QStringLiteral("\\")), EInvalidOperation);
+
+    Registry::dropCache();
+    EXPECT_EQ(RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("Software")).subKeyNames(),
+              QStringList{QStringLiteral("Other")});
+    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Other"), QStringLiteral("keep")),
+              QByteArray("k"));
+    EXPECT_FALSE(fileBytes(RegistryRoot::LocalMachine).contains("Skivern"));
+}
+
+TEST(RegistryPaths, SplitKeyPath)
+{
+    struct Case {
+        const char *text;
+        std::optional<RegistryRoot> root;
+        const char *path;
+    };
+    const Case cases[] = {
+        {"HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job000", RegistryRoot::LocalMachine, "Software\\Brellin\\Skivern\\Job000"},
+        {"hkey_current_user\\Dayvane", RegistryRoot::CurrentUser, "Dayvane"},
+        {"HKLM\\A\\\\B\\", RegistryRoot::LocalMachine, "A\\B"},
+        {"hkcu", RegistryRoot::CurrentUser, ""},
+        {"HKCU\\", RegistryRoot::CurrentUser, ""},
+        {"HKEY_CLASSES_ROOT\\x", std::nullopt, ""},
+        {"HKLMX\\Software", std::nullopt, ""},
+        {"Software\\Brellin", std::nullopt, ""},
+        {"", std::nullopt, ""},
+    };
+    for (const Case &c : cases) {
+        const auto got = Registry::splitKeyPath(QString::fromUtf8(c.text));
+        ASSERT_EQ(got.has_value(), c.root.has_value()) << c.text;
+        if (got) {
+            EXPECT_EQ(got->root, *c.root) << c.text;
+            EXPECT_EQ(got->path, QString::fromUtf8(c.path)) << c.text;
+        }
+    }
+    EXPECT_EQ(Registry::rootName(RegistryRoot::LocalMachine), QStringLiteral("HKEY_LOCAL_MACHINE"));
+    EXPECT_TRUE(Registry::filePath(RegistryRoot::CurrentUser).endsWith(QStringLiteral("/HKEY_CURRENT_USER.reg")));
+}
+
+TEST_F(RegistryTest, HandEditedFileIsAccepted)
+{
+    writeFileBytes(RegistryRoot::CurrentUser,
+                   "\xef\xbb\xbf" "Dayvane Registry 1\r\n"
+                   "; old password, copied over by hand\r\n"
+                   "# another comment\r\n"
+                   "\r\n"
+                   "  [hkey_current_user\\Dayvane\\Sys]  \r\n"
+                   "\t\"OnTop\" = \"\xa4\xe9\xb0\x4f raw Big5\"\r\n"
+                   "\"Hex\"=\"\\x41\\x42\\x4A\"\r\n"
+                   "[HKEY_CURRENT_USER\\Dayvane\\Sys]\r\n"
+                   "\"onTop\"=\"replaced by the later line\"\r\n"
+                   "[HKEY_CURRENT_USER\\Odd%25%5dName]\n");
+    const RegistryKey sys = RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"));
+    ASSERT_TRUE(sys.isOpen());
+    EXPECT_EQ(sys.readValue(QStringLiteral("OnTop")), QByteArray("replaced by the later line"));
+    EXPECT_EQ(sys.readValue(QStringLiteral("Hex")), QByteArray("ABJ"));
+    EXPECT_TRUE(Registry::keyExists(RegistryRoot::CurrentUser, QStringLiteral("Odd%]Name")));
+
+    writeFileBytes(RegistryRoot::CurrentUser,
+                   "Dayvane Registry 1\n[HKEY_CURRENT_USER\\Dayvane\\Sys]\n\"OnTop\"=\"\xa4\xe9\xb0\x4f\"\n");
+    EXPECT_EQ(sys.readString(QStringLiteral("OnTop")), QStringLiteral("日記"));
+
+    // An empty file is an empty root.
+    writeFileBytes(RegistryRoot::CurrentUser, " \n\n");
+    EXPECT_FALSE(Registry::keyExists(RegistryRoot::CurrentUser, QStringLiteral("Dayvane")));
+}
+
+TEST_F(RegistryTest, DamagedFileRaisesAndIsNeverOverwritten)
+{
+    const QByteArray good = "Dayvane Registry 1\n[HKEY_CURRENT_USER\\K]\n";
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"no signature", "[HKEY_CURRENT_USER\\K]\n\"a\"=\"b\"\n"},
+        {"other signature", "Windows Registry Editor Version 5.00\n"},
+        {"bad escape", good + "\"a\"=\"\\q\"\n"},
+        {"cut hex escape", good + "\"a\"=\"\\x4\"\n"},
+        {"unterminated value", good + "\"a\"=\"abc\n"},
+        {"text after value", good + "\"a\"=\"abc\" junk\n"},
+        {"missing =", good + "\"a\" \"abc\"\n"},
+        {"bare value", good + "a=b\n"},
+        {"value before any key", "Dayvane Registry 1\n\"a\"=\"b\"\n"},
+        {"other root", "Dayvane Registry 1\n[HKEY_LOCAL_MACHINE\\K]\n"},
+        {"empty key name", "Dayvane Registry 1\n[HKEY_CURRENT_USER\\\\K]\n"},
+        {"bad percent escape", "Dayvane Registry 1\n[HKEY_CURRENT_USER\\%zz]\n"},
+        {"unclosed key", "Dayvane Registry 1\n[HKEY_CURRENT_USER\\K\n"},
+    };
+    for (const auto &[what, bytes] : cases) {
+        writeFileBytes(RegistryRoot::CurrentUser, bytes);
+        Registry::dropCache();
+        try {
+            (void)Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a"));
+            ADD_FAILURE() << what << ": read did not fail";
+        } catch (const EFileError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("HKEY_CURRENT_USER.reg"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("damaged"))) << e.what();
+        }
+        EXPECT_THROW(Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a"), "x"),
+                     EFileError)
+            << what;
+        EXPECT_EQ(fileBytes(RegistryRoot::CurrentUser), bytes) << what;
+    }
+}
+
+TEST_F(RegistryTest, UnwritableDirectoryRaises)
+{
+    // A regular file where the folder should be: nothing can be created below it.
+    const QString original = registryDir();
+    QDir().mkpath(original);
+    const QString blocker = original + QStringLiteral("/blocker");
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("DAYVANE_REGISTRY_DIR", (blocker + QStringLiteral("/registry")).toUtf8());
+    EXPECT_FALSE(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")).has_value());
+    EXPECT_THROW(Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a"), "x"), EFileError);
+    qputenv("DAYVANE_REGISTRY_DIR", original.toUtf8());
+}
+
+// A writer that changes the file in place, within the same tick of the file
+// system clock and without changing its size, must still be seen.
+TEST_F(RegistryTest, ChangesBehindTheCacheAreSeen)
+{
+    Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a"), "one");
+    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")), QByteArray("one"));
+
+    QByteArray bytes = fileBytes(RegistryRoot::CurrentUser);
+    bytes.replace("\"one\"", "\"two\"");
+    {
+        QFile f(Registry::filePath(RegistryRoot::CurrentUser));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)); // same inode, same size
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")), QByteArray("two"));
+
+    // Replaced by another file, and removed.
+    bytes.replace("\"two\"", "\"three\"");
+    {
+        QFile f(Registry::filePath(RegistryRoot::CurrentUser) + QStringLiteral(".new"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_TRUE(QFile::remove(Registry::filePath(RegistryRoot::CurrentUser)));
+    ASSERT_TRUE(QFile::rename(Registry::filePath(RegistryRoot::CurrentUser) + QStringLiteral(".new"),
+                              Registry::filePath(RegistryRoot::CurrentUser)));
+    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")), QByteArray("three"));
+    ASSERT_TRUE(QFile::remove(Registry::filePath(RegistryRoot::CurrentUser)));
+    EXPECT_FALSE(Registry::keyExists(RegistryRoot::CurrentUser, QStringLiteral("K")));
+
+    // A write keeps what another program wrote in the meantime.
+    Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("mine"), "1");
+    bytes = fileBytes(RegistryRoot::CurrentUser) + "\"theirs\"=\"2\"\n";
+    writeFileBytes(RegistryRoot::CurrentUser, bytes);
+    Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("mine 2"), "3");
+    Registry::dropCache();
+    EXPECT_EQ(RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("K")).valueNames(),
+              (QStringList{QStringLiteral("mine"), QStringLiteral("theirs"), QStringLiteral("mine 2")}));
+}
+
+QProcess *startChild(const QStringList &args)
+{
+    auto *p = new QProcess;
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(), args);
+    return p;
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    constexpr int kWrites = 40;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const char *id : {"a", "b"})
+        children.emplace_back(startChild({QStringLiteral("--child-writer"), QLatin1String(id), QString::number(kWrites)}));
+    for (auto &c : children)
+        ASSERT_TRUE(c->waitForStarted(10000));
+
+    // Meanwhile, every read must find a whole file.
+    int reads = 0;
+    bool running = true;
+    while (running) {
+        const RegistryKey key = RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("Software\\Race"));
+        if (key.isOpen())
+            (void)key.valueNames();
+        ++reads;
+        // waitForFinished also lets QProcess notice that a child ended.
+        running = false;
+        for (auto &c : children)
+            running = (c->state() != QProcess::NotRunning && !c->waitForFinished(1)) || running;
+    }
+    for (auto &c : children) {
+        ASSERT_EQ(c->state(), QProcess::NotRunning);
+        EXPECT_EQ(c->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(c->exitCode(), 0);
+    }
+
+    Registry::dropCache();
+    const RegistryKey key = RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("Software\\Race"));
+    ASSERT_TRUE(key.isOpen());
+    EXPECT_EQ(key.valueNames().size(), 2 * kWrites);
+    for (const char *id : {"a", "b"}) {
+        for (int i = 0; i < kWrites; ++i) {
+            const QString name = QStringLiteral("%1%2").arg(QLatin1String(id)).arg(i);
+            EXPECT_EQ(key.readValue(name), (name + QStringLiteral(" \xff")).toLatin1()) << name.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(Registry::filePath(RegistryRoot::LocalMachine) + QStringLiteral(".lock")));
+    EXPECT_GT(reads, 0);
+}
+
+TEST_F(RegistryTest, LockLeftByADeadProcessIsTakenOver)
+{
+    std::unique_ptr<QProcess> holder(startChild({QStringLiteral("--child-hold-lock")}));
+    ASSERT_TRUE(holder->waitForReadyRead(10000));
+    ASSERT_TRUE(holder->readAll().startsWith("locked"));
+    holder->kill(); // dies holding the lock
+    ASSERT_TRUE(holder->waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(Registry::filePath(RegistryRoot::CurrentUser) + QStringLiteral(".lock")));
+
+    Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a"), "after");
+    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")), QByteArray("after"));
+}
+
+int childWriter(const QString &id, int count)
+{
+    try {
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("%1%2").arg(id).arg(i);
+            Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Race"), name,
+                                 (name + QStringLiteral(" \xff")).toLatin1());
+        }
+    } catch (const DayvaneError &e) {
+        std::fprintf(stderr, "child %s: %s\n", qPrintable(id), e.what());
+        return 1;
+    }
+    return 0;
+}
+
+int childHoldLock()
+{
+    QDir().mkpath(registryDir());
+    QLockFile lock(Registry::filePath(RegistryRoot::CurrentUser) + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000))
+        return 1;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--child-writer"))
+        return childWriter(args[2], args[3].toInt());
+    if (args.size() == 2 && args[1] == QLatin1String("--child-hold-lock"))
+        return childHoldLock();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
