@@ -54,7 +54,7 @@ enum class Kw : uint8_t {
     Plain, B, I, Ul, Ulnone, Strike, Fs, F, Cf, Highlight, Cb, Super, Sub, Nosupersub,
     Up, Dn, V,
     // paragraph format
-    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Ls, Ilvl,
+    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Ls, Ilvl, Intbl,
     // tables
     Fcharset, Cpg, Red, Green, Blue,
     Pnlvlblt, Pnlvlbody, Pnlvlcont, Pnlvl, Pndec, Pnucltr, Pnlcltr, Pnucrm, Pnlcrm,
@@ -111,7 +111,7 @@ std::vector<Keyword> makeKeywords()
         {"pard", Kw::Pard}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj},
         {"qd", Kw::Qj}, {"li", Kw::Li}, {"lin", Kw::Li}, {"ri", Kw::Ri}, {"rin", Kw::Ri},
         {"fi", Kw::Fi}, {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"sl", Kw::Sl}, {"slmult", Kw::Slmult},
-        {"ls", Kw::Ls}, {"ilvl", Kw::Ilvl},
+        {"ls", Kw::Ls}, {"ilvl", Kw::Ilvl}, {"intbl", Kw::Intbl},
         {"fcharset", Kw::Fcharset}, {"cpg", Kw::Cpg}, {"red", Kw::Red}, {"green", Kw::Green},
         {"blue", Kw::Blue},
         {"pnlvlblt", Kw::Pnlvlblt}, {"pnlvlbody", Kw::Pnlvlbody}, {"pnlvlcont", Kw::Pnlvlcont},
@@ -255,6 +255,7 @@ private:
     int m_skip = 0;     // fallback characters of \uN still to skip
     int m_cellTabs = 0; // cells ended since the last text of the row
     bool m_blockFinished = false;
+    bool m_lastParInTable = false;
     const char *m_end = nullptr;
 
     // The run of text being collected: raw bytes still to decode follow the
@@ -546,6 +547,7 @@ void Parser::paragraphEnd()
         m_sink.startBlock(top().chr);
     m_sink.finishBlock(resolve(top().para), top().chr);
     m_blockFinished = true;
+    m_lastParInTable = top().para.inTable;
 }
 
 void Parser::finish()
@@ -995,6 +997,11 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
     case Kw::Cell:
         if (g.dest == Dest::Body) {
             flushRun();
+            // Cells of a row are shown as one paragraph with tabs between
+            // them, so a paragraph end that closes a cell is taken back; the
+            // sinks have not opened the next paragraph yet.
+            if (m_blockFinished && m_lastParInTable)
+                m_blockFinished = false;
             if (m_cellTabs < 1024)
                 ++m_cellTabs;
         }
@@ -1006,6 +1013,8 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
         }
         break;
     case Kw::U: {
+        if (!hasParam)
+            break;
         // A signed 16-bit UTF-16 unit; some writers give whole code points.
         long long v = param;
         if (v < 0)
@@ -1130,6 +1139,9 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
         break;
     case Kw::Ilvl:
         g.para.ilvl = value;
+        break;
+    case Kw::Intbl:
+        g.para.inTable = on;
         break;
 
     // ---- tables

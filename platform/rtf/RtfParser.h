@@ -52,6 +52,7 @@ struct ParaState {
     // Word-processor lists (\lsN \ilvlN).
     int ls = 0;
     int ilvl = 0;
+    bool inTable = false; // \intbl: the paragraph is part of a table cell
 };
 
 // A finished paragraph as the sinks see it, its list resolved.
