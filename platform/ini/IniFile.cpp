@@ -27,7 +27,7 @@ QByteArray trimmed(const char *begin, const char *end)
 bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8(bytes);
+    const QString decoded = utf8(bytes); // the decoder runs only when its result is taken
     return !utf8.hasError();
 }
 
