@@ -31,7 +31,7 @@ bool CalendarDate::SetDateElement(int index, int value)
         return false;
     switch (index) {
     case 1:
-        if (value > 9999 || value == m_year)
+        if (value > kMaxYear || value == m_year)
             return false;
         m_year = value;
         cutDay();
@@ -57,37 +57,53 @@ void CalendarDate::cutDay()
     m_day = qMin(m_day, DaysThisMonth());
 }
 
-void CalendarDate::NextMonth()
+bool CalendarDate::NextMonth()
 {
     if (m_month == 12) {
+        if (m_year >= kMaxYear)
+            return false;
         m_month = 1;
         ++m_year;
     } else {
         ++m_month;
     }
     cutDay();
+    return true;
 }
 
-void CalendarDate::PrevMonth()
+bool CalendarDate::PrevMonth()
 {
     if (m_month == 1) {
+        if (m_year <= kMinYear)
+            return false;
         m_month = 12;
         --m_year;
     } else {
         --m_month;
     }
     cutDay();
+    return true;
 }
 
-void CalendarDate::NextYear()
+bool CalendarDate::NextYear()
 {
+    if (m_year >= kMaxYear)
+        return false;
     ++m_year;
     cutDay();
+    return true;
 }
 
-void CalendarDate::PrevYear()
+bool CalendarDate::PrevYear()
 {
-    if (m_year > 1)
-        --m_year;
+    if (m_year <= kMinYear)
+        return false;
+    --m_year;
     cutDay();
+    return true;
+}
+
+int CalendarDate::firstWeekDay() const
+{
+    return QDate(m_year, m_month, 1).dayOfWeek() % 7; // Qt: 1 = Monday ... 7 = Sunday
 }

@@ -28,11 +28,20 @@ public:
     static int daysInMonth(int year, int month);
 
     // One month or year on or back; the day is cut to the new month's length
-    // (29 February becomes 28 February in a year that has none).
-    void NextMonth();
-    void PrevMonth();
-    void NextYear();
-    void PrevYear();
+    // (29 February becomes 28 February in a year that has none). A step that
+    // would leave the years 1 to 9999 does nothing and returns false.
+    bool NextMonth();
+    bool PrevMonth();
+    bool NextYear();
+    bool PrevYear();
+
+    // Day of the week of the first day of the month: 0 = Sunday ... 6 = Saturday.
+    int firstWeekDay() const;
+
+    static constexpr int kMinYear = 1;
+    static constexpr int kMaxYear = 9999;
+
+    bool operator==(const CalendarDate &other) const = default;
 
 private:
     void cutDay();

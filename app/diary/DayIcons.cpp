@@ -1,0 +1,105 @@
+#include "DayIcons.h"
+
+#include <QBitmap>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QSaveFile>
+
+namespace DayIcons {
+
+namespace {
+
+QString canonicalName(int n)
+{
+    return QStringLiteral("img%1.BMP").arg(n);
+}
+
+// The existing file of picture n, or an empty string.
+QString existingPicture(const QString &appDir, int n)
+{
+    const QDir dir(imagesDir(appDir));
+    const QString wanted = canonicalName(n);
+    if (QFileInfo(dir.filePath(wanted)).isFile())
+        return dir.filePath(wanted);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return {};
+}
+
+} // namespace
+
+QString imagesDir(const QString &appDir)
+{
+    return appDir + QStringLiteral("Images/");
+}
+
+QString picturePath(const QString &appDir, int n)
+{
+    const QString existing = existingPicture(appDir, n);
+    return existing.isEmpty() ? imagesDir(appDir) + canonicalName(n) : existing;
+}
+
+QImage loadPicture(const QString &appDir, int n)
+{
+    if (n < 1 || n > kCount)
+        return {};
+    const QString path = existingPicture(appDir, n);
+    if (path.isEmpty())
+        return {};
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    // A day icon is small; a huge or hostile file must not take the memory.
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > 1024 || size.height() > 1024))
+        return {};
+    return reader.read();
+}
+
+QPixmap transparentPixmap(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, 0), Qt::MaskInColor)));
+    return pixmap;
+}
+
+bool replacePicture(const QString &appDir, int n, const QString &sourcePath)
+{
+    if (n < 1 || n > kCount)
+        return false;
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return false;
+    source.close();
+
+    QString target = existingPicture(appDir, n);
+    if (target.isEmpty()) {
+        QDir().mkpath(imagesDir(appDir));
+        target = imagesDir(appDir) + QStringLiteral("img%1.bmp").arg(n);
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QStringList fileNames(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::Files);
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+} // namespace DayIcons

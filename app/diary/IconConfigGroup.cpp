@@ -1,0 +1,97 @@
+#include "IconConfigGroup.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "DayIcons.h"
+
+namespace {
+constexpr int kButtonSize = 28;
+constexpr char kUnchanged[] = " ";
+} // namespace
+
+IconConfigGroup::IconConfigGroup(const QString &appDir, std::function<void()> reloadDayIcons, QWidget *parent)
+    : SetupGroup(QStringLiteral("圖示組態設定"), parent), m_appDir(appDir),
+      m_reloadDayIcons(std::move(reloadDayIcons))
+{
+    setObjectName(QStringLiteral("GroupBox5"));
+    QToolButton **buttons[DayIcons::kCount] = {&SpeedButton1, &SpeedButton2, &SpeedButton3,
+                                               &SpeedButton4, &SpeedButton5, &SpeedButton6};
+    for (int i = 0; i < DayIcons::kCount; ++i) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
+        button->setGeometry(16 + i * (kButtonSize + 4), 24, kButtonSize, kButtonSize);
+        button->setIconSize(QSize(kButtonSize - 4, kButtonSize - 4));
+        button->setAutoRaise(false);
+        const int n = i + 1;
+        connect(button, &QToolButton::clicked, this, [this, n] { SpeedButton1Click(n); });
+        *buttons[i] = button;
+    }
+
+    ImageListBox = new QListWidget(this);
+    ImageListBox->setObjectName(QStringLiteral("ImageListBox"));
+    ImageListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    ImageListBox->setUniformItemSizes(true);
+    ImageListBox->setStyleSheet(QStringLiteral("QListWidget::item { height: 18px; }"));
+    ImageListBox->setGeometry(16, 60, 200, 90);
+
+    IconCfgApply = new QPushButton(QStringLiteral("應用"), this);
+    IconCfgApply->setObjectName(QStringLiteral("IconCfgApply"));
+    IconCfgApply->setGeometry(232, 125, 75, 25);
+    connect(IconCfgApply, &QPushButton::clicked, this, &IconConfigGroup::IconCfgApplyClick);
+
+    createPendingIconFiles();
+}
+
+QToolButton *IconConfigGroup::speedButton(int n) const
+{
+    QToolButton *const buttons[DayIcons::kCount] = {SpeedButton1, SpeedButton2, SpeedButton3,
+                                                    SpeedButton4, SpeedButton5, SpeedButton6};
+    return n >= 1 && n <= DayIcons::kCount ? buttons[n - 1] : nullptr;
+}
+
+void IconConfigGroup::createPendingIconFiles()
+{
+    PendingIconFiles = QStringList(DayIcons::kCount, QString::fromLatin1(kUnchanged));
+}
+
+void IconConfigGroup::LoadSetupIconButtons()
+{
+    for (int n = 1; n <= DayIcons::kCount; ++n)
+        speedButton(n)->setIcon(QIcon(DayIcons::transparentPixmap(DayIcons::loadPicture(m_appDir, n))));
+}
+
+void IconConfigGroup::setImageDirectory(const QString &dir)
+{
+    ImageListBox->clear();
+    // A missing directory lists nothing (rather than stopping the start-up).
+    ImageListBox->addItems(DayIcons::fileNames(dir));
+}
+
+void IconConfigGroup::SpeedButton1Click(int n)
+{
+    QToolButton *button = speedButton(n);
+    if (!button)
+        return;
+    const QList<QListWidgetItem *> selected = ImageListBox->selectedItems();
+    for (const QListWidgetItem *item : selected) {
+        const QString path = DayIcons::imagesDir(m_appDir) + item->text();
+        QImage picture(path);
+        button->setIcon(QIcon(DayIcons::transparentPixmap(picture)));
+        PendingIconFiles[n - 1] = path;
+    }
+}
+
+void IconConfigGroup::IconCfgApplyClick()
+{
+    for (int i = 0; i < PendingIconFiles.size() && i < DayIcons::kCount; ++i) {
+        if (PendingIconFiles[i] == QLatin1String(kUnchanged))
+            continue;
+        // As the copy of the old program: a copy that fails leaves the old
+        // picture, which the reload below then shows.
+        DayIcons::replacePicture(m_appDir, i + 1, PendingIconFiles[i]);
+    }
+    if (m_reloadDayIcons)
+        m_reloadDayIcons();
+}

@@ -1,0 +1,333 @@
+#include "StringsCalendar.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "DayIcons.h"
+
+namespace {
+
+const char *const kWeekDayNames[7] = {"日", "一", "二", "三", "四", "五", "六"};
+constexpr int kColumns = 7;
+constexpr int kWeekRows = 6;
+
+bool validDay(int day)
+{
+    return day >= 1 && day <= 31;
+}
+
+} // namespace
+
+TStringsCalendar::TStringsCalendar(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    relayout();
+}
+
+QSize TStringsCalendar::sizeHint() const
+{
+    return QSize(kColumns * 56, kHeaderHeight + kWeekRows * kDesignRowHeight);
+}
+
+QSize TStringsCalendar::minimumSizeHint() const
+{
+    return QSize(kColumns * 32, kHeaderHeight + kWeekRows * 32);
+}
+
+// ---------------------------------------------------------------- the date
+
+void TStringsCalendar::SetDateElement(int index, int value)
+{
+    CalendarDate next = m_date;
+    if (next.SetDateElement(index, value))
+        moveTo(next);
+}
+
+void TStringsCalendar::NextMonth()
+{
+    CalendarDate next = m_date;
+    if (!next.NextMonth())
+        return;
+    moveTo(next);
+    emit OnMonthChange(m_date.month());
+}
+
+void TStringsCalendar::PrevMonth()
+{
+    CalendarDate next = m_date;
+    if (!next.PrevMonth())
+        return;
+    moveTo(next);
+    emit OnMonthChange(m_date.month());
+}
+
+void TStringsCalendar::NextYear()
+{
+    CalendarDate next = m_date;
+    if (!next.NextYear())
+        return;
+    moveTo(next);
+    emit OnYearChange(m_date.year());
+}
+
+void TStringsCalendar::PrevYear()
+{
+    CalendarDate next = m_date;
+    if (!next.PrevYear())
+        return;
+    moveTo(next);
+    emit OnYearChange(m_date.year());
+}
+
+void TStringsCalendar::moveTo(const CalendarDate &date)
+{
+    // The marks belong to the days of one month; a new month starts bare. This
+    // happens before OnDateChange, so marks given inside that event stay.
+    if (date.month() != m_date.month() || date.year() != m_date.year()) {
+        for (QStringList &lines : m_lines)
+            lines.clear();
+        std::fill(std::begin(m_icons), std::end(m_icons), 0);
+    }
+    m_date = date;
+    relayout();
+    emit OnDateChange(m_date.date());
+}
+
+void TStringsCalendar::relayout()
+{
+    m_firstColumn = (m_date.firstWeekDay() - m_startOfWeek + kColumns) % kColumns;
+    update();
+}
+
+// ---------------------------------------------------------------- the marks
+
+void TStringsCalendar::ClearAllDays()
+{
+    for (QStringList &lines : m_lines)
+        lines.clear();
+    std::fill(std::begin(m_icons), std::end(m_icons), 0);
+    relayout();
+    emit OnDateChange(m_date.date());
+}
+
+void TStringsCalendar::UpdateCalendar()
+{
+    relayout();
+    emit OnDateChange(m_date.date());
+}
+
+void TStringsCalendar::SetCellIcon(int col, int row, int day, int icon)
+{
+    if (col != 0 || row != 0)
+        day = dayAtCell(col, row);
+    if (!validDay(day) || day > m_date.DaysThisMonth())
+        return;
+    m_icons[day] = icon;
+    update();
+}
+
+void TStringsCalendar::SetCellString(int col, int row, int day, const QString &text)
+{
+    if (col != 0 || row != 0)
+        day = dayAtCell(col, row);
+    if (!validDay(day) || day > m_date.DaysThisMonth())
+        return;
+    m_lines[day].append(text);
+    update();
+}
+
+QStringList TStringsCalendar::cellStrings(int day) const
+{
+    return validDay(day) ? m_lines[day] : QStringList();
+}
+
+int TStringsCalendar::cellIcon(int day) const
+{
+    return validDay(day) ? m_icons[day] : 0;
+}
+
+void TStringsCalendar::setHiliteCell(bool on)
+{
+    if (m_hiliteCell == on)
+        return;
+    m_hiliteCell = on;
+    update();
+}
+
+void TStringsCalendar::setStartOfWeek(int day)
+{
+    m_startOfWeek = ((day % kColumns) + kColumns) % kColumns;
+    relayout();
+}
+
+void TStringsCalendar::setCellImage(int index, const QImage &image)
+{
+    if (index < 0 || index >= 6)
+        return;
+    // Transparent where the picture has the colour of its top-left pixel.
+    m_images[index] = DayIcons::transparentPixmap(image);
+    update();
+}
+
+QPixmap TStringsCalendar::cellImage(int index) const
+{
+    return index >= 0 && index < 6 ? m_images[index] : QPixmap();
+}
+
+// ---------------------------------------------------------------- geometry
+
+QRect TStringsCalendar::cellRect(int col, int row) const
+{
+    const int w = width();
+    const int left = col * w / kColumns;
+    const int right = (col + 1) * w / kColumns;
+    if (row == 0)
+        return QRect(left, 0, right - left, kHeaderHeight);
+    const int rowsHeight = qMax(0, height() - kHeaderHeight);
+    const int top = kHeaderHeight + (row - 1) * rowsHeight / kWeekRows;
+    const int bottom = kHeaderHeight + row * rowsHeight / kWeekRows;
+    return QRect(left, top, right - left, bottom - top);
+}
+
+int TStringsCalendar::dayAtCell(int col, int row) const
+{
+    if (col < 0 || col >= kColumns || row < 1 || row > kWeekRows)
+        return 0;
+    const int day = (row - 1) * kColumns + col - m_firstColumn + 1;
+    return day >= 1 && day <= m_date.DaysThisMonth() ? day : 0;
+}
+
+QPoint TStringsCalendar::cellOfDay(int day) const
+{
+    if (day < 1 || day > m_date.DaysThisMonth())
+        return QPoint(-1, -1);
+    const int index = m_firstColumn + day - 1;
+    return QPoint(index % kColumns, index / kColumns + 1);
+}
+
+QRect TStringsCalendar::dayRect(int day) const
+{
+    const QPoint cell = cellOfDay(day);
+    return cell.x() < 0 ? QRect() : cellRect(cell.x(), cell.y());
+}
+
+int TStringsCalendar::dayAt(const QPoint &pos) const
+{
+    if (pos.y() < kHeaderHeight || !rect().contains(pos))
+        return 0;
+    const int col = qBound(0, pos.x() * kColumns / qMax(1, width()), kColumns - 1);
+    const int rowsHeight = qMax(1, height() - kHeaderHeight);
+    const int row = qBound(1, (pos.y() - kHeaderHeight) * kWeekRows / rowsHeight + 1, kWeekRows);
+    return dayAtCell(col, row);
+}
+
+// ---------------------------------------------------------------- input
+
+void TStringsCalendar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const int day = dayAt(event->position().toPoint());
+    if (day == 0)
+        return; // header and empty cells cannot be selected
+    SetDateElement(3, day);
+    emit OnClick();
+}
+
+void TStringsCalendar::keyPressEvent(QKeyEvent *event)
+{
+    // Alt with an arrow belongs to the main window's navigation.
+    if (event->modifiers() & Qt::AltModifier) {
+        event->ignore();
+        return;
+    }
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: step = -1; break;
+    case Qt::Key_Right: step = 1; break;
+    case Qt::Key_Up: step = -kColumns; break;
+    case Qt::Key_Down: step = kColumns; break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int target = m_date.day() + step;
+    if (target >= 1 && target <= m_date.DaysThisMonth())
+        SetDateElement(3, target);
+    event->accept();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TStringsCalendar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPalette pal = palette();
+    painter.fillRect(rect(), pal.color(QPalette::Base));
+
+    QFont headerFont = font();
+    headerFont.setBold(true);
+    const QColor gridColour(0xC0, 0xC0, 0xC0);
+
+    // Header row.
+    painter.setFont(headerFont);
+    for (int col = 0; col < kColumns; ++col) {
+        const QRect r = cellRect(col, 0);
+        painter.fillRect(r, pal.color(QPalette::Button));
+        painter.setPen(pal.color(QPalette::ButtonText));
+        const int weekDay = (col + m_startOfWeek) % kColumns;
+        painter.drawText(r, Qt::AlignCenter, QString::fromUtf8(kWeekDayNames[weekDay]));
+    }
+
+    const QFontMetrics metrics(font());
+    const int lineHeight = metrics.height();
+    painter.setFont(font());
+    for (int row = 1; row <= kWeekRows; ++row) {
+        for (int col = 0; col < kColumns; ++col) {
+            const QRect r = cellRect(col, row);
+            const int day = dayAtCell(col, row);
+            const bool selected = day != 0 && day == m_date.day();
+            QColor textColour = pal.color(QPalette::Text);
+            if (selected) {
+                painter.fillRect(r, pal.color(QPalette::Highlight));
+                textColour = pal.color(QPalette::HighlightedText);
+            } else if (day != 0 && m_hiliteCell && !m_lines[day].isEmpty()) {
+                painter.fillRect(r, QColor(Qt::yellow));
+            }
+            painter.setPen(gridColour);
+            painter.drawRect(r.adjusted(0, 0, -1, -1));
+            if (day == 0)
+                continue;
+
+            const QRect inner = r.adjusted(3, 2, -3, -2);
+            painter.setPen(textColour);
+            int y = inner.top();
+            painter.drawText(QRect(inner.left(), y, inner.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
+                             QString::number(day));
+            y += lineHeight;
+            for (const QString &line : m_lines[day]) {
+                if (y + lineHeight > inner.bottom() + 1)
+                    break;
+                painter.drawText(QRect(inner.left(), y, inner.width(), lineHeight),
+                                 Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(line, Qt::ElideRight, inner.width()));
+                y += lineHeight;
+            }
+
+            const int icon = m_icons[day];
+            if (icon >= 1 && icon <= 6 && !m_images[icon - 1].isNull()) {
+                const QPoint at(r.x() + r.width() - kIconInset, r.y() + r.height() - kIconInset);
+                painter.drawPixmap(at, m_images[icon - 1]);
+            }
+
+            if (selected && hasFocus()) {
+                painter.setPen(QPen(textColour, 1, Qt::DotLine));
+                painter.drawRect(r.adjusted(1, 1, -2, -2));
+            }
+        }
+    }
+}
