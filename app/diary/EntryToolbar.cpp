@@ -1,5 +1,6 @@
 #include "EntryToolbar.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -406,7 +407,17 @@ void TEntryToolbar::BulletsButtonClick()
 
 std::optional<QFont> TEntryToolbar::chooseFont(const QFont &font)
 {
-    FontDialog1->setCurrentFont(font);
+    // The dialog lists installed faces only: it starts at the first face of
+    // the font's fallback list that is installed ("新細明體" rarely is).
+    QFont start = font;
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &family : font.families()) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            start.setFamilies({family});
+            break;
+        }
+    }
+    FontDialog1->setCurrentFont(start);
     if (FontDialog1->exec() != QDialog::Accepted)
         return std::nullopt;
     return FontDialog1->selectedFont();
