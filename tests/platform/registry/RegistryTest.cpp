@@ -143,6 +143,33 @@ TEST_F(RegistryTest, ValuesAndNamesRoundTripByteForByte)
     EXPECT_TRUE(file.contains("\"C1 control\"=\"a\\xc2\\x85z\"\n"));
 }
 
+TEST_F(RegistryTest, KeyNamesRoundTrip)
+{
+    const QStringList names = {
+        QStringLiteral("100%"), QStringLiteral("%41"), QStringLiteral("line\nbreak\r"), QStringLiteral("tab\there"),
+        QStringLiteral("[brackets]"), QStringLiteral("x]"), QStringLiteral("\"quoted\"=1"), QStringLiteral(" spaced "),
+        QStringLiteral("日記"), QStringLiteral("c1\u0085"), QStringLiteral("; not a comment"), QStringLiteral("#"),
+    };
+    for (const QString &name : names)
+        Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("Top\\") + name + QStringLiteral("\\Inner"),
+                             QStringLiteral("v"), name.toUtf8());
+    Registry::dropCache();
+
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(),
+              [](const QString &a, const QString &b) { return a.toCaseFolded() < b.toCaseFolded(); });
+    EXPECT_EQ(RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Top")).subKeyNames(), expected);
+    for (const QString &name : names) {
+        EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("Top\\") + name + QStringLiteral("\\Inner"),
+                                      QStringLiteral("v")),
+                  name.toUtf8());
+    }
+    const QByteArray file = fileBytes(RegistryRoot::CurrentUser);
+    expectReadableText(file);
+    EXPECT_TRUE(file.contains("[HKEY_CURRENT_USER\\Top\\100%25\\Inner]\n"));
+    EXPECT_TRUE(file.contains("[HKEY_CURRENT_USER\\Top\\line%0abreak%0d\\Inner]\n"));
+}
+
 TEST_F(RegistryTest, FileReadsLikeARegistryExport)
 {
     Registry::writeValue(RegistryRoot::LocalMachine, kJobKey, QStringLiteral("Desc"), "DayvaneEvent - 352001");
