@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -15,6 +17,9 @@
 #include "AppDir.h"
 #include "DiagLog.h"
 #include "DiaryPage.h"
+#include "EditorFormat.h"
+#include "EditorSupport.h"
+#include "EntryToolbar.h"
 #include "Page.h"
 #include "ProductInfo.h"
 #include "Settings.h"
@@ -62,7 +67,18 @@ TDiary::TDiary(const QStringList &arguments, QWidget *parent)
     layout->addWidget(Status);
     setCentralWidget(panel5);
 
+    // The formatting toolbar sits over the right end of the tab row, so it
+    // shows on every page, kSpeedBarRightGap pixels from the right edge.
+    auto *speedBarPlace = new QWidget(PageControl1);
+    auto *speedBarLayout = new QHBoxLayout(speedBarPlace);
+    speedBarLayout->setContentsMargins(0, 0, kSpeedBarRightGap, 0);
+    SpeedBar = new TEntryToolbar(m_state, speedBarPlace);
+    speedBarLayout->addWidget(SpeedBar, 0, Qt::AlignVCenter);
+    PageControl1->setCornerWidget(speedBarPlace, Qt::TopRightCorner);
+    Editors = new EditorSupport(m_state, *SpeedBar, this);
+
     createPages();
+    connect(PageSetup->DefFont, &QPushButton::clicked, Editors, &EditorSupport::DefFontClick);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TDiary::onCurrentPageChanged);
 }
 
@@ -137,6 +153,17 @@ void TDiary::applyCommandLineDate()
 void TDiary::FormActivate()
 {
     if (m_state.FirstActivation) {
+        // The toolbar starts on the entry editor and shows its format; the
+        // default format is the entry editor's, with the stored default font.
+        if (auto *memo1 = PageDiary->findChild<QTextEdit *>(QStringLiteral("Memo1"))) {
+            m_state.ActiveEditor = memo1;
+            Memo1SelectionChange();
+            m_state.DefaultAttributes = EditorFormat::editorDefaultAttributes(*memo1);
+        }
+        {
+            SettingsFile settings(m_state.AppDir);
+            EditorFormat::RestoreDefaultFont(settings, m_state.DefaultAttributes);
+        }
         // The one-time work of the first activation comes with the pages.
         m_state.FirstActivation = false;
     }
@@ -191,6 +218,7 @@ void TDiary::FormClose()
         settings.write(PosW, width());
         settings.write(PosH, height());
         settings.write(Build, 1);
+        EditorFormat::SaveDefaultFont(settings, m_state.DefaultAttributes);
         settings.file().CommitBatch();
     }
     PageControl1Changing(pageAt(PageControl1->currentIndex()));
@@ -214,12 +242,17 @@ void TDiary::onCurrentPageChanged(int index)
 void TDiary::PageControl1Changing(Page *leaving)
 {
     leaving->saveOpenStore();
+    if (leaving->objectName() == QLatin1String("PageFind"))
+        setFormattingEnabled(true);
     leaving->leavePage();
 }
 
 void TDiary::PageControl1Change(Page *entered)
 {
     entered->enterPage();
+    // The Find page shows no editor the toolbar could act on.
+    if (entered->objectName() == QLatin1String("PageFind"))
+        setFormattingEnabled(false);
 }
 
 void TDiary::SaveOpenStore()
@@ -242,6 +275,26 @@ void TDiary::ShowDiaryPage()
     PageControl1->setCurrentWidget(PageDiary);
     PageControl1->blockSignals(blocked);
     m_currentPage = PageControl1->currentIndex();
+}
+
+void TDiary::attachEditor(QTextEdit *editor, EditorRole role)
+{
+    Editors->attach(editor, role);
+}
+
+void TDiary::setActiveEditor(QTextEdit *editor)
+{
+    Editors->setActiveEditor(editor);
+}
+
+void TDiary::Memo1SelectionChange()
+{
+    SpeedBar->Memo1SelectionChange();
+}
+
+void TDiary::setFormattingEnabled(bool enabled)
+{
+    SpeedBar->setFormattingEnabled(enabled);
 }
 
 void TDiary::ShowStatus(const QString &text)

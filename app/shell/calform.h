@@ -16,6 +16,8 @@ class DiaryPage;
 class Page;
 class SetupPage;
 class TAboutBox;
+class TEntryToolbar;
+class EditorSupport;
 
 class TDiary : public QMainWindow, public PageHost {
     Q_OBJECT
@@ -37,6 +39,10 @@ public:
     void ShowStatus(const QString &text) override;
     void ShowDiaryPage() override;
     QWidget *hostWindow() override { return this; }
+    void attachEditor(QTextEdit *editor, EditorRole role) override;
+    void setActiveEditor(QTextEdit *editor) override;
+    void Memo1SelectionChange() override;
+    void setFormattingEnabled(bool enabled) override;
 
     void SaveOpenStore();
     void AboutBtnClick();
@@ -56,6 +62,12 @@ public:
     SetupPage *PageSetup = nullptr;
     Page *PageReport = nullptr;
     TAboutBox *AboutBox = nullptr;
+    // The formatting toolbar, at the right end of the tab row, and the support
+    // every rich edit of the window shares (menu, clipboard, default font).
+    TEntryToolbar *SpeedBar = nullptr;
+    EditorSupport *Editors = nullptr;
+    // The distance of the toolbar from the window's right edge.
+    static constexpr int kSpeedBarRightGap = 7;
 
 protected:
     bool event(QEvent *event) override;
