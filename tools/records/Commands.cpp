@@ -19,6 +19,10 @@ const QList<Command> &commands()
         {"delete", "FILE SECTION [IDENT]",
          "Deletes the record SECTION/IDENT, or every record of SECTION when IDENT is left out.", {}, 2, 3,
          runDelete},
+        {"rtf-text", "FILE.rtf", "Prints the plain text of an RTF file (UTF-8, a newline after each paragraph).",
+         {}, 1, 1, runRtfText},
+        {"rtf-rewrite", "FILE.rtf", "Reads an RTF file and writes it again, as Dayvane writes RTF, on stdout.",
+         {}, 1, 1, runRtfRewrite},
     };
     return table;
 }

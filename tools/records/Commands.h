@@ -9,6 +9,8 @@ int runList(Invocation &inv);
 int runGet(Invocation &inv);
 int runPut(Invocation &inv);
 int runDelete(Invocation &inv);
+int runRtfText(Invocation &inv);
+int runRtfRewrite(Invocation &inv);
 
 // The value formats of `get --as`, one function each; the command looks the
 // format up by name. `record` holds the value's unscrambled bytes.
@@ -17,5 +19,9 @@ struct ValueFormat {
     int (*print)(Invocation &inv, const QByteArray &record);
 };
 const QList<ValueFormat> &valueFormats();
+
+// `get --as text`: the plain text of an RTF record, a newline after each
+// paragraph.
+int printRtfText(Invocation &inv, const QByteArray &record);
 
 } // namespace RecordsTool

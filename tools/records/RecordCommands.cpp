@@ -37,11 +37,6 @@ int printInteger(Invocation &inv, const QByteArray &record)
     return kExitOk;
 }
 
-int printText(Invocation &, const QByteArray &)
-{
-    throw DayvaneError(QStringLiteral("--as text (the plain text of an RTF record) is not available yet."));
-}
-
 QByteArray readInputFile(const QByteArray &name)
 {
     QFile file;
@@ -63,7 +58,7 @@ const QList<ValueFormat> &valueFormats()
         {"raw", printRaw},
         {"string", printString},
         {"int", printInteger},
-        {"text", printText},
+        {"text", printRtfText},
     };
     return formats;
 }

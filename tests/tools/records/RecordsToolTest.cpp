@@ -182,7 +182,6 @@ TEST_F(RecordsToolTest, StatusOfMissingRecordsAndErrors)
     const QList<Case> cases{
         {{"get", file, "No", "record"}, 1, "No record"},
         {{"get", file, "Short", "two", "--as", "int"}, 2, "too few for an integer"},
-        {{"get", file, "Short", "two", "--as", "text"}, 2, "not available yet"},
         {{"get", file, "Short", "two", "--as", "bogus"}, 2, "Unknown value format"},
         {{"get", file, "Short"}, 2, "Usage"},
         {{"bogus", file}, 2, "Unknown command"},
