@@ -75,11 +75,11 @@ private:
 
     int fontIndex(const QString &name, bool symbol = false)
     {
-        for (int i = 0; i < m_fonts.size(); ++i) {
-            if (m_fonts[i].first == name)
-                return i;
-        }
+        auto it = m_fontIndex.constFind(name);
+        if (it != m_fontIndex.constEnd())
+            return *it;
         m_fonts.append({name, symbol});
+        m_fontIndex.insert(name, int(m_fonts.size()) - 1);
         return int(m_fonts.size()) - 1;
     }
 
@@ -88,10 +88,11 @@ private:
         if (brush.style() == Qt::NoBrush)
             return 0;
         const QRgb rgb = brush.color().rgb();
-        const qsizetype i = m_colours.indexOf(rgb);
-        if (i >= 0)
-            return int(i) + 1;
+        auto it = m_colourIndex.constFind(rgb);
+        if (it != m_colourIndex.constEnd())
+            return *it;
         m_colours.append(rgb);
+        m_colourIndex.insert(rgb, int(m_colours.size()));
         return int(m_colours.size());
     }
 
@@ -410,6 +411,8 @@ private:
     QFont m_default;
     QList<QPair<QString, bool>> m_fonts; // family, symbol charset
     QList<QRgb> m_colours;
+    QHash<QString, int> m_fontIndex;
+    QHash<QRgb, int> m_colourIndex;
     QHash<char32_t, QByteArray> m_fallbacks;
     QByteArray m_out;
     bool m_needSpace = false;
