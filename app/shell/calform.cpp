@@ -4,11 +4,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include "AppDir.h"
 #include "DiagLog.h"
 #include "DiaryPage.h"
+#include "IconConfigGroup.h"
 #include "EditorFormat.h"
 #include "EditorSupport.h"
 #include "EntryToolbar.h"
@@ -91,6 +96,8 @@ void TDiary::createPages()
     PageNotes = new Page(*this, QStringLiteral("PageNotes"));
     PageFind = new Page(*this, QStringLiteral("PageFind"));
     PageSetup = new SetupPage(*this);
+    PageSetup->setGroup(SetupPage::Slot::Icons, PageDiary->createIconGroup());
+    connect(PageDiary->AboutBtn, &QPushButton::clicked, this, &TDiary::AboutBtnClick);
     PageReport = new Page(*this, QStringLiteral("PageReport"));
 
     PageControl1->addTab(PageDiary, QStringLiteral("日記"));
@@ -164,15 +171,28 @@ void TDiary::FormActivate()
             SettingsFile settings(m_state.AppDir);
             EditorFormat::RestoreDefaultFont(settings, m_state.DefaultAttributes);
         }
+        // The calendar page's pictures: the setup group's buttons and file
+        // list, the icon buttons and the calendar's cell pictures.
+        PageDiary->firstActivation();
         // The one-time work of the first activation comes with the pages.
         m_state.FirstActivation = false;
+        if (qEnvironmentVariableIsSet("DAYVANE_QUIT_AFTER_START"))
+            QTimer::singleShot(0, this, &TDiary::reportStartAndQuit);
     }
+    // Marks of the shown month and the calendar's day, loaded again.
+    PageDiary->windowActivated();
     if (m_state.ActiveEditor)
         m_state.ActiveEditor->setFocus();
 }
 
 bool TDiary::event(QEvent *e)
 {
+    // Alt with an arrow key navigates the calendar from every page while the
+    // window is active (FormKeyUp).
+    if (e->type() == QEvent::WindowActivate)
+        qApp->installEventFilter(this);
+    else if (e->type() == QEvent::WindowDeactivate)
+        qApp->removeEventFilter(this);
     if (e->type() == QEvent::WindowActivate) {
         const bool handled = QMainWindow::event(e);
         if (m_skipNextActivation) {
@@ -190,6 +210,43 @@ bool TDiary::event(QEvent *e)
         return handled;
     }
     return QMainWindow::event(e);
+}
+
+bool TDiary::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyRelease && isActiveWindow()) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        // One step for each key release, as a held key gives one key-up.
+        if (!key->isAutoRepeat() && FormKeyUp(key->key(), key->modifiers()))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+bool TDiary::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
+{
+    return PageDiary->FormKeyUp(key, modifiers);
+}
+
+void TDiary::reportStartAndQuit()
+{
+    // DAYVANE_QUIT_AFTER_START: the start-up measurement. Once the first
+    // activation is done and the events queued by it have run, print the
+    // process's memory and close the window as the user would.
+    QCoreApplication::processEvents();
+    QFile status(QStringLiteral("/proc/self/status"));
+    QByteArray rss = "?", peak = "?";
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).simplified();
+            else if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).simplified();
+        }
+    }
+    std::fprintf(stdout, "dayvane-ready VmRSS %s VmHWM %s\n", rss.constData(), peak.constData());
+    std::fflush(stdout);
+    close();
 }
 
 void TDiary::resizeEvent(QResizeEvent *e)
@@ -221,6 +278,7 @@ void TDiary::FormClose()
         EditorFormat::SaveDefaultFont(settings, m_state.DefaultAttributes);
         settings.file().CommitBatch();
     }
+    PageDiary->saveOnClose();
     PageControl1Changing(pageAt(PageControl1->currentIndex()));
 }
 

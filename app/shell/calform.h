@@ -45,6 +45,10 @@ public:
     void setFormattingEnabled(bool enabled) override;
 
     void SaveOpenStore();
+    // Alt+Left/Right: one day back or on; Alt+Up/Down: next or previous
+    // month (the calendar page comes to the front). Seen on every page while
+    // the window is active. Returns true when the key was used.
+    bool FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     void AboutBtnClick();
 
     // The design size and the smallest size of the window.
@@ -71,11 +75,16 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createPages();
+    // With DAYVANE_QUIT_AFTER_START set in the environment, the first
+    // activation ends by printing "dayvane-ready VmRSS <kB> VmHWM <kB>" to
+    // standard output and closing the window (start-up measurements).
+    void reportStartAndQuit();
     void PageControl1Changing(Page *leaving);
     void PageControl1Change(Page *entered);
     void onCurrentPageChanged(int index);

@@ -1,0 +1,790 @@
+// The calendar page driven through its widgets: entries saved and loaded
+// while moving between days, months and years, stars and icons on the
+// calendar, the month files on disk, and the icon pictures of the setup page.
+// Flows that cross the main window (activation, Alt+arrows from any page,
+// closing and starting again) run on TDiary.
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "AppDir.h"
+#include "Clock.h"
+#include "DataFile.h"
+#include "DayIcons.h"
+#include "DiaryPage.h"
+#include "Errors.h"
+#include "IconConfigGroup.h"
+#include "MonthFile.h"
+#include "RtfCodec.h"
+#include "Settings.h"
+#include "SetupPage.h"
+#include "StringsCalendar.h"
+#include "calform.h"
+
+namespace {
+
+// The page without the main window: the state, the status line and the calls
+// the page makes of its window.
+class TestHost : public PageHost {
+public:
+    AppState appState;
+    DiaryPage *page = nullptr;
+    QString status;
+    int showDiaryPageCalls = 0;
+
+    AppState &state() override { return appState; }
+    void ShowStatus(const QString &text) override { status = text.isEmpty() ? page->statusDateText() : text; }
+    void ShowDiaryPage() override { ++showDiaryPageCalls; }
+    QWidget *hostWindow() override { return nullptr; }
+};
+
+// Types text at the end of an editor: ASCII as key presses, the rest as an
+// input method commits it.
+void typeInto(QTextEdit *editor, const QString &text)
+{
+    editor->moveCursor(QTextCursor::End);
+    QString ascii;
+    auto flush = [&] {
+        if (!ascii.isEmpty())
+            QTest::keyClicks(editor, ascii);
+        ascii.clear();
+    };
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            ascii += c;
+            continue;
+        }
+        flush();
+        QInputMethodEvent event;
+        event.setCommitString(QString(c));
+        QApplication::sendEvent(editor, &event);
+    }
+    flush();
+}
+
+// A page started as the main window starts it: creation on a date, the first
+// activation, every later activation.
+struct DiaryFixture {
+    TestHost host;
+    std::unique_ptr<DiaryPage> page;
+
+    DiaryFixture(const QString &appDir, const QDate &date, const QByteArray &key = {})
+    {
+        host.appState.AppDir = appDir;
+        host.appState.DataKey = key;
+        QDir().mkpath(host.appState.dataDir());
+        page = std::make_unique<DiaryPage>(host);
+        host.page = page.get();
+        page->applyStartDate(date.year(), date.month(), date.day());
+        page->startUp();
+        host.appState.DiaryReady = true;
+        page->createIconGroup()->setParent(page.get());
+        page->resize(900, 500);
+        page->show();
+        page->firstActivation();
+        host.appState.FirstActivation = false;
+        page->windowActivated();
+    }
+
+    DiaryPage &p() { return *page; }
+    QDate shown() const { return page->Cal->date(); }
+    void clickDay(int day)
+    {
+        QTest::mouseClick(page->Cal, Qt::LeftButton, {}, page->Cal->dayRect(day).center());
+    }
+    void type(const QString &text) { typeInto(page->Memo1, text); }
+    void clearEditor()
+    {
+        page->Memo1->selectAll();
+        QTest::keyClick(page->Memo1, Qt::Key_Delete);
+    }
+    MonthFile month(int m, int y) const
+    {
+        return MonthFile(host.appState.dataDir(), m, y, host.appState.DataKey, TDataFile::OpenMode::ExistingOnly);
+    }
+};
+
+QString text(int length)
+{
+    QString s;
+    for (int i = 0; i < length; ++i)
+        s += QChar(u'a' + i % 26);
+    return s;
+}
+
+QColor pixelOfDay(TStringsCalendar *cal, int day)
+{
+    const QImage image = cal->grab().toImage();
+    const QRect r = cal->dayRect(day);
+    return image.pixelColor(r.right() - 30, r.bottom() - 3);
+}
+
+} // namespace
+
+class DiaryPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString appDir() const { return m_dir->path() + QLatin1Char('/'); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
+        Clock::setFixedForTests(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+    }
+
+    void cleanup()
+    {
+        Clock::setFixedForTests(QDateTime());
+        m_dir.reset();
+    }
+
+    // ---------------------------------------------------------------- entries
+
+    void typedEntryIsStoredWhenTheDayIsLeft()
+    {
+        DiaryFixture f(appDir(), QDate(2000, 1, 5));
+        QCOMPARE(f.host.status, QStringLiteral("  一月 5, 2000"));
+        f.type(QStringLiteral("今天天氣很好 fine"));
+        QVERIFY(f.p().EntryModified);
+        QVERIFY(!QFile::exists(f.host.appState.dataDir() + QStringLiteral("DIARY012000.DAT"))
+                || !f.month(1, 2000).hasEntry(5)); // typing alone writes nothing
+
+        f.clickDay(6);
+        QCOMPARE(f.shown(), QDate(2000, 1, 6));
+        QCOMPARE(f.host.status, QStringLiteral("  一月 6, 2000"));
+        QVERIFY(f.p().Memo1->toPlainText().isEmpty());
+        QVERIFY(!f.p().EntryModified);
+        QCOMPARE(f.p().CurrentDate, (DiaryDate{1, 6, 2000}));
+
+        MonthFile file = f.month(1, 2000);
+        QVERIFY(file.hasEntry(5));
+        QCOMPARE(file.entrySize(5), 11);
+        QCOMPARE(rtfPlainText(file.journal(5)), QStringLiteral("今天天氣很好 fine"));
+        QVERIFY(isRtf(file.journal(5)));
+        QCOMPARE(file.file().ReadInteger("Size", "01052000", -1), 11);
+        QCOMPARE(file.file().ReadInteger("Icon", "01052000", -1), 0);
+        QVERIFY(!file.hasEntry(6));
+
+        // Back again: the entry is loaded, and loading it is not a change.
+        f.clickDay(5);
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("今天天氣很好 fine"));
+        QVERIFY(!f.p().EntryModified);
+        QCOMPARE(f.p().Cal->cellStrings(5), QStringList{"*"});
+    }
+
+    void movingWithoutTypingWritesNothing()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        f.type(QStringLiteral("x"));
+        f.clickDay(6);
+        const QString path = MonthFiles::fileName(f.host.appState.dataDir(), 3, 2001);
+        const QDateTime written = QFileInfo(path).lastModified();
+        const QByteArray bytes = [&] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        QTest::qWait(20);
+        f.clickDay(5);
+        f.clickDay(7);
+        f.clickDay(5);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(QFileInfo(path).lastModified(), written);
+        // The file of a month that is shown exists, empty when nothing was written.
+        f.p().NextMonthBtnClick();
+        QCOMPARE(QFileInfo(MonthFiles::fileName(f.host.appState.dataDir(), 4, 2001)).size(), 0);
+    }
+
+    void starsGrowWithTheEntry_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("stars");
+        QTest::newRow("1 character") << 1 << 0 << "*";
+        QTest::newRow("39 characters") << 39 << 0 << "*";
+        QTest::newRow("40 characters") << 40 << 0 << "**";
+        QTest::newRow("80 characters") << 80 << 0 << "***";
+        QTest::newRow("icon alone") << 0 << 2 << "";
+    }
+
+    void starsGrowWithTheEntry()
+    {
+        QFETCH(int, length);
+        QFETCH(int, icon);
+        QFETCH(QString, stars);
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        f.type(text(length));
+        if (icon)
+            f.p().iconButton(icon)->click();
+        f.clickDay(6);
+        QCOMPARE(f.p().Cal->cellStrings(5), stars.isEmpty() ? QStringList() : QStringList{stars});
+        QCOMPARE(f.p().Cal->cellIcon(5), icon);
+        MonthFile file = f.month(3, 2001);
+        QVERIFY(file.hasEntry(5));
+        QCOMPARE(file.entrySize(5), length);
+        QCOMPARE(file.DayMarkText(5), stars);
+        QCOMPARE(f.p().DayMarkText(5), stars);
+        QCOMPARE(f.p().ReadDayIcon(5), icon);
+    }
+
+    void emptiedEntryIsRemovedUnlessItHasAnIcon_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("no icon") << 0 << false;
+        QTest::newRow("icon 4") << 4 << true;
+        QTest::newRow("icon -1 counts as none") << -1 << false;
+    }
+
+    void emptiedEntryIsRemovedUnlessItHasAnIcon()
+    {
+        QFETCH(int, icon);
+        QFETCH(bool, kept);
+        {
+            QDir().mkpath(appDir() + "DATA1");
+            QTextDocument doc;
+            loadRtf(doc, "{\\rtf1\\ansi written before\\par}");
+            MonthFile month(appDir() + "DATA1/", 3, 2001, {});
+            month.writeEntry(5, saveRtf(doc), icon, entryTextLength(doc));
+        }
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("written before"));
+        QCOMPARE(f.p().CurrentIcon, icon);
+        QCOMPARE(f.p().Cal->cellIcon(5), icon);
+        f.clearEditor();
+        f.clickDay(6);
+
+        MonthFile file = f.month(3, 2001);
+        QCOMPARE(file.hasEntry(5), kept);
+        QCOMPARE(file.file().ValueExists("Size", "03052001"), kept);
+        QCOMPARE(file.file().ReadInteger("Icon", "03052001", 99), icon); // "Icon" stays either way
+        if (kept)
+            QCOMPARE(file.entrySize(5), 0);
+        QCOMPARE(f.p().Cal->cellStrings(5), QStringList());
+        QCOMPARE(f.p().Cal->cellIcon(5), kept ? icon : 0);
+    }
+
+    void loadingAnEmptyDayResetsTheEditor()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        f.p().Memo1->setAlignment(Qt::AlignRight);
+        f.type(QStringLiteral("right"));
+        f.p().iconButton(2)->click();
+        f.clickDay(9);
+        QVERIFY(f.p().Memo1->toPlainText().isEmpty());
+        QCOMPARE(f.p().Memo1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(f.p().CurrentIcon, 0);
+        QVERIFY(!f.p().EntryModified);
+    }
+
+    // ---------------------------------------------------------------- navigation
+
+    void nextMonthFrom31January_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("lastDay");
+        QTest::newRow("2001") << 2001 << 28;
+        QTest::newRow("leap year 2004") << 2004 << 29;
+    }
+
+    void nextMonthFrom31January()
+    {
+        QFETCH(int, year);
+        QFETCH(int, lastDay);
+        DiaryFixture f(appDir(), QDate(year, 1, 31));
+        f.type(QStringLiteral("end of January"));
+        f.p().NextMonth->click();
+        QCOMPARE(f.shown(), QDate(year, 2, lastDay));
+        QCOMPARE(f.p().CurrentDate, (DiaryDate{2, quint16(lastDay), quint16(year)}));
+        QCOMPARE(f.p().MonthCombo->currentText(), QStringLiteral("二月"));
+        QCOMPARE(f.host.status, QStringLiteral("  二月 %1, %2").arg(lastDay).arg(year));
+        QVERIFY(f.host.showDiaryPageCalls > 0);
+        QCOMPARE(rtfPlainText(f.month(1, year).journal(31)), QStringLiteral("end of January"));
+        QVERIFY(!f.month(2, year).hasEntry(lastDay));
+        QVERIFY(f.p().Memo1->toPlainText().isEmpty());
+    }
+
+    void nextMonthFromDecemberCrossesTheYear()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 12, 15));
+        f.type(QStringLiteral("December"));
+        f.p().NextMonthBtnClick();
+        QCOMPARE(f.shown(), QDate(2002, 1, 15));
+        QCOMPARE(f.p().MonthCombo->currentText(), QStringLiteral("一月"));
+        QCOMPARE(f.p().YearLabel->text(), QStringLiteral("2002"));
+        QCOMPARE(f.host.status, QStringLiteral("  一月 15, 2002"));
+        QCOMPARE(f.p().CurrentDate, (DiaryDate{1, 15, 2002}));
+        QCOMPARE(rtfPlainText(f.month(12, 2001).journal(15)), QStringLiteral("December"));
+        QVERIFY(!f.month(1, 2002).hasEntry(15));
+
+        // And back, with a day typed in January.
+        f.type(QStringLiteral("January"));
+        f.p().PrevMonthBtnClick();
+        QCOMPARE(f.shown(), QDate(2001, 12, 15));
+        QCOMPARE(f.p().YearLabel->text(), QStringLiteral("2001"));
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("December"));
+        QCOMPARE(rtfPlainText(f.month(1, 2002).journal(15)), QStringLiteral("January"));
+    }
+
+    void yearSteps()
+    {
+        DiaryFixture f(appDir(), QDate(2000, 2, 29));
+        f.type(QStringLiteral("leap day"));
+        f.p().Button3->click();
+        QCOMPARE(f.shown(), QDate(1999, 2, 28));
+        QCOMPARE(f.p().YearLabel->text(), QStringLiteral("1999"));
+        QCOMPARE(f.host.status, QStringLiteral("  二月 28, 1999"));
+        QCOMPARE(rtfPlainText(f.month(2, 2000).journal(29)), QStringLiteral("leap day"));
+
+        f.type(QStringLiteral("a year before"));
+        f.p().Button4->click();
+        QCOMPARE(f.shown(), QDate(2000, 2, 28));
+        QCOMPARE(f.host.status, QStringLiteral("  二月 28, 2000"));
+        QCOMPARE(rtfPlainText(f.month(2, 1999).journal(28)), QStringLiteral("a year before"));
+        QCOMPARE(f.p().Cal->cellStrings(29), QStringList{"*"});
+    }
+
+    void monthComboStaysInItsYear()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 12, 15));
+        f.type(QStringLiteral("December"));
+        QTest::keyClick(f.p().MonthCombo, Qt::Key_Home); // the user picks "一月"
+        QCOMPARE(f.shown(), QDate(2001, 1, 15));
+        QCOMPARE(f.p().MonthCombo->currentText(), QStringLiteral("一月"));
+        QCOMPARE(f.p().YearLabel->text(), QStringLiteral("2001"));
+        QCOMPARE(f.host.status, QStringLiteral("  一月 15, 2001"));
+        QCOMPARE(rtfPlainText(f.month(12, 2001).journal(15)), QStringLiteral("December"));
+
+        // A month whose length cuts the day.
+        f.clickDay(31);
+        f.type(QStringLiteral("31st"));
+        QTest::keyClick(f.p().MonthCombo, Qt::Key_Down); // "二月"
+        QCOMPARE(f.shown(), QDate(2001, 2, 28));
+        QCOMPARE(f.p().CurrentDate, (DiaryDate{2, 28, 2001}));
+        QCOMPARE(rtfPlainText(f.month(1, 2001).journal(31)), QStringLiteral("31st"));
+        QVERIFY(!f.month(2, 2001).hasEntry(28));
+    }
+
+    void clickingTheSelectedDayDoesNothing()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        f.type(QStringLiteral("still here"));
+        f.clickDay(5);
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("still here"));
+        QVERIFY(f.p().EntryModified);
+        QVERIFY(f.p().Memo1->hasFocus() || !f.p().isActiveWindow());
+    }
+
+    void moveDay_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("next day") << QDate(2001, 3, 5) << 1 << QDate(2001, 3, 6);
+        QTest::newRow("last of December to next year") << QDate(2001, 12, 31) << 1 << QDate(2002, 1, 1);
+        QTest::newRow("1 January to last year") << QDate(2002, 1, 1) << -1 << QDate(2001, 12, 31);
+        QTest::newRow("1 March to 28 February") << QDate(2001, 3, 1) << -1 << QDate(2001, 2, 28);
+        QTest::newRow("1 March to 29 February") << QDate(2000, 3, 1) << -1 << QDate(2000, 2, 29);
+        QTest::newRow("31 January to 1 February") << QDate(2001, 1, 31) << 1 << QDate(2001, 2, 1);
+        QTest::newRow("30 April to 1 May") << QDate(2001, 4, 30) << 1 << QDate(2001, 5, 1);
+    }
+
+    void moveDay()
+    {
+        QFETCH(QDate, start);
+        QFETCH(int, delta);
+        QFETCH(QDate, expected);
+        DiaryFixture f(appDir(), start);
+        f.type(QStringLiteral("moved from"));
+        f.p().MoveDay(delta);
+        QCOMPARE(f.shown(), expected);
+        QCOMPARE(f.p().CurrentDate, (DiaryDate{quint16(expected.month()), quint16(expected.day()),
+                                               quint16(expected.year())}));
+        QCOMPARE(f.p().YearLabel->text(), QString::number(expected.year()));
+        QCOMPARE(f.p().MonthCombo->currentIndex(), expected.month() - 1);
+        QCOMPARE(rtfPlainText(f.month(start.month(), start.year()).journal(start.day())),
+                 QStringLiteral("moved from"));
+        QVERIFY(f.p().Memo1->toPlainText().isEmpty());
+        // The day left keeps its star on the calendar when it is in the shown month.
+        if (start.month() == expected.month())
+            QCOMPARE(f.p().Cal->cellStrings(start.day()), QStringList{"*"});
+    }
+
+    void today_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::newRow("another day") << QDate(2001, 3, 3);
+        QTest::newRow("same day number, another month") << QDate(2026, 3, 15);
+        QTest::newRow("today itself") << QDate(2026, 6, 15);
+    }
+
+    void today()
+    {
+        QFETCH(QDate, start);
+        {
+            QDir().mkpath(appDir() + "DATA1");
+            MonthFile month(appDir() + "DATA1/", 6, 2026, {});
+            QTextDocument doc;
+            doc.setPlainText(QStringLiteral("today's entry"));
+            month.writeEntry(15, saveRtf(doc), 1, entryTextLength(doc));
+        }
+        DiaryFixture f(appDir(), start);
+        if (start == QDate(2026, 6, 15)) {
+            // An edit of today is kept rather than replaced by the stored text.
+            f.clearEditor();
+            f.type(QStringLiteral("changed"));
+            f.p().TodayBtn->click();
+            QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("changed"));
+            QCOMPARE(rtfPlainText(f.month(6, 2026).journal(15)), QStringLiteral("changed"));
+            return;
+        }
+        f.type(QStringLiteral("pending edit"));
+        f.p().TodayBtn->click();
+        QCOMPARE(f.shown(), QDate(2026, 6, 15));
+        QCOMPARE(f.p().YearLabel->text(), QStringLiteral("2026"));
+        QCOMPARE(f.p().MonthCombo->currentText(), QStringLiteral("六月"));
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("today's entry"));
+        QCOMPARE(f.p().CurrentIcon, 1);
+        QCOMPARE(f.p().CurrentDate, (DiaryDate{6, 15, 2026}));
+        QCOMPARE(f.host.status, QStringLiteral("  六月 15, 2026"));
+        QCOMPARE(f.p().Cal->cellIcon(15), 1);
+        // The edit of the day that was shown was saved under its own date.
+        QCOMPARE(rtfPlainText(f.month(start.month(), start.year()).journal(start.day())),
+                 QStringLiteral("pending edit"));
+        QCOMPARE(rtfPlainText(f.month(6, 2026).journal(15)), QStringLiteral("today's entry"));
+    }
+
+    void todayOnALeapDay()
+    {
+        Clock::setFixedForTests(QDateTime(QDate(2028, 2, 29), QTime(9, 0)));
+        DiaryFixture f(appDir(), QDate(2027, 2, 10));
+        f.p().TodayBtnClick();
+        QCOMPARE(f.shown(), QDate(2028, 2, 29));
+        QCOMPARE(f.p().CurrentDate, (DiaryDate{2, 29, 2028}));
+    }
+
+    void activationKeepsAPendingEdit()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        f.type(QStringLiteral("typed before the window lost the focus"));
+        f.p().windowActivated();
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("typed before the window lost the focus"));
+        QCOMPARE(rtfPlainText(f.month(3, 2001).journal(5)), QStringLiteral("typed before the window lost the focus"));
+        QCOMPARE(f.p().Cal->cellStrings(5), QStringList{"*"});
+    }
+
+    // ---------------------------------------------------------------- errors
+
+    // A month that the data key cannot read: the error reaches the caller, and
+    // navigation works on afterwards (no guard flag stays set).
+    void unreadableMonthLeavesNavigationWorking()
+    {
+        {
+            QDir().mkpath(appDir() + "DATA1");
+            MonthFile month(appDir() + "DATA1/", 4, 2001, QByteArrayLiteral("other key"));
+            month.writeEntry(2, QByteArrayLiteral("{\\rtf1 x\\par}"), 0, 1);
+        }
+        DiaryFixture f(appDir(), QDate(2001, 3, 5), QByteArrayLiteral("the key"));
+        f.type(QStringLiteral("March"));
+        bool failed = false;
+        try {
+            f.p().NextMonthBtnClick();
+        } catch (const EInvalidOperation &error) {
+            failed = true;
+            QCOMPARE(error.message(), QStringLiteral("Invalid password."));
+        }
+        QVERIFY(failed);
+        QVERIFY(!f.p().InDateChange);
+        QVERIFY(!f.p().InMonthChange);
+        QCOMPARE(rtfPlainText(f.month(3, 2001).journal(5)), QStringLiteral("March")); // saved before the failure
+        // The editor may still show March 5 while the failed month is current:
+        // it is stored, so leaving does not write it again under April.
+        QVERIFY(!f.p().EntryModified);
+
+        f.p().PrevMonthBtnClick();
+        QCOMPARE(f.shown(), QDate(2001, 3, 5));
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("March"));
+        f.clickDay(6);
+        QCOMPARE(f.p().CurrentDate, (DiaryDate{3, 6, 2001}));
+        QCOMPARE(f.host.status, QStringLiteral("  三月 6, 2001"));
+    }
+
+    void scrambledWithTheDataKey()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 3, 5), QByteArrayLiteral("secret"));
+        f.type(QStringLiteral("hidden words"));
+        f.clickDay(6);
+        QFile raw(MonthFiles::fileName(f.host.appState.dataDir(), 3, 2001));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        QVERIFY(!bytes.contains("hidden"));
+        QVERIFY(!bytes.contains("Journal"));
+        QCOMPARE(rtfPlainText(f.month(3, 2001).journal(5)), QStringLiteral("hidden words"));
+    }
+
+    // ---------------------------------------------------------------- icons
+
+    void iconIsShownAtOnceAndStored()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        f.type(QStringLiteral("with an icon"));
+        f.p().IconButton3->click();
+        QCOMPARE(f.p().Cal->cellIcon(5), 3);
+        QCOMPARE(f.p().CurrentIcon, 3);
+        f.clickDay(6);
+        QCOMPARE(f.month(3, 2001).ReadDayIcon(5), 3);
+
+        // An icon chosen without typing is stored as well.
+        f.p().IconButton6->click();
+        QCOMPARE(f.p().Cal->cellIcon(6), 6);
+        f.clickDay(7);
+        QCOMPARE(f.month(3, 2001).ReadDayIcon(6), 6);
+        QCOMPARE(f.month(3, 2001).entrySize(6), 0);
+        QCOMPARE(f.p().Cal->cellIcon(6), 6);
+
+        // "無" removes it at once; with no text the entry goes.
+        f.clickDay(6);
+        QCOMPARE(f.p().CurrentIcon, 6);
+        f.p().NoneButton->click();
+        QCOMPARE(f.p().Cal->cellIcon(6), 0);
+        QCOMPARE(f.p().CurrentIcon, 0);
+        f.clickDay(7);
+        QVERIFY(!f.month(3, 2001).hasEntry(6));
+        QCOMPARE(f.p().Cal->cellIcon(6), 0);
+    }
+
+    void shippedPicturesReachButtonsAndCalendar()
+    {
+        AppDirectory::installShippedFiles(appDir());
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        for (int n = 1; n <= 6; ++n) {
+            QVERIFY2(!f.p().iconButton(n)->icon().isNull(), qPrintable(QString::number(n)));
+            QVERIFY(!f.p().Cal->cellImage(n - 1).isNull());
+            QVERIFY(!f.p().iconGroup()->speedButton(n)->icon().isNull());
+            const QImage picture = DayIcons::loadPicture(appDir(), n);
+            QVERIFY(picture.width() <= 25 && picture.height() <= 25);
+        }
+        QCOMPARE(f.p().iconGroup()->ImageListBox->count(), 6);
+    }
+
+    void missingOrBrokenPicturesStopNothing()
+    {
+        QDir().mkpath(appDir() + "Images");
+        QFile broken(appDir() + "Images/img2.BMP");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        QVERIFY(f.p().iconButton(1)->icon().isNull());
+        QVERIFY(f.p().iconButton(2)->icon().isNull());
+        QVERIFY(f.p().Cal->cellImage(1).isNull());
+        QCOMPARE(f.p().iconGroup()->ImageListBox->count(), 1);
+        f.type(QStringLiteral("works on"));
+        f.p().IconButton2->click();
+        f.clickDay(6);
+        QCOMPARE(f.month(3, 2001).ReadDayIcon(5), 2);
+    }
+
+    void picturesAreFoundInAnyLetterCase()
+    {
+        AppDirectory::installShippedFiles(appDir());
+        QVERIFY(QFile::rename(appDir() + "Images/img5.BMP", appDir() + "Images/IMG5.bmp"));
+        QCOMPARE(DayIcons::picturePath(appDir(), 5), appDir() + "Images/IMG5.bmp");
+        QVERIFY(!DayIcons::loadPicture(appDir(), 5).isNull());
+        // A second start does not put a second copy beside it.
+        AppDirectory::installShippedFiles(appDir());
+        QCOMPARE(DayIcons::fileNames(appDir() + "Images").count(), 6);
+    }
+
+    void setupGroupReplacesOnePicture()
+    {
+        AppDirectory::installShippedFiles(appDir());
+        QVERIFY(QFile::rename(appDir() + "Images/img4.BMP", appDir() + "Images/img4.bmp"));
+        // Pictures whose top-left pixel (the transparent colour) is white.
+        QImage mine(20, 20, QImage::Format_RGB888);
+        mine.fill(QColor(0, 0, 255));
+        mine.setPixelColor(0, 0, Qt::white);
+        QVERIFY(mine.save(appDir() + "Images/mine.bmp", "BMP"));
+        QImage other(20, 20, QImage::Format_RGB888);
+        other.fill(QColor(0, 255, 0));
+        other.setPixelColor(0, 0, Qt::white);
+        QVERIFY(other.save(appDir() + "Images/other.bmp", "BMP"));
+
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        IconConfigGroup &group = *f.p().iconGroup();
+        QCOMPARE(group.title(), QStringLiteral("圖示組態設定"));
+        QCOMPARE(group.PendingIconFiles, QStringList(6, QStringLiteral(" ")));
+
+        // Nothing selected: nothing happens.
+        group.SpeedButton4->click();
+        QCOMPARE(group.PendingIconFiles[3], QStringLiteral(" "));
+
+        auto select = [&group](const QString &name) {
+            const auto items = group.ImageListBox->findItems(name, Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            group.ImageListBox->setCurrentItem(items.first());
+        };
+        select(QStringLiteral("other.bmp"));
+        group.SpeedButton4->click();
+        select(QStringLiteral("mine.bmp"));
+        group.SpeedButton4->click(); // the last choice wins
+        QCOMPARE(group.PendingIconFiles[3], appDir() + "Images/mine.bmp");
+        QCOMPARE(group.SpeedButton4->icon().pixmap(24, 24).toImage().pixelColor(10, 10), QColor(0, 0, 255));
+
+        const QImage before3 = DayIcons::loadPicture(appDir(), 3);
+        group.IconCfgApply->click();
+        // The existing file of the other spelling is replaced; no second file.
+        QVERIFY(!QFile::exists(appDir() + "Images/img4.BMP"));
+        QCOMPARE(QImage(appDir() + "Images/img4.bmp").pixelColor(5, 5), QColor(0, 0, 255));
+        QCOMPARE(DayIcons::loadPicture(appDir(), 3), before3);
+        QCOMPARE(f.p().Cal->cellImage(3).toImage().pixelColor(5, 5), QColor(0, 0, 255));
+        QCOMPARE(f.p().IconButton4->icon().pixmap(20, 20).toImage().pixelColor(5, 5), QColor(0, 0, 255));
+
+        // A source that has gone leaves the old picture.
+        select(QStringLiteral("other.bmp"));
+        group.SpeedButton1->click();
+        QVERIFY(QFile::remove(appDir() + "Images/other.bmp"));
+        const QImage before1 = DayIcons::loadPicture(appDir(), 1);
+        group.IconCfgApply->click();
+        QCOMPARE(DayIcons::loadPicture(appDir(), 1), before1);
+    }
+
+    // ---------------------------------------------------------------- highlight
+
+    void highlightOnAndOff()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        f.type(QStringLiteral("marked"));
+        f.clickDay(6);
+        f.p().setHiliteCell(true);
+        QVERIFY(f.p().hiliteCell());
+        QCOMPARE(pixelOfDay(f.p().Cal, 5), QColor(Qt::yellow));
+        QVERIFY(pixelOfDay(f.p().Cal, 7) != QColor(Qt::yellow));
+        f.p().setHiliteCell(false);
+        QVERIFY(!f.p().Cal->HiliteCell());
+        QCOMPARE(pixelOfDay(f.p().Cal, 5), pixelOfDay(f.p().Cal, 7));
+    }
+
+    // ---------------------------------------------------------------- main window
+
+    void mainWindowSessions()
+    {
+        {
+            SettingsFile settings(appDir());
+            settings.write(SettingsKeys::HitliteDate, 0);
+        }
+        {
+            TDiary diary({QStringLiteral("03052001")});
+            diary.FormCreate();
+            QVERIFY(!diary.PageDiary->hiliteCell());
+            diary.show();
+            diary.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&diary));
+            DiaryPage &page = *diary.PageDiary;
+            QCOMPARE(page.CurrentDate, (DiaryDate{3, 5, 2001}));
+            page.Memo1->setFocus();
+            QTest::keyClicks(page.Memo1, QStringLiteral("first session"));
+            page.IconButton5->click();
+            QVERIFY(diary.close());
+        }
+        {
+            MonthFile month(appDir() + "DATA1/", 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
+            QCOMPARE(rtfPlainText(month.journal(5)), QStringLiteral("first session"));
+            QCOMPARE(month.ReadDayIcon(5), 5);
+        }
+        TDiary diary({QStringLiteral("03052001")});
+        diary.FormCreate();
+        diary.show();
+        diary.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&diary));
+        DiaryPage &page = *diary.PageDiary;
+        QCOMPARE(page.Memo1->toPlainText(), QStringLiteral("first session"));
+        QCOMPARE(page.CurrentIcon, 5);
+        QCOMPARE(page.Cal->cellIcon(5), 5);
+        QCOMPARE(page.Cal->cellStrings(5), QStringList{"*"});
+        QCOMPARE(diary.Status->text(), QStringLiteral("  三月 5, 2001"));
+        QVERIFY(!page.Cal->cellImage(4).isNull()); // the shipped pictures arrived
+        QCOMPARE(diary.PageSetup->group(SetupPage::Slot::Icons), static_cast<SetupGroup *>(page.iconGroup()));
+        QVERIFY(diary.close());
+    }
+
+    void altArrowsFromAnyPage_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QDate>("expected");
+        QTest::addColumn<int>("pageAfter");
+        const int alt = int(Qt::AltModifier);
+        QTest::newRow("Alt+Right, last of December") << QDate(2001, 12, 31) << 0 << int(Qt::Key_Right) << alt
+                                                     << QDate(2002, 1, 1) << 0;
+        QTest::newRow("Alt+Left, 1 March") << QDate(2001, 3, 1) << 0 << int(Qt::Key_Left) << alt
+                                           << QDate(2001, 2, 28) << 0;
+        QTest::newRow("Alt+Left on the notes page stays there") << QDate(2001, 3, 1) << 2 << int(Qt::Key_Left)
+                                                                << alt << QDate(2001, 2, 28) << 2;
+        QTest::newRow("Alt+Up from the Find page") << QDate(2001, 12, 15) << 3 << int(Qt::Key_Up) << alt
+                                                   << QDate(2002, 1, 15) << 0;
+        QTest::newRow("Alt+Down, with Ctrl too") << QDate(2002, 1, 15) << 0 << int(Qt::Key_Down)
+                                                 << int(Qt::AltModifier | Qt::ControlModifier)
+                                                 << QDate(2001, 12, 15) << 0;
+        QTest::newRow("without Alt") << QDate(2001, 3, 1) << 1 << int(Qt::Key_Left) << 0 << QDate(2001, 3, 1) << 1;
+        QTest::newRow("Alt with another key") << QDate(2001, 3, 1) << 0 << int(Qt::Key_Home) << alt
+                                              << QDate(2001, 3, 1) << 0;
+    }
+
+    void altArrowsFromAnyPage()
+    {
+        QFETCH(QDate, start);
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QDate, expected);
+        QFETCH(int, pageAfter);
+        TDiary diary({start.toString(QStringLiteral("MMddyyyy"))});
+        diary.FormCreate();
+        diary.show();
+        diary.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&diary));
+        DiaryPage &diaryPage = *diary.PageDiary;
+        diaryPage.Memo1->setFocus();
+        QTest::keyClicks(diaryPage.Memo1, QStringLiteral("left behind"));
+        diary.PageControl1->setCurrentIndex(page);
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &diary;
+        QTest::keyRelease(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(diaryPage.Cal->date(), expected);
+        QCOMPARE(diary.PageControl1->currentIndex(), pageAfter);
+        if (expected != start) {
+            QCOMPARE(diaryPage.CurrentDate, (DiaryDate{quint16(expected.month()), quint16(expected.day()),
+                                                       quint16(expected.year())}));
+            QCOMPARE(diaryPage.YearLabel->text(), QString::number(expected.year()));
+            QCOMPARE(diary.Status->text(), QStringLiteral("  %1 %2, %3")
+                                               .arg(DiaryPage::monthName(expected.month()))
+                                               .arg(expected.day())
+                                               .arg(expected.year()));
+            MonthFile month(appDir() + "DATA1/", start.month(), start.year(), {}, TDataFile::OpenMode::ExistingOnly);
+            QCOMPARE(rtfPlainText(month.journal(start.day())), QStringLiteral("left behind"));
+        }
+        QVERIFY(diary.close());
+    }
+};
+
+QTEST_MAIN(DiaryPageTest)
+#include "test_diarypage.moc"
