@@ -1,0 +1,182 @@
+// The formatting toolbar in the main window: its place over the tab row, the
+// first activation, the Find page, and the default font across two sessions.
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+#include "Clock.h"
+#include "EditorFormat.h"
+#include "EditorSupport.h"
+#include "EntryToolbar.h"
+#include "Settings.h"
+#include "SetupPage.h"
+#include "calform.h"
+
+namespace {
+
+void whenFontDialogShows(std::function<void(QFontDialog *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start();
+}
+
+QTextEdit *memo1(TDiary &diary)
+{
+    return diary.findChild<QTextEdit *>(QStringLiteral("Memo1"));
+}
+
+// The window as the user gets it: created, shown and activated once.
+void start(TDiary &diary)
+{
+    diary.FormCreate();
+    diary.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&diary));
+    if (diary.state().FirstActivation)
+        diary.FormActivate();
+}
+
+} // namespace
+
+class ToolbarWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString appDir() const { return m_dir->path() + QLatin1Char('/'); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
+        Clock::setFixedForTests(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    }
+
+    void cleanup()
+    {
+        Clock::setFixedForTests(QDateTime());
+        m_dir.reset();
+    }
+
+    // Over the right end of the tab row, 7 pixels from the window's right
+    // edge at every width, and on every page.
+    void placeOverTheTabRow()
+    {
+        TDiary diary({});
+        start(diary);
+        QVERIFY(diary.SpeedBar);
+        QCOMPARE(diary.SpeedBar->size(), QSize(9 * 25, 25));
+        for (int width : {TDiary::kDesignWidth, 900, TDiary::kMinWidth}) {
+            diary.resize(width, 600);
+            QTRY_COMPARE(diary.SpeedBar->mapTo(&diary, QPoint(diary.SpeedBar->width(), 0)).x(),
+                         diary.width() - TDiary::kSpeedBarRightGap);
+        }
+        for (int i = 0; i < diary.PageControl1->count(); ++i) {
+            diary.PageControl1->setCurrentIndex(i);
+            QVERIFY(diary.SpeedBar->isVisible());
+            // Above the page, in the tab row.
+            const QWidget *page = diary.PageControl1->currentWidget();
+            QVERIFY(diary.SpeedBar->mapTo(&diary, QPoint(0, diary.SpeedBar->height())).y()
+                    <= page->mapTo(&diary, QPoint(0, 0)).y());
+        }
+        diary.FormClose();
+    }
+
+    void firstActivationStartsOnTheEntryEditor()
+    {
+        TDiary diary({});
+        start(diary);
+        QTextEdit *memo = memo1(diary);
+        QVERIFY(memo);
+        QCOMPARE(diary.state().ActiveEditor.data(), memo);
+        QVERIFY(diary.SpeedBar->LeftAlign->isChecked()); // the toolbar shows the empty editor
+        QVERIFY(!EditorFormat::faceName(diary.state().DefaultAttributes).isEmpty());
+        QVERIFY(diary.state().DefaultAttributes.fontPointSize() > 0);
+        diary.FormClose();
+    }
+
+    void findPageDisablesTheButtons()
+    {
+        TDiary diary({});
+        start(diary);
+        auto allEnabled = [&](bool enabled) {
+            for (QToolButton *b : diary.SpeedBar->buttons())
+                if (b->isEnabled() != enabled)
+                    return false;
+            return true;
+        };
+        diary.PageControl1->setCurrentWidget(diary.PageFind);
+        QVERIFY(allEnabled(false));
+        diary.PageControl1->setCurrentWidget(diary.PageNotes);
+        QVERIFY(allEnabled(true));
+        diary.PageControl1->setCurrentWidget(diary.PageFind);
+        diary.ShowDiaryPage(); // leaving the Find page from code enables them too
+        QVERIFY(allEnabled(true));
+        diary.FormClose();
+    }
+
+    // The default font chosen on the setup page is stored bold, not italic,
+    // and comes back so in the next session.
+    void defaultFontAcrossSessions()
+    {
+        QFont chosen;
+        {
+            TDiary diary({});
+            start(diary);
+            diary.PageControl1->setCurrentWidget(diary.PageSetup);
+            whenFontDialogShows([&](QFontDialog *dialog) {
+                QFont font(QStringLiteral("DejaVu Serif"));
+                font.setPointSize(14);
+                font.setBold(true);
+                font.setItalic(true);
+                dialog->setCurrentFont(font);
+                chosen = dialog->currentFont();
+                dialog->accept();
+            });
+            QTest::mouseClick(diary.PageSetup->DefFont, Qt::LeftButton);
+            QCOMPARE(EditorFormat::faceName(diary.state().DefaultAttributes), chosen.family());
+            QVERIFY(diary.state().DefaultAttributes.fontItalic());
+            diary.FormClose();
+        }
+        QCOMPARE(chosen.family(), QStringLiteral("DejaVu Serif"));
+        {
+            SettingsFile settings(appDir());
+            QCOMPARE(settings.readText(SettingsKeys::DefFontName), QStringLiteral("DejaVu Serif"));
+            QCOMPARE(settings.read(SettingsKeys::DefFontStyle), 1);
+            QCOMPARE(settings.read(SettingsKeys::DefFontSize), 14);
+        }
+        TDiary diary({});
+        start(diary);
+        const QTextCharFormat &attributes = diary.state().DefaultAttributes;
+        QCOMPARE(EditorFormat::faceName(attributes), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(attributes.fontPointSize(), 14.0);
+        QCOMPARE(attributes.fontWeight(), int(QFont::Bold));
+        QVERIFY(!attributes.fontItalic());
+        // The entry editor was loaded with it.
+        QTextEdit *memo = memo1(diary);
+        QVERIFY(memo);
+        QCOMPARE(memo->document()->defaultFont().family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(memo->document()->defaultFont().bold());
+        diary.FormClose();
+    }
+};
+
+QTEST_MAIN(ToolbarWindowTest)
+#include "test_toolbar_window.moc"
