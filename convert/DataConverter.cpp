@@ -1,0 +1,275 @@
+#include "DataConverter.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStringEncoder>
+
+#include "AppDir.h"
+#include "DataFile.h"
+#include "Errors.h"
+#include "IniFile.h"
+#include "OldArchive.h"
+#include "OldScramble.h"
+#include "PasswordTransform.h"
+#include "ProductInfo.h"
+#include "Registry.h"
+#include "RtfCodec.h"
+#include "Settings.h"
+
+namespace {
+
+// Where the old build kept its password.
+constexpr char kOldPasswordKey[] = "Dayvane\\Sys";
+constexpr char kOldPasswordValue[] = "OnTop";
+
+// Keys of a day in an old month file.
+constexpr char kCnt[] = "Cnt";
+constexpr char kOldIcon[] = "Icon";
+
+QString oldLineName(int i)
+{
+    return QString::asprintf("Line%02d", i);
+}
+
+// Sets a flag for the lifetime of a run, also when the run ends by an error.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~RunningFlag() { m_flag = false; }
+    RunningFlag(const RunningFlag &) = delete;
+    RunningFlag &operator=(const RunningFlag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+bool before(const MonthFiles::MonthYear &a, const MonthFiles::MonthYear &b)
+{
+    return a.year != b.year ? a.year < b.year : a.month < b.month;
+}
+
+// The highest n whose key "Line%02d" of n is in the section, or -1.
+int lastPresentLine(const IniFile &old, const QString &section)
+{
+    static const QRegularExpression pattern(QStringLiteral("^line([0-9]+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    int last = -1;
+    for (const QString &key : old.keys(section)) {
+        const QRegularExpressionMatch match = pattern.match(key);
+        bool ok = false;
+        const int n = match.hasMatch() ? match.captured(1).toInt(&ok) : -1;
+        if (ok && oldLineName(n).compare(key, Qt::CaseInsensitive) == 0)
+            last = std::max(last, n);
+    }
+    return last;
+}
+
+} // namespace
+
+QFont converterFont()
+{
+    QFont font;
+    QStringList families;
+    for (const char *family : ProductInfo::kUiFontFamilies)
+        families << QString::fromUtf8(family);
+    font.setFamilies(families);
+    font.setPixelSize(12);
+    return font;
+}
+
+DataConverter::DataConverter(const QString &appDir, const QFont &font)
+    : m_appDir(appDir)
+{
+    Memo1.setUndoRedoEnabled(false);
+    // The font goes into every entry's RTF as the document's own font.
+    Memo1.setDefaultFont(font);
+    Memo1.setPlainText(QStringLiteral("備忘錄\n1"));
+}
+
+QByteArray DataConverter::readOldPassword()
+{
+    // Reading only: the old key is not created when it is missing.
+    const RegistryKey key = RegistryKey::open(RegistryRoot::CurrentUser, QLatin1String(kOldPasswordKey));
+    const QByteArray stored = key.isOpen() ? key.readValue(QLatin1String(kOldPasswordValue)) : QByteArray();
+    return OldScramble::DescrambleText(OldScramble::kPasswordKeyText, stored);
+}
+
+bool DataConverter::passwordMatches(const QByteArray &oldPassword, const QString &typed)
+{
+    if (typed.toUtf8() == oldPassword)
+        return true;
+    QStringEncoder big5("Big5");
+    if (!big5.isValid())
+        return false;
+    const QByteArray legacy = big5.encode(typed);
+    return !big5.hasError() && legacy == oldPassword;
+}
+
+DataConverter::Outcome DataConverter::convert(const QString &typedPassword)
+{
+    if (m_running)
+        throw EInvalidOperation(QStringLiteral("轉換正在進行中。"));
+    const RunningFlag running(m_running);
+    m_stopRequested = false;
+    m_report = ConversionReport();
+
+    const QByteArray oldPassword = readOldPassword();
+    if (!passwordMatches(oldPassword, typedPassword))
+        return Outcome::WrongPassword;
+    // The application's gate compares the UTF-8 form of what is typed, so
+    // that is the form the new key is made of.
+    const QByteArray newKey = PasswordTransform(typedPassword.toUtf8(), TransformDirection::Forward);
+
+    if (!AppDirectory::ensureExists(m_appDir))
+        throw EFileError(QStringLiteral("Cannot create the folder %1.").arg(QDir::toNativeSeparators(m_appDir)));
+    {
+        // A settings file that does not open with the default key stops the run
+        // before any month is written, not after all of them.
+        SettingsFile settings(m_appDir);
+        settings.exists(SettingsKeys::Handle);
+    }
+
+    ConvertAllMonths(newKey, oldPassword);
+
+    SettingsFile settings(m_appDir);
+    settings.write(SettingsKeys::Handle, newKey);
+    return m_report.stopped ? Outcome::Stopped : Outcome::Converted;
+}
+
+void DataConverter::ConvertAllMonths(const QByteArray &newKey, const QByteArray &lineKey)
+{
+    const QString dataDir = MonthFiles::dataDir(m_appDir);
+    QDir().mkpath(dataDir); // a failure shows as the first month file's own error
+
+    const OldArchive archive(m_appDir);
+    m_report.dataFolderFound = !archive.folder().isEmpty();
+
+    QList<MonthFiles::MonthYear> months;
+    for (int year = kFirstYear; year <= kLastYear; ++year)
+        for (int month = 1; month <= 12; ++month)
+            months.append({month, year});
+    for (const MonthFiles::MonthYear &found : archive.months()) {
+        if (found.year < kFirstYear || found.year > kLastYear) {
+            months.append(found);
+            m_report.outsideRange.append(found);
+        }
+    }
+    std::stable_sort(months.begin(), months.end(), before);
+
+    for (const MonthFiles::MonthYear &m : months) {
+        convertMonth(dataDir, archive.monthFile(m.month, m.year), m.month, m.year, newKey, lineKey);
+        if (m_stopRequested) {
+            m_report.stopped = true;
+            return;
+        }
+    }
+}
+
+void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath, int month, int year,
+                                 const QByteArray &newKey, const QByteArray &lineKey)
+{
+    // The old file is read once for the month; it is only ever read.
+    const IniFile old = oldPath.isEmpty() ? IniFile::fromBytes({}) : IniFile(oldPath);
+    if (!oldPath.isEmpty())
+        ++m_report.oldFilesRead;
+
+    MonthFile target(dataDir, month, year, newKey);
+    TDataFile &file = target.file();
+    int carried = 0;
+    file.BeginBatch();
+    try {
+        for (int day = 1; day <= 31; ++day) {
+            if (dayStarted)
+                dayStarted(month, day, year);
+            const OldDay found = ReadOldDay(old, month, day, year, lineKey);
+            if (found.count > 0) {
+                WriteNewDay(file, month, day, year, found.icon);
+                ++carried;
+            }
+        }
+        file.CommitBatch();
+    } catch (...) {
+        file.RollbackBatch();
+        throw;
+    }
+    if (carried == 0) {
+        // Nothing was written, so the record store never looked at the file's
+        // key. A file of another key (entries made under another password)
+        // would not open in the application: name it.
+        try {
+            file.SectionExists(QLatin1String(MonthFiles::kJournal));
+        } catch (const EInvalidOperation &) {
+            m_report.otherKey << QDir::toNativeSeparators(file.FileName);
+        }
+    }
+    m_report.daysCarried += carried;
+    ++m_report.monthsWritten;
+
+    // A section that names no day of this month is not reached by the walk;
+    // say so rather than lose it without a word.
+    for (const QString &section : old.sections()) {
+        bool ours = false;
+        for (int day = 1; day <= 31 && !ours; ++day)
+            ours = section.compare(MonthFiles::dateKey(month, day, year), Qt::CaseInsensitive) == 0;
+        if (!ours && old.readInteger(section, QLatin1String(kCnt), 0) > 0)
+            m_report.notCarried << QStringLiteral("%1 [%2]").arg(QDir::toNativeSeparators(oldPath), section);
+    }
+
+    if (monthWritten)
+        monthWritten(month, year, carried);
+}
+
+OldDay DataConverter::ReadOldDay(const IniFile &oldMonth, int month, int day, int year,
+                                 const QByteArray &lineKey)
+{
+    Memo1.clear();
+    OldDay result;
+    const QString section = MonthFiles::dateKey(month, day, year);
+    const int count = oldMonth.readInteger(section, QLatin1String(kCnt), 0);
+    if (count <= 0)
+        return result;
+    result.count = count;
+    result.icon = oldMonth.readInteger(section, QLatin1String(kOldIcon), -1);
+
+    int lines = count;
+    if (count > kMaxLinesBeyondPresent) {
+        // Only missing lines past the last present one are left out.
+        lines = std::max(kMaxLinesBeyondPresent, lastPresentLine(oldMonth, section) + 1);
+        if (lines < count)
+            m_report.shortened << QStringLiteral("%1: Cnt %2, read as %3").arg(section).arg(count).arg(lines);
+    }
+
+    // The lines are bytes: descrambled as bytes, then read as text by the old
+    // file's encoding (UTF-8 when the file is valid UTF-8 as a whole, else
+    // Big5). Descrambled lines hold only ASCII, so this matters for the plain
+    // lines of a build without a password.
+    QStringList paragraphs;
+    QByteArray buffer;
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray line = oldMonth.readBytes(section, oldLineName(i));
+        if (line.isEmpty() && i > 0) {
+            paragraphs << oldMonth.decode(buffer) << QString();
+            buffer.clear();
+        } else {
+            buffer += OldScramble::DescrambleText(lineKey, line, &m_report.droppedBytes);
+            if (!buffer.endsWith(' '))
+                buffer += ' ';
+        }
+    }
+    paragraphs << oldMonth.decode(buffer);
+    Memo1.setPlainText(paragraphs.join(QLatin1Char('\n')));
+    return result;
+}
+
+void DataConverter::WriteNewDay(TDataFile &newMonth, int month, int day, int year, qint32 icon)
+{
+    const QString key = MonthFiles::dateKey(month, day, year);
+    const qint32 size = entryTextLength(Memo1);
+    RtfWriteOptions options;
+    options.codePage = kEntryCodePage;
+    newMonth.WriteStream(QLatin1String(MonthFiles::kJournal), key, saveRtf(Memo1, options));
+    newMonth.WriteInteger(QLatin1String(MonthFiles::kIcon), key, icon);
+    newMonth.WriteInteger(QLatin1String(MonthFiles::kSize), key, size);
+}
