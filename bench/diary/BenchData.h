@@ -1,0 +1,83 @@
+#pragma once
+// The 20-year data set of the diary benchmarks: made once in the build
+// directory and reused while its stamp matches (delete the folder to make it
+// again).
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#include "Dataset.h"
+
+namespace BenchData {
+
+inline constexpr int kStartYear = 2000;
+inline constexpr int kYears = 20;
+inline constexpr int kEntrySize = 2048;
+
+struct SetSize {
+    int monthFiles = 0;
+    qint64 bytes = 0;
+};
+
+inline SetSize measure(const QString &appDir)
+{
+    SetSize size;
+    QDirIterator it(appDir + QStringLiteral("DATA1"), {QStringLiteral("DIARY*.DAT")}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        ++size.monthFiles;
+        size.bytes += it.fileInfo().size();
+    }
+    return size;
+}
+
+// Where the data set lives: DIARY_BENCH_DIR when set (for instance a folder
+// on a RAM disk, to see the program's own time apart from the disk's), else
+// the build directory.
+inline QString location()
+{
+    const QString dir = qEnvironmentVariable("DIARY_BENCH_DIR");
+    return dir.isEmpty() ? QStringLiteral(DIARY_BENCH_DATASET) : dir;
+}
+
+// The application directory of the data set (ends with '/'), made when missing.
+// Needs a QGuiApplication.
+inline QString ensure(const QString &dir)
+{
+    const QString appDir = QDir(dir).absolutePath() + QLatin1Char('/');
+    const QByteArray stamp = QByteArray::number(kStartYear) + ' ' + QByteArray::number(kYears) + ' '
+        + QByteArray::number(kEntrySize) + '\n';
+    QFile stampFile(appDir + QStringLiteral("dataset.stamp"));
+    if (stampFile.open(QIODevice::ReadOnly) && stampFile.readAll() == stamp)
+        return appDir;
+    stampFile.close();
+    std::printf("making the data set in %s ...\n", qPrintable(appDir));
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    Dataset::Options options;
+    options.appDir = appDir;
+    options.startYear = kStartYear;
+    options.years = kYears;
+    options.entrySize = kEntrySize;
+    Dataset::generate(options);
+    std::printf("made in %.1f s\n", timer.elapsed() / 1000.0);
+    if (stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        stampFile.write(stamp);
+    return appDir;
+}
+
+inline void printSize(const QString &appDir)
+{
+    const SetSize size = measure(appDir);
+    std::printf("data set: %d years from %d, an entry of about %d bytes of RTF every day; "
+                "%d month files, %.1f MB\n",
+                kYears, kStartYear, kEntrySize, size.monthFiles, size.bytes / 1048576.0);
+}
+
+} // namespace BenchData

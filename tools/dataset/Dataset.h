@@ -1,0 +1,43 @@
+#pragma once
+// A generated diary for measurements: month files with an entry every day, as
+// the calendar page writes them (formatted RTF from the RTF writer, "Icon",
+// "Size"), optionally scrambled with the key of a password, with calstore.dat
+// holding that key as "System"/"Handle".
+//
+// The same options always give the same bytes: the text and formats of a day
+// come from a generator seeded with its date, and nothing depends on the
+// clock or the machine. Needs a QGuiApplication (documents and fonts).
+
+#include <QByteArray>
+#include <QString>
+
+namespace Dataset {
+
+struct Options {
+    QString appDir;       // the application directory; month files go to appDir/DATA1
+    int startYear = 2000;
+    int years = 20;
+    QString password;     // empty: unscrambled files, no "Handle" written
+    int entrySize = 2048; // RTF bytes an entry reaches at least (one paragraph more)
+};
+
+struct Summary {
+    int months = 0;
+    int entries = 0;
+    qint64 rtfBytes = 0;  // all "Journal" records together
+    qint64 fileBytes = 0; // all month files together
+};
+
+// The data key of a password, as the application derives it.
+QByteArray keyOf(const QString &password);
+
+// The RTF entry of one day (deterministic for the date and size).
+QByteArray entryRtf(int year, int month, int day, int entrySize);
+// The icon the data set gives a day: 0 on most days, 1..6 on some.
+int entryIcon(int year, int month, int day);
+
+// Writes the data set; existing month files of those months are replaced.
+// Throws the record store's errors.
+Summary generate(const Options &options);
+
+} // namespace Dataset
