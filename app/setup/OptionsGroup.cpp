@@ -1,0 +1,81 @@
+#include "OptionsGroup.h"
+
+#include <QCheckBox>
+
+#include "AppState.h"
+#include "ErrorBox.h"
+#include "Errors.h"
+#include "Settings.h"
+#include "SetupOptions.h"
+
+OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> applyHilite, QWidget *parent)
+    : SetupGroup(QStringLiteral("選項"), parent), m_state(state), m_applyHilite(std::move(applyHilite))
+{
+    setObjectName(QStringLiteral("GroupBox3"));
+    int top = 20;
+    auto box = [&](const char *name, const QString &caption, const QString &hint) {
+        auto *check = new QCheckBox(caption, this);
+        check->setObjectName(QString::fromLatin1(name));
+        check->setToolTip(hint);
+        check->setGeometry(16, top, 257, 17);
+        top += 20;
+        return check;
+    };
+    Inspiration = box("Inspiration", QStringLiteral("啟動時顯示片語訊息"),
+                      QStringLiteral("如果您要勾選，當這項程式開始時將會跳出片語訊息"));
+    HitliteDate = box("HitliteDate", QStringLiteral("當表格組織被填滿時強調"),
+                      QStringLiteral("包含在日記項目所強調顯示黃色的日子"));
+    BackupOnStartup = box("BackupOnStartup", QStringLiteral("在啟動時備份"),
+                          QStringLiteral("當這項程式開始執行時，備份目前的資訊"));
+    ShowAtStartup = box("ShowAtStartup", QStringLiteral("於啟動顯示 Dayvane 日記本"),
+                        QStringLiteral("於開始程式集啟動內放置 Dayvane 日記本"));
+    TrayOnClose = box("TrayOnClose", QStringLiteral("當關閉時縮小到工具列"), QString());
+}
+
+void OptionsGroup::loadGroup()
+{
+    SetupOptions options;
+    {
+        SettingsFile settings(m_state.AppDir);
+        options = SetupOptions::load(settings);
+    }
+    HitliteDate->setChecked(options.HitliteDate);
+    Inspiration->setChecked(options.Inspiration);
+    BackupOnStartup->setChecked(options.BackupOnStartup);
+    ShowAtStartup->setChecked(options.ShowAtStartup);
+    TrayOnClose->setChecked(options.TrayOnClose);
+}
+
+void OptionsGroup::saveGroup()
+{
+    SetupOptions options;
+    options.Inspiration = Inspiration->isChecked();
+    options.HitliteDate = HitliteDate->isChecked();
+    options.BackupOnStartup = BackupOnStartup->isChecked();
+    options.ShowAtStartup = ShowAtStartup->isChecked();
+    options.TrayOnClose = TrayOnClose->isChecked();
+
+    bool hilite = true;
+    {
+        SettingsFile settings(m_state.AppDir);
+        options.save(settings);
+        hilite = settings.read(SettingsKeys::HitliteDate) != 0;
+    }
+
+    // The entry is made anew (or removed) at every save, so it always names
+    // the program that runs now. A failure must not cost the stored options
+    // or the calendar's highlighting, and it must not go unnoticed: the user
+    // would believe the program starts with the session.
+    QString shortcutError;
+    try {
+        StartupShortcut(m_state.AppExeName, options.ShowAtStartup ? 1 : 0);
+    } catch (const DayvaneError &error) {
+        shortcutError = error.message();
+    }
+
+    if (m_applyHilite)
+        m_applyHilite(hilite);
+
+    if (!shortcutError.isEmpty())
+        ErrorBox::show(QStringLiteral("「%1」無法設定：%2").arg(ShowAtStartup->text(), shortcutError));
+}

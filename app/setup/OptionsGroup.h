@@ -1,0 +1,41 @@
+#pragma once
+// The setup page's options group "選項" (GroupBox3): five boxes stored in
+// calstore.dat. Entering the page shows the stored values; a change takes
+// effect only when the page is left, when all five are stored, the autostart
+// entry is made or removed as ShowAtStartup says, and the highlighting is
+// given to the calendar.
+
+#include <functional>
+
+#include "SetupGroup.h"
+
+class QCheckBox;
+struct AppState;
+
+class OptionsGroup : public SetupGroup {
+    Q_OBJECT
+public:
+    // state: AppDir and AppExeName are read at each load and save.
+    // applyHilite: gives the stored highlighting to the calendar (HiliteCell).
+    OptionsGroup(const AppState &state, std::function<void(bool)> applyHilite, QWidget *parent = nullptr);
+
+    // The option step of LoadSetupPage: ticks each box whose stored value is
+    // not 0.
+    void loadGroup() override;
+    // SaveSetupPage: stores the five boxes as 1 or 0 (HitliteDate included,
+    // whatever Inspiration shows), writes or deletes the autostart entry, then
+    // gives the stored HitliteDate to the calendar. An autostart entry that
+    // cannot be written or deleted is reported in the error box once the rest
+    // is done; the options stay stored.
+    void saveGroup() override;
+
+    QCheckBox *Inspiration = nullptr;
+    QCheckBox *HitliteDate = nullptr;
+    QCheckBox *BackupOnStartup = nullptr;
+    QCheckBox *ShowAtStartup = nullptr;
+    QCheckBox *TrayOnClose = nullptr;
+
+private:
+    const AppState &m_state;
+    std::function<void(bool)> m_applyHilite;
+};

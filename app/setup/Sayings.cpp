@@ -1,0 +1,37 @@
+#include "Sayings.h"
+
+#include "IniFile.h"
+#include "Settings.h"
+
+namespace Sayings {
+
+QString filePath(const QString &appDir)
+{
+    return appDir + QString::fromLatin1(kFileName);
+}
+
+int count(const QString &appDir)
+{
+    return IniFile(filePath(appDir)).readInteger(QString::fromLatin1(kSection), QStringLiteral("Count"), 0);
+}
+
+QString text(const QString &appDir, int n)
+{
+    QString saying = IniFile(filePath(appDir)).readString(QString::fromLatin1(kSection), QStringLiteral("T%1").arg(n));
+    saying.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    return saying;
+}
+
+int AdvanceSayingCounter(SettingsFile &settings, const QString &appDir)
+{
+    int n = settings.read(SettingsKeys::Inspire);
+    if (n <= 0)
+        return 0;
+    // Count < n + 1, written so that the largest counter cannot overflow.
+    if (n >= count(appDir))
+        n = 1;
+    settings.write(SettingsKeys::Inspire, n + 1);
+    return n;
+}
+
+} // namespace Sayings

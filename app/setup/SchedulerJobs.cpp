@@ -1,0 +1,242 @@
+#include "SchedulerJobs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <limits>
+
+#include "AutostartEntry.h"
+#include "Clock.h"
+#include "Errors.h"
+#include "Registry.h"
+
+namespace SchedulerKeys {
+
+QString jobSection(int number)
+{
+    return QStringLiteral("Job%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+QByteArray eventDescription(int month, int day, int year)
+{
+    return "DayvaneEvent - " + QByteArray::number(month) + QByteArray::number(day) + QByteArray::number(year);
+}
+
+} // namespace SchedulerKeys
+
+using namespace SchedulerKeys;
+
+namespace {
+
+RegistryKey openSchedulerKey()
+{
+    return RegistryKey::open(RegistryRoot::LocalMachine, QString::fromLatin1(kKeyPath),
+                             RegistryKey::CreateIfMissing);
+}
+
+bool validJobNumber(int number)
+{
+    return number >= 0 && number <= kLastJobNumber;
+}
+
+// atoi-like: the scheduler may write "5" or " 5\n"; anything after the digits
+// is ignored, and a value without digits counts as 0.
+qint32 leadingNumber(const QByteArray &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'
+                               || text[i] == '\v' || text[i] == '\f'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    qint64 value = 0;
+    constexpr qint64 limit = qint64(std::numeric_limits<qint32>::max()) + 1;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = qMin(value * 10 + (text[i] - '0'), limit);
+    if (negative)
+        return qint32(-value);
+    return qint32(qMin<qint64>(value, std::numeric_limits<qint32>::max()));
+}
+
+} // namespace
+
+QByteArray ReadSchedulerString(const QString &section, const QString &name)
+{
+    return openSchedulerKey().subKey(section).readValue(name);
+}
+
+void WriteSchedulerString(const QString &section, const QString &name, const QByteArray &value)
+{
+    openSchedulerKey().subKey(section, RegistryKey::CreateIfMissing).writeValue(name, value);
+}
+
+qint32 ReadSchedulerInteger(const QString &section, const QString &name)
+{
+    return leadingNumber(ReadSchedulerString(section, name));
+}
+
+void WriteSchedulerInteger(const QString &section, const QString &name, qint32 value)
+{
+    WriteSchedulerString(section, name, QByteArray::number(value));
+}
+
+void ReadJob(int number, SchedulerJob &job)
+{
+    if (!validJobNumber(number))
+        return;
+    const QString section = jobSection(number);
+    job.Desc = ReadSchedulerString(section, QStringLiteral("Desc"));
+    job.Cmd = ReadSchedulerString(section, QStringLiteral("Cmd"));
+    job.hr = ReadSchedulerString(section, QStringLiteral("hr"));
+    job.mn = ReadSchedulerString(section, QStringLiteral("mn"));
+    job.Days = ReadSchedulerString(section, QStringLiteral("Days"));
+    job.Log = ReadSchedulerString(section, QStringLiteral("Log"));
+    job.Day = quint16(ReadSchedulerInteger(section, QStringLiteral("Day")));
+    job.Month = quint16(ReadSchedulerInteger(section, QStringLiteral("Month")));
+    job.Year = quint16(ReadSchedulerInteger(section, QStringLiteral("Year")));
+    job.Hold = ReadSchedulerInteger(section, QStringLiteral("Hold")) != 0;
+    job.Del = ReadSchedulerInteger(section, QStringLiteral("Del")) != 0;
+}
+
+void WriteJob(int number, const SchedulerJob &job)
+{
+    if (!validJobNumber(number))
+        return;
+    const QString section = jobSection(number);
+    WriteSchedulerString(section, QStringLiteral("Desc"), job.Desc);
+    WriteSchedulerString(section, QStringLiteral("Cmd"), job.Cmd);
+    WriteSchedulerString(section, QStringLiteral("Days"), job.Days);
+    WriteSchedulerString(section, QStringLiteral("mn"), job.mn);
+    WriteSchedulerString(section, QStringLiteral("hr"), job.hr);
+    WriteSchedulerString(section, QStringLiteral("Log"), job.Log);
+    WriteSchedulerInteger(section, QStringLiteral("Day"), job.Day);
+    WriteSchedulerInteger(section, QStringLiteral("Month"), job.Month);
+    WriteSchedulerInteger(section, QStringLiteral("Year"), job.Year);
+    WriteSchedulerInteger(section, QStringLiteral("Hold"), job.Hold ? 1 : 0);
+    WriteSchedulerInteger(section, QStringLiteral("Del"), job.Del ? 1 : 0);
+}
+
+int FindJobByDescription(const QByteArray &desc)
+{
+    for (int number = 0; number < kJobCount; ++number) {
+        SchedulerJob job;
+        ReadJob(number, job);
+        if (job.Desc == desc)
+            return number;
+    }
+    return -1;
+}
+
+int FindJobForDate(int month, int day, int year)
+{
+    const QByteArray desc = eventDescription(month, day, year);
+    for (int number = 0; number < kJobCount; ++number) {
+        SchedulerJob job;
+        ReadJob(number, job);
+        if (job.Desc == desc && job.Month == month && job.Day == day && job.Year == year)
+            return number;
+    }
+    return -1;
+}
+
+int FindFreeJob()
+{
+    for (int number = 0; number < kJobCount; ++number) {
+        SchedulerJob job;
+        ReadJob(number, job);
+        if (job.Desc.isEmpty())
+            return number;
+    }
+    return -1;
+}
+
+ReminderScheduler::Environment ReminderScheduler::Environment::system()
+{
+    Environment env;
+    env.entryExists = [](const QString &name) { return AutostartEntry::exists(name); };
+    env.writeEntry = [](const QString &name, const QString &program, const QString &description,
+                        const QString &workingDir) {
+        AutostartEntry::write(name, program, description, workingDir);
+    };
+    env.removeEntry = [](const QString &name) { return AutostartEntry::remove(name); };
+    env.startProgram = [](const QString &program, const QString &workingDir) {
+        return QProcess::startDetached(program, QStringList(), workingDir);
+    };
+    return env;
+}
+
+ReminderScheduler::ReminderScheduler(const QString &appDir, Environment environment)
+    : m_appDir(appDir), m_env(std::move(environment))
+{
+}
+
+QString ReminderScheduler::schedulerPath() const
+{
+    return m_appDir + QString::fromLatin1(kProgramName);
+}
+
+bool ReminderScheduler::SchedulerShortcut(const QString &target, ShortcutMode mode)
+{
+    const QString name = QString::fromLatin1(kShortcutName);
+    switch (mode) {
+    case ShortcutMode::Create:
+        m_env.writeEntry(name, target, name, QFileInfo(target).absolutePath());
+        return false;
+    case ShortcutMode::Delete:
+        m_env.removeEntry(name);
+        return false;
+    case ShortcutMode::Exists:
+        return m_env.entryExists(name);
+    }
+    return false;
+}
+
+bool ReminderScheduler::EnsureSchedulerRunning(const QString &path)
+{
+    // Only the day of the month is compared: the scheduler notes the day on
+    // which it last ran.
+    if (ReadSchedulerInteger(QStringLiteral("Sys"), QStringLiteral("Day")) == Clock::today().day())
+        return false;
+    // The entry starts the scheduler with every session, so it runs already.
+    if (SchedulerShortcut(QString(), ShortcutMode::Exists))
+        return false;
+    if (!QFileInfo(path).isFile())
+        return false;
+    SchedulerShortcut(path, ShortcutMode::Create);
+    // The result of the start is not examined: the entry starts the scheduler
+    // with the next session in any case.
+    m_env.startProgram(path, QFileInfo(path).absolutePath());
+    return true;
+}
+
+int ReminderScheduler::ScheduleReminder(const QString &message, int month, int day, int year)
+{
+    const QByteArray text = message.toUtf8();
+    if (text.size() > kMaxMessageBytes)
+        throw EInvalidOperation(QStringLiteral("The reminder message has %1 bytes; a reminder holds at most %2.")
+                                    .arg(text.size())
+                                    .arg(kMaxMessageBytes));
+    int number = FindJobForDate(month, day, year);
+    if (number < 0)
+        number = FindFreeJob();
+
+    SchedulerJob job;
+    job.Desc = eventDescription(month, day, year);
+    job.Cmd = "!" + text;
+    job.hr = "A";
+    job.Days = "0000000";
+    job.Month = quint16(month);
+    job.Day = quint16(day);
+    job.Year = quint16(year);
+    job.Hold = false;
+    job.Del = true;
+    if (number >= 0)
+        WriteJob(number, job);
+
+    EnsureSchedulerRunning(schedulerPath());
+    return number;
+}

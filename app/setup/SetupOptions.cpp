@@ -1,0 +1,36 @@
+#include "SetupOptions.h"
+
+#include "AutostartEntry.h"
+#include "Settings.h"
+
+SetupOptions SetupOptions::load(SettingsFile &settings)
+{
+    SetupOptions options;
+    // The order in which the page has always read them.
+    options.HitliteDate = settings.read(SettingsKeys::HitliteDate) != 0;
+    options.Inspiration = settings.read(SettingsKeys::Inspire) != 0;
+    options.BackupOnStartup = settings.read(SettingsKeys::BackupOnStartup) != 0;
+    options.ShowAtStartup = settings.read(SettingsKeys::ShowAtStartup) != 0;
+    options.TrayOnClose = settings.read(SettingsKeys::TrayOnClose) != 0;
+    return options;
+}
+
+void SetupOptions::save(SettingsFile &settings) const
+{
+    settings.file().BeginBatch();
+    settings.write(SettingsKeys::HitliteDate, HitliteDate ? 1 : 0);
+    settings.write(SettingsKeys::Inspire, Inspiration ? 1 : 0);
+    settings.write(SettingsKeys::BackupOnStartup, BackupOnStartup ? 1 : 0);
+    settings.write(SettingsKeys::ShowAtStartup, ShowAtStartup ? 1 : 0);
+    settings.write(SettingsKeys::TrayOnClose, TrayOnClose ? 1 : 0);
+    settings.file().CommitBatch();
+}
+
+void StartupShortcut(const QString &programPath, int mode)
+{
+    const QString name = QString::fromLatin1(SetupKeys::kStartupEntryName);
+    if (mode == 1)
+        AutostartEntry::write(name, programPath, name);
+    else if (mode == 0)
+        AutostartEntry::remove(name);
+}
