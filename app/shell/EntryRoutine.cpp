@@ -8,6 +8,7 @@
 
 #include "EnterPswd.h"
 #include "ErrorBox.h"
+#include "PasswordGroup.h"
 #include "calform.h"
 
 int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
@@ -27,6 +28,11 @@ int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
             answer = [&] { hooks.beforeGate(passwordDialog); };
         if (!runPasswordGate(diary->state(), passwordDialog, answer))
             return 1; // a wrong password ends the program at once, silently
+        // A change of password that an earlier run left unfinished is
+        // finished or undone here, before anything reads the data. It never
+        // changes "Handle", so the password the gate has just checked opens
+        // the data afterwards either way.
+        finishInterruptedPasswordChange(*diary);
         diary->show();
         if (hooks.windowShown)
             QTimer::singleShot(0, diary.get(), [&] { hooks.windowShown(*diary); });

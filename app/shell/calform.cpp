@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,7 +26,9 @@
 #include "EditorFormat.h"
 #include "EditorSupport.h"
 #include "EntryToolbar.h"
+#include "OrganizerPages.h"
 #include "Page.h"
+#include "PasswordGroup.h"
 #include "ProductInfo.h"
 #include "Settings.h"
 #include "SetupPage.h"
@@ -92,11 +95,14 @@ TDiary::~TDiary() = default;
 void TDiary::createPages()
 {
     PageDiary = new DiaryPage(*this);
-    PagePasswords = new Page(*this, QStringLiteral("PagePasswords"));
-    PageNotes = new Page(*this, QStringLiteral("PageNotes"));
+    const OrganizerPages organizer = createOrganizerPages(*this);
+    PagePasswords = organizer.passwords;
+    PageNotes = organizer.notes;
     PageFind = new Page(*this, QStringLiteral("PageFind"));
     PageSetup = new SetupPage(*this);
     PageSetup->setGroup(SetupPage::Slot::Icons, PageDiary->createIconGroup());
+    PageSetup->setGroup(SetupPage::Slot::Password,
+                        new TPasswordGroup(*this, [this](bool locked) { lockForPass(locked); }));
     connect(PageDiary->AboutBtn, &QPushButton::clicked, this, &TDiary::AboutBtnClick);
     PageReport = new Page(*this, QStringLiteral("PageReport"));
 
@@ -201,6 +207,8 @@ bool TDiary::event(QEvent *e)
             m_skipNextActivation = false;
             return handled;
         }
+        if (m_passRunning)
+            return handled; // the data files are being re-keyed: nothing is read now
         try {
             FormActivate();
         } catch (...) {
@@ -210,6 +218,13 @@ bool TDiary::event(QEvent *e)
         return handled;
     }
     return QMainWindow::event(e);
+}
+
+void TDiary::lockForPass(bool locked)
+{
+    m_passRunning = locked;
+    PageControl1->tabBar()->setEnabled(!locked);
+    SpeedBar->setEnabled(!locked);
 }
 
 bool TDiary::eventFilter(QObject *watched, QEvent *e)

@@ -90,10 +90,14 @@ private:
     void onCurrentPageChanged(int index);
     Page *pageAt(int index) const;
     void applyCommandLineDate();
+    // While the password change re-keys the data files: no page change, no
+    // toolbar, and activations read nothing (the pass blocks input itself).
+    void lockForPass(bool locked);
 
     AppState m_state;
     QStringList m_arguments;
     int m_currentPage = 0;
     bool m_skipNextActivation = false;
     bool m_closed = false;
+    bool m_passRunning = false;
 };

@@ -19,6 +19,11 @@ const QList<Command> &commands()
         {"delete", "FILE SECTION [IDENT]",
          "Deletes the record SECTION/IDENT, or every record of SECTION when IDENT is left out.", {}, 2, 3,
          runDelete},
+        {"rekey", "DIR --old P --new Q",
+         "Changes the password of the application directory DIR (calstore.dat and DATA1) from P to Q, "
+         "re-keying every data file; an empty P or Q means no password. Finishes or undoes an interrupted "
+         "change first. Exit status 1 when P is not the stored password (nothing changed).",
+         {"old", "new"}, 1, 1, runRekey},
         {"rtf-text", "FILE.rtf", "Prints the plain text of an RTF file (UTF-8, a newline after each paragraph).",
          {}, 1, 1, runRtfText},
         {"rtf-rewrite", "FILE.rtf", "Reads an RTF file and writes it again, as Dayvane writes RTF, on stdout.",

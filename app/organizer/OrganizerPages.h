@@ -1,0 +1,129 @@
+#pragma once
+// The organizer page "組織" (PagePasswords): the password grid StringGrid1 on
+// the left, the to-do list Memo4 on the right; and the notes page "備忘錄"
+// (PageNotes) with Memo3. All three live in STORE.DAT (OrganizerStore.h).
+//
+// The grid is read from the file once, on the first entry into the organizer
+// page; from then on it is the live copy, and every cell value the grid hands
+// over (an edit that ends) is written to the file at once. The two texts are
+// loaded on every entry into their page and written when it is left, only
+// when they were changed since.
+//
+// The password column is shown masked ("••••••", whatever the length); a cell
+// shows its text while it is being edited, and the check box "顯示密碼" under
+// the grid shows the whole column until it is cleared or the page is left.
+// The file holds the cells as they are.
+
+#include <memory>
+
+#include <QPointer>
+#include <QTableWidget>
+
+#include "Page.h"
+
+class QCheckBox;
+class QLabel;
+class QTextEdit;
+class PasswordCellDelegate;
+
+// The state both pages share and the loading and saving of the two texts.
+class StoreTexts {
+public:
+    explicit StoreTexts(PageHost &host) : m_host(host) {}
+
+    // Fills edit from the "Store" record ident: cleared and left-aligned
+    // first (which counts as a change), then loaded with the caret at the end
+    // and StoreModified cleared, when the record exists.
+    void LoadStore(const QString &ident, QTextEdit *edit);
+    // Writes edit as the "Store" and "Size" records of ident, or deletes both
+    // when the edit is empty; only when StoreModified is set, unless force.
+    // A save that fails leaves StoreModified set, so the next leave retries.
+    void SaveStore(const QString &ident, QTextEdit *edit, bool force);
+    // The change handler of Memo3 and Memo4.
+    void Memo3Change() { StoreModified = true; }
+
+    // Set by any change in Memo3 or Memo4; one flag serves both pages, since
+    // only one of them shows at a time.
+    bool StoreModified = false;
+
+private:
+    PageHost &m_host;
+};
+
+// The string grid: a title row and 20 data rows of three columns.
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget *parent = nullptr);
+    // The text of cell (column 0..2, row 1..20).
+    QString cellText(int column, int row) const;
+    void setCellText(int column, int row, const QString &text);
+    // Hands the value of an open cell editor over, as ending the edit would.
+    void commitOpenEditor();
+};
+
+class TOrganizerPage : public Page {
+    Q_OBJECT
+public:
+    explicit TOrganizerPage(PageHost &host, QWidget *parent = nullptr);
+    ~TOrganizerPage() override;
+
+    // The state shared with the notes page, owned here.
+    StoreTexts &texts() { return *m_texts; }
+
+    // ActiveEditor := Memo4; the grid (once); the to-do list; focus to Memo4.
+    void enterPage() override;
+    // An open cell edit is handed over; the to-do list is saved when changed.
+    void saveOpenStore() override;
+    // The password column is masked again.
+    void leavePage() override;
+
+    void LoadPasswordGrid();
+    void SavePasswordGrid();
+    // The grid hands over an edited cell: its text goes to the file at once.
+    void StringGrid1SetEditText(int column, int row, const QString &value);
+
+    // Shows or masks the password column.
+    void setPasswordsShown(bool shown);
+    bool passwordsShown() const;
+
+    bool GridLoaded = false;
+
+    QWidget *LeftPanel = nullptr; // 353 pixels wide
+    TStringGrid *StringGrid1 = nullptr;
+    QLabel *GridCaption = nullptr; // "密碼"
+    QCheckBox *ShowPasswords = nullptr; // "顯示密碼"
+    QTextEdit *Memo4 = nullptr;
+    QLabel *ToDoCaption = nullptr; // "檢視清單"
+
+    static constexpr int kLeftPanelWidth = 353;
+    static constexpr int kRowHeight = 16;
+    static constexpr int kColumnWidths[3] = {175, 76, 76};
+
+private:
+    std::unique_ptr<StoreTexts> m_texts;
+    PasswordCellDelegate *m_delegate = nullptr;
+};
+
+class TNotesPage : public Page {
+    Q_OBJECT
+public:
+    TNotesPage(PageHost &host, StoreTexts &texts, QWidget *parent = nullptr);
+
+    // ActiveEditor := Memo3; the notes; focus to Memo3.
+    void enterPage() override;
+    // The notes are saved when changed.
+    void saveOpenStore() override;
+
+    QTextEdit *Memo3 = nullptr;
+
+private:
+    StoreTexts &m_texts;
+};
+
+// The two pages; the notes page shares the organizer page's StoreTexts.
+struct OrganizerPages {
+    TOrganizerPage *passwords;
+    TNotesPage *notes;
+};
+OrganizerPages createOrganizerPages(PageHost &host);

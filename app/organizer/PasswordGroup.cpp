@@ -1,0 +1,144 @@
+#include "PasswordGroup.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "DataRekey.h"
+#include "ErrorBox.h"
+#include "PassLock.h"
+#include "PasswordTransform.h"
+
+namespace {
+
+QLineEdit *passwordEdit(const QString &name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
+    return edit;
+}
+
+} // namespace
+
+TPasswordGroup::TPasswordGroup(PageHost &host, std::function<void(bool)> lockWindow, QWidget *parent)
+    : SetupGroup(QStringLiteral("變更密碼"), parent), m_host(host), m_lockWindow(std::move(lockWindow))
+{
+    setObjectName(QStringLiteral("GroupBox1"));
+    Label1 = new QLabel(QStringLiteral("設定密碼: "), this);
+    Label1->setGeometry(16, 22, 72, 16);
+    PasswordEdit = passwordEdit(QStringLiteral("PasswordEdit"), this);
+    PasswordEdit->setGeometry(88, 18, 113, 21);
+    Label2 = new QLabel(QStringLiteral("重複輸入: "), this);
+    Label2->setGeometry(16, 48, 72, 16);
+    PasswordEdit1 = passwordEdit(QStringLiteral("PasswordEdit1"), this);
+    PasswordEdit1->setGeometry(88, 44, 113, 21);
+    OKBtn = new QPushButton(QStringLiteral("應用"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setToolTip(QStringLiteral("當您按下這個按鍵，新的密碼將會被應用"));
+    OKBtn->setGeometry(208, 16, 65, 25);
+    OKBtn->setDefault(true);
+    ProgressLabel = new QLabel(QStringLiteral("轉換資料中..."), this);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    ProgressLabel->setGeometry(16, 74, 80, 16);
+    ProgressLabel->hide();
+    ConvertProgress = new QProgressBar(this);
+    ConvertProgress->setObjectName(QStringLiteral("ConvertProgress"));
+    ConvertProgress->setGeometry(96, 74, 177, 14);
+    ConvertProgress->setMinimum(0);
+    ConvertProgress->setTextVisible(false);
+    ConvertProgress->hide();
+
+    connect(OKBtn, &QPushButton::clicked, this, &TPasswordGroup::OKBtnClick);
+    // Enter in either edit presses the button, as the window's default
+    // button would.
+    connect(PasswordEdit, &QLineEdit::returnPressed, OKBtn, &QPushButton::click);
+    connect(PasswordEdit1, &QLineEdit::returnPressed, OKBtn, &QPushButton::click);
+}
+
+void TPasswordGroup::loadGroup()
+{
+    const QString current =
+        QString::fromUtf8(PasswordTransform(m_host.state().DataKey, TransformDirection::Reverse));
+    PasswordEdit->setText(current);
+    PasswordEdit1->setText(current);
+}
+
+void TPasswordGroup::OKBtnClick()
+{
+    if (PasswordEdit->text() != PasswordEdit1->text()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                        QStringLiteral("Passwords do not match, try again"), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
+    AppState &state = m_host.state();
+    state.PreviousKey = state.DataKey;
+    const QByteArray newKey = PasswordTransform(PasswordEdit->text().toUtf8(), TransformDirection::Forward);
+    if (newKey != state.PreviousKey)
+        ConvertData(newKey);
+}
+
+void TPasswordGroup::ConvertData(const QByteArray &newKey)
+{
+    AppState &state = m_host.state();
+    struct Shown {
+        TPasswordGroup *group;
+        explicit Shown(TPasswordGroup *g) : group(g)
+        {
+            group->ConvertProgress->setMaximum(1);
+            group->ConvertProgress->setValue(0);
+            group->ProgressLabel->show();
+            group->ConvertProgress->show();
+            group->PasswordEdit->setEnabled(false);
+            group->PasswordEdit1->setEnabled(false);
+            group->OKBtn->setEnabled(false);
+        }
+        ~Shown()
+        {
+            group->ConvertProgress->hide();
+            group->ProgressLabel->hide();
+            group->PasswordEdit->setEnabled(true);
+            group->PasswordEdit1->setEnabled(true);
+            group->OKBtn->setEnabled(true);
+        }
+    } shown(this);
+    PassLock lock(m_host.hostWindow(), m_lockWindow);
+    QCoreApplication::processEvents();
+
+    DataRekey pass(state.AppDir);
+    pass.onProgress = [this](int done, int total) {
+        ConvertProgress->setMaximum(total);
+        ConvertProgress->setValue(done);
+        QCoreApplication::processEvents();
+    };
+    try {
+        pass.run(state.PreviousKey, newKey);
+        state.DataKey = newKey;
+    } catch (const ERekeyFailed &error) {
+        // The pass was finished or undone already.
+        state.DataKey = error.changed ? newKey : state.PreviousKey;
+        throw;
+    }
+}
+
+void finishInterruptedPasswordChange(PageHost &host)
+{
+    DataRekey pass(host.state().AppDir);
+    if (!pass.pending())
+        return;
+    RekeyOutcome outcome = RekeyOutcome::Undecided;
+    try {
+        outcome = pass.recover();
+    } catch (const DayvaneError &error) {
+        host.ShowStatus(rekeyStatusText(RekeyOutcome::Undecided));
+        ErrorBox::show(error.message());
+        return;
+    }
+    host.ShowStatus(rekeyStatusText(outcome));
+}

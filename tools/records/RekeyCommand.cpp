@@ -1,0 +1,88 @@
+// dayvane-records rekey: the change of password from the command line, for
+// support and for archives too big to wait for in the application. It runs
+// the application's own pass (DataRekey), after the same check the start-up
+// gate makes and after the same recovery a start makes.
+//
+// DAYVANE_REKEY_STOP_AFTER=N in the environment kills the process with
+// SIGKILL at the pass's N-th checkpoint (counted from 1 across the recovery
+// and the pass): a crash at a chosen point, for the crash tests and for
+// trying recovery by hand. Without it nothing changes.
+
+#include <csignal>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "Commands.h"
+#include "DataRekey.h"
+#include "PasswordTransform.h"
+#include "Settings.h"
+
+namespace RecordsTool {
+
+int runRekey(Invocation &inv)
+{
+    if (inv.has("key") || inv.has("password"))
+        throw UsageError(QStringLiteral("rekey takes the passwords as --old and --new."));
+    if (!inv.has("old") || !inv.has("new"))
+        throw UsageError(QStringLiteral("rekey needs --old and --new (an empty value means no password)."));
+
+    QString appDir = QDir::cleanPath(inv.fileName());
+    if (!appDir.endsWith(QLatin1Char('/')))
+        appDir += QLatin1Char('/');
+    if (!QFileInfo(SettingsFile::path(appDir)).isFile() || !QFileInfo(appDir + QStringLiteral("DATA1")).isDir()) {
+        throw DayvaneError(
+            QStringLiteral("%1 is not an application directory (it needs calstore.dat and DATA1).").arg(appDir));
+    }
+
+    // The check of the start-up gate: the old password, exactly as stored.
+    QByteArray stored;
+    {
+        TDataFile settings(SettingsFile::path(appDir), TDataFile::OpenMode::ExistingOnly);
+        stored = settings.ReadString(QStringLiteral("System"), QStringLiteral("Handle"));
+    }
+    if (inv.option("old") != PasswordTransform(stored, TransformDirection::Reverse)) {
+        inv.warn(QStringLiteral("the old password is not the stored password; nothing was changed."));
+        return kExitNotFound;
+    }
+
+    DataRekey pass(appDir);
+    bool ok = false;
+    const int stopAfter = qEnvironmentVariableIntValue("DAYVANE_REKEY_STOP_AFTER", &ok);
+    if (ok && stopAfter > 0) {
+        pass.onCheckpoint = [stopAfter](int count) {
+            if (count == stopAfter)
+                std::raise(SIGKILL);
+        };
+    }
+    pass.onProgress = [&inv](int done, int total) {
+        inv.warn(QStringLiteral("rekey %1/%2").arg(done).arg(total));
+    };
+
+    // As a start of the application would, after its gate.
+    switch (pass.recover()) {
+    case RekeyOutcome::NothingPending:
+        break;
+    case RekeyOutcome::Completed:
+        inv.warn(QStringLiteral("an interrupted change of password was finished."));
+        break;
+    case RekeyOutcome::RolledBack:
+        inv.warn(QStringLiteral("an interrupted change of password was undone."));
+        break;
+    case RekeyOutcome::Undecided:
+        throw DayvaneError(QStringLiteral("an interrupted change of password cannot be decided: the stored "
+                                          "password matches neither side of DATA1/REKEY.DAT."));
+    }
+
+    // Recovery never changes "Handle": the stored key is still the old one.
+    const QByteArray newKey = PasswordTransform(inv.option("new"), TransformDirection::Forward);
+    if (newKey == stored) {
+        inv.warn(QStringLiteral("the new password is the stored one; nothing to do."));
+        return kExitOk;
+    }
+    pass.run(stored, newKey); // ERekeyFailed says what is in force
+    inv.warn(QStringLiteral("done."));
+    return kExitOk;
+}
+
+} // namespace RecordsTool
