@@ -469,10 +469,20 @@ QByteArray Writer::write()
             const char16_t u = c.unicode();
             if (u == ';' || u == '\\' || u == '{' || u == '}' || u < 0x20)
                 continue;
-            if (u < 0x7f)
+            if (u < 0x7f) {
                 head += char(u);
-            else
+                continue;
+            }
+            // Readers of the font table take its names in the font's code
+            // page, as rich-edit controls write them ("\'b7\'73..." for a
+            // Big5 face name); \uN only for what the code page cannot hold.
+            const QByteArray bytes = m_fonts[i].second ? QByteArray() : fallback(u);
+            if (bytes.isEmpty() || bytes == "?") {
                 head += "\\u" + QByteArray::number(int(int16_t(u))) + "?";
+                continue;
+            }
+            for (char b : bytes)
+                head += "\\'" + QByteArray::number(uchar(b), 16).rightJustified(2, '0');
         }
         head += ";}";
     }

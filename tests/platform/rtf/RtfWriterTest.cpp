@@ -194,6 +194,36 @@ TEST(Writer, DeclaredCodePageGivesItsBytesAsFallback)
     EXPECT_EQ(rtfPlainText(stripped.toLatin1()), QStringLiteral("中文 ? ??"));
 }
 
+TEST(Writer, FontNamesInTheDeclaredCodePage)
+{
+    // Older readers take face names in the font table as code-page bytes.
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("新細明體")});
+    cursor.insertText(QStringLiteral("日記"), format);
+
+    RtfWriteOptions big5;
+    big5.codePage = 950;
+    const QByteArray rtf = saveRtf(doc, big5);
+    EXPECT_TRUE(rtf.contains("\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9;}")) << rtf.constData();
+
+    QTextDocument back;
+    loadRtf(back, rtf);
+    QTextCursor at(&back);
+    at.setPosition(1);
+    EXPECT_EQ(at.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("新細明體"));
+
+    // Under a code page without the characters the name stays Unicode.
+    const QByteArray latin = saveRtf(doc);
+    EXPECT_TRUE(latin.contains("\\u26032?")) << latin.constData();
+    QTextDocument back1252;
+    loadRtf(back1252, latin);
+    QTextCursor at1252(&back1252);
+    at1252.setPosition(1);
+    EXPECT_EQ(at1252.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("新細明體"));
+}
+
 TEST(Writer, UnknownCodePageFallsBackTo1252)
 {
     QTextDocument doc;
