@@ -1,0 +1,18 @@
+#pragma once
+// The date pickers of the Find and report pages: the system's short date
+// with a calendar pop-up, over the calendar page's years.
+
+#include <QDate>
+
+#include "DiarySearch.h"
+
+class QDateEdit;
+class QWidget;
+
+QDateEdit *createDatePicker(QWidget *parent, const char *objectName, const QDate &date);
+
+// A picker's date as the walk names it.
+inline ScanDay scanDayOf(const QDate &date)
+{
+    return ScanDay{date.month(), date.day(), date.year()};
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Find across the diary, without widgets: the walk over the days of a range,
+// the phrase matched against the plain text of each entry, and the state that
+// lets Find next go on where the last match ended. The Find page drives it,
+// and so does `dayvane-records find`.
+//
+// The walk visits every day number 1 to 31 of every month, whether the date
+// exists or not (30 February is visited and simply has no entry), from the
+// cursor to the end of the range. It stops on the first day for which the
+// end test holds: day, month and year each at least those of the end,
+// compared one by one. For a range whose first day is not after its last day
+// that is exactly the last day; for a first day after the last day the same
+// test decides (10 May to 15 March of one year searches 10 to 15 May), and a
+// first year after the last year searches nothing.
+//
+// Matching works on the entry's text as an editor holds it after loading the
+// stored RTF (rtfPlainText): position i of that text is character position i
+// of the editor, so a match selects exactly the characters found. Without
+// match case, letters compare under Unicode case folding; with it, exactly.
+//
+// Month files are opened read-only, once per month walked, and never created:
+// a month without a file has no entries. A file that does not unscramble with
+// the key raises the record store's "Invalid password." and ends the walk on
+// the day being searched, so Find next meets the same error again.
+
+#include <functional>
+
+#include <QByteArray>
+#include <QString>
+
+class MonthFile;
+
+// A day as the walk names it: any day number 0..31 of any month, valid date
+// or not. All zero until a search or report sets it.
+struct ScanDay {
+    qint32 month = 0;
+    qint32 day = 0;
+    qint32 year = 0;
+    bool operator==(const ScanDay &) const = default;
+};
+
+// The cursor and end of the walk, shared by Find and the report builder: a
+// report sets the cursor to its first day and the end to its last, so Find
+// next after a report walks the report's range.
+struct ScanRangeRecord {
+    ScanDay cursor;
+    ScanDay end;
+};
+
+// The component-wise end test.
+bool endTestHolds(const ScanDay &day, const ScanDay &end);
+// The day the walk visits first when it starts at cursor: the cursor itself,
+// or, for a day number above 31 or a month above 12, the start of the next
+// month or year.
+ScanDay walkStart(const ScanDay &cursor);
+// The next day number: after 31 comes day 1 of the next month, after month 12
+// month 1 of the next year.
+ScanDay nextScanDay(const ScanDay &day);
+// "3/7/2001": month, day and year in decimal without leading zeros.
+QString scanDayText(const ScanDay &day);
+
+// Where the diary lives: the folder of the month files (the application
+// directory's DATA1/) and the data key (empty: unscrambled files).
+struct DiaryLocation {
+    QString dataDir;
+    QByteArray key;
+};
+
+class DiarySearch {
+public:
+    // The search state. Find sets all four; Find next only continues; a
+    // report overwrites ScanRange and leaves the rest. Never stored.
+    ScanRangeRecord ScanRange;
+    QString FindPhrase;
+    bool FindMatchCase = false;
+    // Where the next search of the cursor day's entry starts.
+    qint32 FindResumeOffset = 0;
+
+    enum class Outcome {
+        Found,      // a match: the cursor stays on its day
+        EndOfRange, // the end test held without a match: the cursor stays on that day
+        EmptyRange, // the cursor year was already after the end year
+        Stopped,    // progress asked to stop: the cursor stays on the day not yet searched
+    };
+    struct Result {
+        Outcome outcome = Outcome::EmptyRange;
+        ScanDay day;           // the day of the match (Found)
+        qint32 position = -1;  // the match's character position in the entry (Found)
+        QByteArray entryRtf;   // the entry as stored (Found)
+        QString entryText;     // its plain text, paragraphs split by U+2029 (Found)
+    };
+
+    // Called for every day before it is searched, with the cursor already on
+    // it. Returns false to stop the walk there.
+    using Progress = std::function<bool(const ScanDay &)>;
+
+    // Find: a new search of first..last for phrase, from the start of the
+    // first day's entry.
+    Result startSearch(const ScanDay &first, const ScanDay &last, const QString &phrase, bool matchCase,
+                       const DiaryLocation &location, const Progress &progress = {});
+
+    // Find next: walks from the cursor, searching the cursor day's entry from
+    // FindResumeOffset and every later day's entry from its start. On a match
+    // FindResumeOffset becomes the position after it (so occurrences that
+    // overlap the match are not found: "aa" in "aaa" is found at 0 only).
+    // Errors of the record store pass; the cursor then names the day that
+    // failed.
+    Result ContinueSearch(const DiaryLocation &location, const Progress &progress = {});
+
+    // Searches one day's entry of the month file ContinueSearch has open, from
+    // FindResumeOffset. Returns the match position or -1 (also for a day
+    // without entry and outside a walk). Keeps the entry for the result.
+    qint32 FindInEntry(int month, int day, int year, const QString &phrase);
+
+    // The matching rule: the first occurrence of phrase in text at or after
+    // from, or -1. An empty phrase matches nothing.
+    static qint32 findInText(const QString &text, const QString &phrase, qint32 from, bool matchCase);
+
+private:
+    MonthFile *m_month = nullptr; // the month file of the walk, while it runs
+    QByteArray m_entryRtf;
+    QString m_entryText;
+};

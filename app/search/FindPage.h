@@ -1,0 +1,64 @@
+#pragma once
+// The Find page "尋找": searches the diary entries of a date range for a
+// phrase and shows the entry of each match with the phrase selected.
+//
+// Find takes the range, the phrase and the case box from the page and starts
+// at the first day; Find next goes on after the last match, first in the same
+// entry, then on the following days (DiarySearch.h has the walk and the
+// matching rule). The status line follows the walk ("  正在尋找 ->  3/7/2001",
+// refreshed every SearchSession::kProgressIntervalMs) and names the day of a
+// match ("  發現 ->  3/7/2001"); at the end of the range it shows the
+// calendar's date again and the message "沒有發現相同的。" appears.
+//
+// Only a matching entry is loaded into the view FndEdit, as the calendar page
+// loads a day (cleared, the default attributes, left alignment, the stored
+// RTF); the other entries are searched in their plain text without a widget.
+// The view's content is never saved.
+
+#include "Page.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class SearchSession;
+
+class FindPage : public Page {
+    Q_OBJECT
+public:
+    // session is shared with the report page and outlives this page.
+    FindPage(PageHost &host, SearchSession &session, QWidget *parent = nullptr);
+
+    // Entering the page: the phrase field gets the focus. (The main window
+    // disables the formatting buttons while this page shows.)
+    void enterPage() override;
+
+    // Find: the search state from the page's controls, then ContinueSearch.
+    void FindBtnClick();
+    // Find next.
+    void AgainBtnClick();
+    // Walks from the cursor of ScanRange to the next match or the end of the
+    // range. Record store errors pass (the cursor stays on the failing day).
+    void ContinueSearch();
+
+    SearchSession &session() { return m_session; }
+
+    QDateEdit *FindFromDate = nullptr;
+    QDateEdit *FindToDate = nullptr;
+    QLineEdit *Phrase = nullptr;
+    QCheckBox *CaseSensitive = nullptr;
+    QPushButton *FindBtn = nullptr;
+    QPushButton *AgainBtn = nullptr;
+    QTextEdit *FndEdit = nullptr;
+
+    // The message at the end of the range.
+    static constexpr char16_t kNotFoundText[] = u"沒有發現相同的。";
+    static constexpr char16_t kNotFoundCaption[] = u"搜尋";
+
+private:
+    void setRunning(bool running);
+    void showMatch(int position, int length);
+
+    SearchSession &m_session;
+};

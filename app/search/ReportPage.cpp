@@ -1,0 +1,332 @@
+#include "ReportPage.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <optional>
+
+#include "Clock.h"
+#include "DatePicker.h"
+#include "DiaryPage.h"
+#include "EditorFormat.h"
+#include "Errors.h"
+#include "ReportSource.h"
+#include "RichEditRawRtf.h"
+#include "RtfCodec.h"
+#include "SearchSession.h"
+#include "UiFont.h"
+
+namespace {
+
+// Exports declare Big5, as entries are stored: every character is written as
+// \uN, and readers that know only the code page still see Big5 text.
+constexpr int kExportCodePage = 950;
+
+// The header font of the report: "MS Sans Serif" (the interface faces behind
+// it), 19 pixels, bold and underlined.
+QFont headerFont()
+{
+    QFont font;
+    font.setFamilies(EditorFormat::familiesWithFallbacks(QStringLiteral("MS Sans Serif")));
+    font.setPixelSize(19);
+    font.setBold(true);
+    font.setUnderline(true);
+    return font;
+}
+
+void addEmptyLines(QTextEdit &edit, int count)
+{
+    QTextCursor cursor(edit.document());
+    cursor.movePosition(QTextCursor::End);
+    for (int i = 0; i < count; ++i)
+        cursor.insertBlock();
+}
+
+void moveCaretToEnd(QTextEdit &edit)
+{
+    QTextCursor cursor = edit.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    edit.setTextCursor(cursor);
+}
+
+TRichEditRawRtf *createRawEditor(QWidget *parent, const char *name)
+{
+    auto *edit = new TRichEditRawRtf(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAcceptRichText(true);
+    return edit;
+}
+
+// Gives a flag a value for one scope and puts the old one back, also when an
+// error passes.
+class ReadOnlyWhile {
+public:
+    explicit ReadOnlyWhile(QTextEdit &edit) : m_edit(edit), m_old(edit.isReadOnly()) { edit.setReadOnly(true); }
+    ~ReadOnlyWhile() { m_edit.setReadOnly(m_old); }
+    ReadOnlyWhile(const ReadOnlyWhile &) = delete;
+    ReadOnlyWhile &operator=(const ReadOnlyWhile &) = delete;
+
+private:
+    QTextEdit &m_edit;
+    bool m_old;
+};
+
+} // namespace
+
+ReportPage::ReportPage(PageHost &host, SearchSession &session, DiaryPage &diary, QWidget *parent)
+    : Page(host, QStringLiteral("PageReport"), parent), m_session(session), m_diary(diary)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+
+    Panel7 = new QWidget(this);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto *viewLayout = new QVBoxLayout(Panel7);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    ReportView = createRawEditor(Panel7, "ReportView");
+    viewLayout->addWidget(ReportView);
+    layout->addWidget(Panel7, 1);
+    // DiaryMenu, and the toolbar following the selection while ReportView is
+    // ActiveEditor (page switching makes it so).
+    m_host.attachEditor(ReportView, EditorRole::Report);
+    ReportView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ReportView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    createBottomBar();
+    layout->addWidget(Panel6);
+
+    Panel8 = new QWidget(this);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    RichEditFont = new QTextEdit(Panel8);
+    RichEditFont->setObjectName(QStringLiteral("RichEditFont"));
+    RichEditFont->setFont(headerFont());
+    ReportHeaderBuffer = createRawEditor(Panel8, "ReportHeaderBuffer");
+    ReportHeaderBuffer->setFont(RichEditFont->font());
+    ReportEntryBuffer = createRawEditor(Panel8, "ReportEntryBuffer");
+    Panel8->hide();
+
+    connect(&m_session, &SearchSession::runningChanged, this, &ReportPage::setRunning);
+    m_session.watchWindow(m_host.hostWindow());
+}
+
+ReportPage::~ReportPage() = default;
+
+void ReportPage::createBottomBar()
+{
+    Panel6 = new QWidget(this);
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    auto *bar = new QHBoxLayout(Panel6);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(6);
+
+    const QDate today = Clock::today();
+    FromDate = createDatePicker(Panel6, "FromDate", today);
+    FromDate->setToolTip(QStringLiteral("選擇開始日期"));
+    ToDate = createDatePicker(Panel6, "ToDate", today);
+    ToDate->setToolTip(QStringLiteral("選擇結束日期"));
+
+    auto button = [this](const char *name, const QString &caption, const QString &hint) {
+        auto *b = new QPushButton(caption, Panel6);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        return b;
+    };
+    Button10 = button("Button10", QStringLiteral("建立"), QStringLiteral("建立這個報告"));
+    ReportClear = button("ReportClear", QStringLiteral("清除"), QStringLiteral("清除這個報告視窗"));
+    ReportPrint = button("ReportPrint", QStringLiteral("列印"), QStringLiteral("列印這個報告視窗說明主題"));
+    ReportPreview = button("ReportPreview", QStringLiteral("預覽"), QStringLiteral("預覽列印這個報告視窗"));
+    ReportExport = button("ReportExport", QStringLiteral("輸出"),
+                          QStringLiteral("儲存這個報告視窗說明主題到磁碟檔案"));
+    DebugSize = new QLabel(Panel6);
+    DebugSize->setObjectName(QStringLiteral("DebugSize"));
+
+    auto *fromLabel = new QLabel(QStringLiteral("從:"), Panel6);
+    fromLabel->setBuddy(FromDate);
+    auto *toLabel = new QLabel(QStringLiteral("到:"), Panel6);
+    toLabel->setBuddy(ToDate);
+    bar->addWidget(fromLabel);
+    bar->addWidget(FromDate);
+    bar->addWidget(toLabel);
+    bar->addWidget(ToDate);
+    bar->addSpacing(8);
+    bar->addWidget(Button10);
+    bar->addWidget(ReportClear);
+    bar->addWidget(ReportPrint);
+    bar->addWidget(ReportPreview);
+    bar->addWidget(ReportExport);
+    bar->addWidget(DebugSize, 1);
+
+    connect(Button10, &QPushButton::clicked, this, &ReportPage::Button10Click);
+    connect(ReportClear, &QPushButton::clicked, this, &ReportPage::ReportClearClick);
+    connect(ReportPrint, &QPushButton::clicked, this, &ReportPage::ReportPrintClick);
+    connect(ReportPreview, &QPushButton::clicked, this, &ReportPage::ReportPreviewClick);
+    connect(ReportExport, &QPushButton::clicked, this, &ReportPage::ReportExportClick);
+}
+
+void ReportPage::setRunning(bool running)
+{
+    for (QPushButton *b : {Button10, ReportClear, ReportPrint, ReportPreview, ReportExport})
+        b->setEnabled(!running);
+}
+
+void ReportPage::enterPage()
+{
+    m_host.setActiveEditor(ReportView);
+    FromDate->setDate(m_diary.calendar().date());
+    ToDate->setDate(Clock::today());
+}
+
+void ReportPage::Button10Click()
+{
+    if (m_session.running())
+        return;
+    m_session.Search.ScanRange.cursor = scanDayOf(FromDate->date());
+    m_session.Search.ScanRange.end = scanDayOf(ToDate->date());
+    BuildReport();
+}
+
+void ReportPage::BuildReport()
+{
+    if (m_session.running())
+        return;
+    const ScanRangeRecord range = m_session.Search.ScanRange;
+    const AppState &state = m_host.state();
+
+    SearchSession::Run run(m_session);
+    ReadOnlyWhile readOnly(*ReportView);
+    ReportSource source(DiaryLocation{state.dataDir(), state.DataKey});
+    m_source = &source;
+    struct Release {
+        ReportSource *&pointer;
+        ~Release() { pointer = nullptr; }
+    } release{m_source};
+
+    ReportView->clear();
+    // A build is no edit to undo step by step; undo starts afresh after it.
+    ReportView->setUndoRedoEnabled(false);
+    struct UndoBack {
+        QTextEdit &edit;
+        ~UndoBack() { edit.setUndoRedoEnabled(true); }
+    } undoBack{*ReportView};
+
+    ProgressPacer pacer;
+    for (ScanDay day = walkStart(range.cursor); day.year <= range.end.year; day = nextScanDay(day)) {
+        AppendReportDay(day.month, day.day, day.year);
+        if (pacer.due())
+            QCoreApplication::processEvents();
+        if (m_session.stopRequested())
+            return; // the window is closing
+        if (endTestHolds(day, range.end)) {
+            m_host.ShowStatus(QString());
+            return;
+        }
+    }
+    m_host.ShowStatus(QString());
+}
+
+void ReportPage::AppendReportDay(int month, int day, int year)
+{
+    std::optional<ReportSource> own;
+    ReportSource *source = m_source;
+    if (!source) {
+        const AppState &state = m_host.state();
+        source = &own.emplace(DiaryLocation{state.dataDir(), state.DataKey});
+    }
+    const std::optional<QByteArray> entry = source->entry(month, day, year);
+    if (!entry)
+        return;
+
+    const QString header = reportHeaderText(DiaryPage::monthName(month), day, year);
+    m_host.ShowStatus(QStringLiteral("Processing... ") + header);
+
+    // The header and one empty line, in the header font, at the end of the
+    // report.
+    ReportHeaderBuffer->setPlainText(header);
+    addEmptyLines(*ReportHeaderBuffer, 1);
+    moveCaretToEnd(*ReportView);
+    ReportHeaderBuffer->CopyRawRtf(*ReportView, false, true);
+
+    // The entry with its own formatting and two empty lines after it.
+    QBuffer stored;
+    stored.setData(*entry);
+    stored.open(QIODevice::ReadOnly);
+    ReportEntryBuffer->LoadRawRtf(stored, false, false);
+    addEmptyLines(*ReportEntryBuffer, 2);
+    moveCaretToEnd(*ReportView);
+    ReportEntryBuffer->CopyRawRtf(*ReportView, false, true);
+
+    DebugSize->setText(QStringLiteral(" Size = ") + QString::number(entryTextLength(*ReportView->document())));
+}
+
+void ReportPage::ReportClearClick()
+{
+    ReportView->clear();
+}
+
+void ReportPage::preparePrinter(QPrinter &printer) const
+{
+    printer.setDocName(QString::fromLatin1(kPrintJobTitle));
+}
+
+void ReportPage::ReportPrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    QPrintDialog dialog(&printer, m_host.hostWindow());
+    // No page range, no selection, no print-to-file box: the whole report.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_host.ShowStatus(QStringLiteral("  Printing..."));
+    ReportView->print(&printer);
+}
+
+void ReportPage::ReportPreviewClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    QPrintPreviewDialog preview(&printer, m_host.hostWindow());
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
+        m_host.ShowStatus(QStringLiteral("  Printing..."));
+        ReportView->print(target);
+    });
+    preview.exec();
+}
+
+void ReportPage::ReportExportClick()
+{
+    QFileDialog dialog(m_host.hostWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Rich 文字 (RTF) (*.rtf)"));
+    dialog.setDefaultSuffix(QStringLiteral("rtf"));
+    dialog.setDirectory(m_host.state().AppDir);
+    // An existing file is replaced without a question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    exportTo(dialog.selectedFiles().constFirst());
+}
+
+void ReportPage::exportTo(const QString &fileName)
+{
+    // Written beside the old file and put in its place only when complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray rtf = saveRtf(*ReportView->document(), RtfWriteOptions{kExportCodePage});
+    if (file.write(rtf) != rtf.size() || !file.commit())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}

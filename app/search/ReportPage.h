@@ -1,0 +1,93 @@
+#pragma once
+// The report page "記錄": gathers the diary entries of a date range into one
+// rich-text report, in calendar order, each under a header line with its
+// date ("一月 5, 2000", bold and underlined in the header font). The user can
+// format the report with the toolbar, print it, export it as an RTF file or
+// clear it; it lives only in ReportView and is never stored.
+//
+// A build walks the days as Find does (DiarySearch.h) and sets ScanRange to
+// its range, so Find next on the Find page then walks the report's range.
+// Each day with an entry is appended at the end of the report: the header
+// buffer (the header and one empty line) and the entry buffer (the entry as
+// stored, with its own formatting, and two empty lines) are copied in as raw
+// RTF with the report's caret at its end. The report stays read-only while
+// it is built, so what the user does meanwhile never moves the next insert.
+//
+// The three raw-RTF editors are created with the page: they read nothing, so
+// the page is whole from its construction and nothing waits for the window's
+// first activation.
+
+#include <memory>
+
+#include "Page.h"
+
+class DiaryPage;
+class QDateEdit;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QTextEdit;
+class ReportSource;
+class SearchSession;
+class TRichEditRawRtf;
+
+class ReportPage : public Page {
+    Q_OBJECT
+public:
+    // session is shared with the Find page; diary gives the calendar's date.
+    // Both outlive this page.
+    ReportPage(PageHost &host, SearchSession &session, DiaryPage &diary, QWidget *parent = nullptr);
+    ~ReportPage() override;
+
+    // Entering the page: ReportView becomes the toolbar's editor, FromDate
+    // the calendar's date and ToDate today.
+    void enterPage() override;
+
+    // Build: ScanRange from the two pickers, then BuildReport.
+    void Button10Click();
+    // Clears ReportView and appends every day of ScanRange's range that has an
+    // entry. ScanRange itself is not moved. Record store errors pass; the
+    // report keeps the days appended before.
+    void BuildReport();
+    // Appends the day to ReportView when it has an entry.
+    void AppendReportDay(int month, int day, int year);
+    void ReportClearClick();
+    // The print dialog (no page range, selection or print-to-file), then the
+    // whole report as the print job "Dayvane -- Report".
+    void ReportPrintClick();
+    // The report in a print preview, from which it can be printed.
+    void ReportPreviewClick();
+    // The save dialog, then exportTo().
+    void ReportExportClick();
+    // Writes the whole report as RTF to fileName. The file is replaced only
+    // when the new one is complete: a failure raises EFileError and leaves the
+    // file that was there.
+    void exportTo(const QString &fileName);
+
+    static constexpr char kPrintJobTitle[] = "Dayvane -- Report";
+
+    QWidget *Panel7 = nullptr;
+    TRichEditRawRtf *ReportView = nullptr;
+    QWidget *Panel6 = nullptr;
+    QDateEdit *FromDate = nullptr;
+    QDateEdit *ToDate = nullptr;
+    QPushButton *Button10 = nullptr;
+    QPushButton *ReportClear = nullptr;
+    QPushButton *ReportPrint = nullptr;
+    QPushButton *ReportPreview = nullptr;
+    QPushButton *ReportExport = nullptr;
+    QLabel *DebugSize = nullptr;
+    QWidget *Panel8 = nullptr;
+    QTextEdit *RichEditFont = nullptr;
+    TRichEditRawRtf *ReportHeaderBuffer = nullptr;
+    TRichEditRawRtf *ReportEntryBuffer = nullptr;
+
+private:
+    void createBottomBar();
+    void setRunning(bool running);
+    void preparePrinter(QPrinter &printer) const;
+
+    SearchSession &m_session;
+    DiaryPage &m_diary;
+    ReportSource *m_source = nullptr; // the build's reader while a build runs
+};

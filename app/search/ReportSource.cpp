@@ -1,0 +1,29 @@
+#include "ReportSource.h"
+
+#include "MonthFile.h"
+
+ReportSource::ReportSource(DiaryLocation location) : m_location(std::move(location)) {}
+
+ReportSource::~ReportSource() = default;
+
+std::optional<QByteArray> ReportSource::entry(int month, int day, int year)
+{
+    if (!m_month || m_month->month() != month || m_month->year() != year) {
+        m_month.reset();
+        m_month = std::make_unique<MonthFile>(m_location.dataDir, month, year, m_location.key,
+                                              TDataFile::OpenMode::ExistingOnly);
+    }
+    if (!m_month->hasEntry(day))
+        return std::nullopt;
+    return m_month->journal(day);
+}
+
+void ReportSource::close()
+{
+    m_month.reset();
+}
+
+QString reportHeaderText(const QString &monthName, int day, int year)
+{
+    return monthName + QLatin1Char(' ') + QString::number(day) + QStringLiteral(", ") + QString::number(year);
+}

@@ -1,0 +1,295 @@
+// The search without widgets: the walk and its end test, Find next within an
+// entry and across days, the matching rule, the state a report leaves, month
+// files never created, and the errors of a wrong key.
+
+#include <QTest>
+
+#include "DataFile.h"
+#include "DiarySearch.h"
+#include "Errors.h"
+#include "ReportSource.h"
+#include "SearchFixture.h"
+
+using namespace SearchTest;
+using Outcome = DiarySearch::Outcome;
+
+Q_DECLARE_METATYPE(ScanDay)
+
+namespace {
+
+ScanDay d(int month, int day, int year)
+{
+    return ScanDay{month, day, year};
+}
+
+// The days a walk from first to last visits, as the search reports them.
+QList<ScanDay> visited(const ScanDay &first, const ScanDay &last, Outcome *outcome = nullptr)
+{
+    SearchTest::Diary diary;
+    DiarySearch search;
+    QList<ScanDay> days;
+    const auto result = search.startSearch(first, last, QStringLiteral("x"), false, diary.location(),
+                                           [&](const ScanDay &day) {
+                                               days << day;
+                                               return true;
+                                           });
+    if (outcome)
+        *outcome = result.outcome;
+    return days;
+}
+
+} // namespace
+
+namespace QTest {
+template <>
+char *toString(const ScanDay &day)
+{
+    return qstrdup(qPrintable(scanDayText(day)));
+}
+} // namespace QTest
+
+class SearchCoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void walk_data()
+    {
+        QTest::addColumn<ScanDay>("first");
+        QTest::addColumn<ScanDay>("last");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<ScanDay>("lastVisited");
+        QTest::addColumn<int>("outcome");
+
+        const int end = int(Outcome::EndOfRange);
+        QTest::newRow("one day") << d(1, 1, 2001) << d(1, 1, 2001) << 1 << d(1, 1, 2001) << end;
+        // Every day number 1..31 of every month, existing or not.
+        QTest::newRow("over the end of February") << d(2, 28, 2001) << d(3, 1, 2001) << 5 << d(3, 1, 2001) << end;
+        QTest::newRow("over the year's end") << d(12, 30, 2001) << d(1, 2, 2002) << 4 << d(1, 2, 2002) << end;
+        QTest::newRow("a whole year") << d(1, 1, 2001) << d(12, 31, 2001) << 12 * 31 << d(12, 31, 2001) << end;
+        // First day after the last: each of day, month and year at least the
+        // last day's ends the walk.
+        QTest::newRow("10 May to 15 March") << d(5, 10, 2001) << d(3, 15, 2001) << 6 << d(5, 15, 2001) << end;
+        QTest::newRow("20 May to 15 March") << d(5, 20, 2001) << d(3, 15, 2001) << 1 << d(5, 20, 2001) << end;
+        QTest::newRow("20 Jan 2001 to 15 Mar 2000") << d(1, 20, 2001) << d(3, 15, 2000) << 0 << ScanDay{}
+                                                    << int(Outcome::EmptyRange);
+        QTest::newRow("10 Jan 2001 to 15 Mar 2001") << d(1, 10, 2001) << d(3, 15, 2001) << 22 + 31 + 15
+                                                    << d(3, 15, 2001) << end;
+        QTest::newRow("15 June 2001 to 10 June 2001") << d(6, 15, 2001) << d(6, 10, 2001) << 1 << d(6, 15, 2001)
+                                                      << end;
+        QTest::newRow("first year after last year") << d(1, 1, 2002) << d(12, 31, 2001) << 0 << ScanDay{}
+                                                    << int(Outcome::EmptyRange);
+        // The state before any Find: the all-zero range ends at once.
+        QTest::newRow("nothing set") << ScanDay{} << ScanDay{} << 1 << ScanDay{} << end;
+    }
+
+    void walk()
+    {
+        QFETCH(ScanDay, first);
+        QFETCH(ScanDay, last);
+        QFETCH(int, count);
+        QFETCH(ScanDay, lastVisited);
+        QFETCH(int, outcome);
+
+        Outcome result;
+        const QList<ScanDay> days = visited(first, last, &result);
+        QCOMPARE(int(result), outcome);
+        QCOMPARE(days.size(), count);
+        if (count > 0) {
+            QCOMPARE(days.first(), first);
+            QCOMPARE(days.last(), lastVisited);
+        }
+        for (qsizetype i = 1; i < days.size(); ++i)
+            QCOMPARE(days[i], nextScanDay(days[i - 1]));
+    }
+
+    void findNextInTheSameEntryThenLaterDays()
+    {
+        Diary diary;
+        diary.write(1, 3, 2001, {QStringLiteral("xx abc"), QStringLiteral("yy abc")});
+        diary.write(2, 1, 2001, {QStringLiteral("abc at the start")});
+        diary.write(3, 5, 2001, {QStringLiteral("nothing here")});
+
+        DiarySearch search;
+        auto r = search.startSearch(d(1, 1, 2001), d(3, 31, 2001), QStringLiteral("abc"), false, diary.location());
+        QCOMPARE(int(r.outcome), int(Outcome::Found));
+        QCOMPARE(r.day, d(1, 3, 2001));
+        QCOMPARE(r.position, 3);
+        QCOMPARE(r.entryText, QStringLiteral("xx abc\u2029yy abc"));
+        QCOMPARE(search.FindResumeOffset, 6);
+        QCOMPARE(search.ScanRange.cursor, d(1, 3, 2001));
+
+        r = search.ContinueSearch(diary.location());
+        QCOMPARE(r.day, d(1, 3, 2001));
+        QCOMPARE(r.position, 10);
+
+        // Day 1 of a later month: found at 0, and Find next goes on in it.
+        r = search.ContinueSearch(diary.location());
+        QCOMPARE(r.day, d(2, 1, 2001));
+        QCOMPARE(r.position, 0);
+        QCOMPARE(search.FindResumeOffset, 3);
+
+        r = search.ContinueSearch(diary.location());
+        QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
+        QCOMPARE(r.day, d(3, 31, 2001));
+        QCOMPARE(search.ScanRange.cursor, d(3, 31, 2001));
+        QCOMPARE(search.FindResumeOffset, 0);
+    }
+
+    void sameEntryTwiceOnDayOneOfALaterMonth()
+    {
+        Diary diary;
+        diary.write(2, 1, 2001, {QStringLiteral("x and x")});
+        DiarySearch search;
+        auto r = search.startSearch(d(1, 20, 2001), d(3, 31, 2001), QStringLiteral("x"), false, diary.location());
+        QCOMPARE(r.day, d(2, 1, 2001));
+        QCOMPARE(r.position, 0);
+        r = search.ContinueSearch(diary.location());
+        QCOMPARE(r.day, d(2, 1, 2001));
+        QCOMPARE(r.position, 6);
+    }
+
+    void overlappingOccurrencesAreSkipped()
+    {
+        Diary diary;
+        diary.write(4, 2, 2001, {QStringLiteral("aaa")});
+        DiarySearch search;
+        auto r = search.startSearch(d(4, 1, 2001), d(4, 30, 2001), QStringLiteral("aa"), false, diary.location());
+        QCOMPARE(r.position, 0);
+        QCOMPARE(search.FindResumeOffset, 2);
+        r = search.ContinueSearch(diary.location());
+        QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
+    }
+
+    void matchOnTheLastDayThenTheEndAgainAndAgain()
+    {
+        Diary diary;
+        diary.write(4, 30, 2001, {QStringLiteral("end of April")});
+        DiarySearch search;
+        auto r = search.startSearch(d(4, 1, 2001), d(4, 30, 2001), QStringLiteral("April"), false,
+                                    diary.location());
+        QCOMPARE(r.day, d(4, 30, 2001));
+        QCOMPARE(r.position, 7);
+        for (int i = 0; i < 2; ++i) {
+            // The rest of that entry, then the end; the cursor and the offset
+            // stay, so every further Find next searches that rest again.
+            r = search.ContinueSearch(diary.location());
+            QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
+            QCOMPARE(search.ScanRange.cursor, d(4, 30, 2001));
+            QCOMPARE(search.FindResumeOffset, 12);
+        }
+    }
+
+    void matching_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<int>("position");
+
+        QTest::newRow("abc finds ABC without case") << "xABC" << "abc" << false << 1;
+        QTest::newRow("abc misses ABC with case") << "xABC" << "abc" << true << -1;
+        QTest::newRow("exact with case") << "ABC abc" << "abc" << true << 4;
+        QTest::newRow("accented letters fold") << "Ärger" << "äR" << false << 0;
+        QTest::newRow("Greek folds") << "ΣΟΦΙΑ" << "σοφ" << false << 0;
+        QTest::newRow("Chinese") << "今天早上下了一場小雨" << "下了" << false << 4;
+        QTest::newRow("not across a paragraph break") << "ab\u2029cd" << "bc" << false << -1;
+        QTest::newRow("empty phrase matches nothing") << "abc" << "" << false << -1;
+    }
+
+    void matching()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, phrase);
+        QFETCH(bool, matchCase);
+        QFETCH(int, position);
+        QCOMPARE(DiarySearch::findInText(text, phrase, 0, matchCase), position);
+
+        // The same through a stored entry.
+        Diary diary;
+        diary.write(7, 7, 2007, text.split(QChar(0x2029)));
+        DiarySearch search;
+        const auto r = search.startSearch(d(7, 7, 2007), d(7, 7, 2007), phrase, matchCase, diary.location());
+        QCOMPARE(r.position, position);
+    }
+
+    void aReportRangeMovesFindNext()
+    {
+        // A report sets ScanRange and leaves the phrase and the offset: Find
+        // next then walks the report's range from its first day, starting
+        // that day at the kept offset.
+        Diary diary;
+        diary.write(1, 10, 2001, {QStringLiteral("one cat")});
+        diary.write(6, 1, 2001, {QStringLiteral("cat cat and cat")});
+        DiarySearch search;
+        auto r = search.startSearch(d(1, 1, 2001), d(1, 31, 2001), QStringLiteral("cat"), false, diary.location());
+        QCOMPARE(r.position, 4);
+        QCOMPARE(search.FindResumeOffset, 7);
+
+        search.ScanRange = {d(6, 1, 2001), d(6, 30, 2001)};
+        r = search.ContinueSearch(diary.location());
+        QCOMPARE(r.day, d(6, 1, 2001));
+        QCOMPARE(r.position, 12); // from offset 7: the occurrences at 0 and 4 are passed
+    }
+
+    void searchingCreatesNoMonthFile()
+    {
+        Diary diary;
+        diary.write(5, 5, 2005, {QStringLiteral("only entry")});
+        const QStringList before = diary.files();
+        DiarySearch search;
+        search.ContinueSearch(diary.location()); // before any Find: month 0 of year 0
+        search.startSearch(d(1, 1, 2004), d(12, 31, 2006), QStringLiteral("zzz"), false, diary.location());
+        QCOMPARE(diary.files(), before);
+
+        ReportSource source(diary.location());
+        QVERIFY(!source.entry(3, 1, 2003));
+        QVERIFY(source.entry(5, 5, 2005));
+        QVERIFY(!source.entry(5, 6, 2005));
+        QCOMPARE(diary.files(), before);
+    }
+
+    void aWrongKeyStopsOnTheFailingDay()
+    {
+        Diary diary;
+        diary.key = "secret";
+        diary.write(3, 2, 2001, {QStringLiteral("hidden")});
+        DiarySearch search;
+        const DiaryLocation wrong{diary.dataDir(), QByteArray("other")};
+        for (int i = 0; i < 2; ++i) {
+            try {
+                if (i == 0)
+                    search.startSearch(d(2, 27, 2001), d(3, 31, 2001), QStringLiteral("hidden"), false, wrong);
+                else
+                    search.ContinueSearch(wrong);
+                QFAIL("no error");
+            } catch (const EInvalidOperation &e) {
+                QCOMPARE(e.message(), TDataFile::InvalidPasswordMessage());
+            }
+            QCOMPARE(search.ScanRange.cursor, d(3, 1, 2001));
+        }
+        const auto r = search.ContinueSearch(diary.location());
+        QCOMPARE(r.day, d(3, 2, 2001));
+    }
+
+    void aStoppedWalkResumesOnTheDayItStopped()
+    {
+        Diary diary;
+        diary.write(8, 9, 2001, {QStringLiteral("needle")});
+        DiarySearch search;
+        auto r = search.startSearch(d(8, 1, 2001), d(8, 31, 2001), QStringLiteral("needle"), false,
+                                    diary.location(), [](const ScanDay &day) { return day.day < 9; });
+        QCOMPARE(int(r.outcome), int(Outcome::Stopped));
+        QCOMPARE(search.ScanRange.cursor, d(8, 9, 2001));
+        r = search.ContinueSearch(diary.location());
+        QCOMPARE(r.day, d(8, 9, 2001));
+    }
+
+    void reportHeader()
+    {
+        QCOMPARE(reportHeaderText(QStringLiteral("一月"), 5, 2000), QStringLiteral("一月 5, 2000"));
+        QCOMPARE(reportHeaderText(QStringLiteral("十二月"), 31, 1999), QStringLiteral("十二月 31, 1999"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SearchCoreTest)
+#include "test_search_core.moc"
