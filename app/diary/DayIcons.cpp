@@ -51,10 +51,6 @@ QImage loadPicture(const QString &appDir, int n)
         return {};
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    // A day icon is small; a huge or hostile file must not take the memory.
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > 1024 || size.height() > 1024))
-        return {};
     return reader.read();
 }
 
