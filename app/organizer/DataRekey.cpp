@@ -233,6 +233,19 @@ bool DataRekey::pending() const
     return exists(journalFileName(m_dataDir));
 }
 
+void DataRekey::removeTemporaryFiles()
+{
+    // The record store writes every file under a hidden temporary name and
+    // renames it; a kill in between leaves that name behind. Those of the
+    // twins and of the journal belong to the pass alone.
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.(T(DIARY(0[1-9]|1[0-2])\\d{1,9}|STORE)|REKEY)\\.DAT\\.[A-Za-z0-9]{6}$"));
+    for (const QString &entry : QDir(m_dataDir).entryList(QDir::Files | QDir::Hidden)) {
+        if (pattern.match(entry).hasMatch())
+            removeFile(m_dataDir + entry);
+    }
+}
+
 void DataRekey::checkpoint()
 {
     ++m_checkpoints;
@@ -458,6 +471,15 @@ RekeyOutcome DataRekey::recover()
     const QString journalPath = journalFileName(m_dataDir);
     if (!exists(journalPath))
         return RekeyOutcome::NothingPending;
+    if (QFileInfo(journalPath).size() == 0) {
+        // Created, and stopped before its first write, which replaces it
+        // whole: nothing of the pass had begun.
+        removeTemporaryFiles();
+        removeFile(journalPath);
+        syncDirectory(m_dataDir);
+        checkpoint();
+        return RekeyOutcome::RolledBack;
+    }
     const Journal journal = readJournal(journalPath);
     if (journal.phase == 0)
         return RekeyOutcome::Undecided;
@@ -497,6 +519,7 @@ RekeyOutcome DataRekey::recover()
         LogMessage("Rekey - the stored password matches neither side of the journal; left alone");
         return RekeyOutcome::Undecided;
     }
+    removeTemporaryFiles();
     syncDirectory(m_dataDir);
     removeFile(journalPath);
     syncDirectory(m_dataDir);

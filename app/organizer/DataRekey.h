@@ -92,6 +92,7 @@ public:
     static QString twinFileName(const QString &dataDir, const QString &name); // dataDir + "T" + name
 
 private:
+    void removeTemporaryFiles();
     void checkpoint();
     void progress(int done, int total);
 
