@@ -120,12 +120,20 @@ void WriteJob(int number, const SchedulerJob &job)
     WriteSchedulerInteger(section, QStringLiteral("Del"), job.Del ? 1 : 0);
 }
 
+// The searches read a job's Desc first and its other values only when they
+// matter: a search then costs one registry read a job rather than eleven,
+// with the same result as comparing whole jobs.
+namespace {
+QByteArray jobDescription(int number)
+{
+    return ReadSchedulerString(jobSection(number), QStringLiteral("Desc"));
+}
+} // namespace
+
 int FindJobByDescription(const QByteArray &desc)
 {
     for (int number = 0; number < kJobCount; ++number) {
-        SchedulerJob job;
-        ReadJob(number, job);
-        if (job.Desc == desc)
+        if (jobDescription(number) == desc)
             return number;
     }
     return -1;
@@ -135,6 +143,8 @@ int FindJobForDate(int month, int day, int year)
 {
     const QByteArray desc = eventDescription(month, day, year);
     for (int number = 0; number < kJobCount; ++number) {
+        if (jobDescription(number) != desc)
+            continue;
         SchedulerJob job;
         ReadJob(number, job);
         if (job.Desc == desc && job.Month == month && job.Day == day && job.Year == year)
@@ -146,9 +156,7 @@ int FindJobForDate(int month, int day, int year)
 int FindFreeJob()
 {
     for (int number = 0; number < kJobCount; ++number) {
-        SchedulerJob job;
-        ReadJob(number, job);
-        if (job.Desc.isEmpty())
+        if (jobDescription(number).isEmpty())
             return number;
     }
     return -1;
