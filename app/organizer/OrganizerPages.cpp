@@ -55,6 +55,14 @@ public:
             onHandedOver(index.column(), index.row() + 1);
     }
 
+    // What the cell shows.
+    QString shownText(const QModelIndex &index) const
+    {
+        QStyleOptionViewItem option;
+        initStyleOption(&option, index);
+        return option.text;
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -274,6 +282,11 @@ void TOrganizerPage::setPasswordsShown(bool shown)
 bool TOrganizerPage::passwordsShown() const
 {
     return m_delegate->shown;
+}
+
+QString TOrganizerPage::shownText(int column, int row) const
+{
+    return m_delegate->shownText(StringGrid1->model()->index(row - 1, column));
 }
 
 // -------------------------------------------------------------- notes page
