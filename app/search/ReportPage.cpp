@@ -327,6 +327,14 @@ void ReportPage::exportTo(const QString &fileName)
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     const QByteArray rtf = saveRtf(*ReportView->document(), RtfWriteOptions{kExportCodePage});
-    if (file.write(rtf) != rtf.size() || !file.commit())
+    // QSaveFile::commit() does not see a short write of buffered data (a full
+    // disk, a size limit): the explicit flush does, and the old file stays.
+    if (file.write(rtf) != rtf.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        file.commit(); // removes the unfinished new file
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
+    }
+    if (!file.commit())
         throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
