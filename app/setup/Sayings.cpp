@@ -1,5 +1,6 @@
 #include "Sayings.h"
 
+#include "Errors.h"
 #include "IniFile.h"
 #include "Settings.h"
 
@@ -27,8 +28,17 @@ int AdvanceSayingCounter(SettingsFile &settings, const QString &appDir)
     int n = settings.read(SettingsKeys::Inspire);
     if (n <= 0)
         return 0;
+    // A sayings file that exists but cannot be read counts as having no
+    // sayings here, so the rest of the start-up goes on; showing the saying
+    // at its end then reports the file.
+    int c = 0;
+    try {
+        c = count(appDir);
+    } catch (const EFileError &) {
+        c = 0;
+    }
     // Count < n + 1, written so that the largest counter cannot overflow.
-    if (n >= count(appDir))
+    if (n >= c)
         n = 1;
     settings.write(SettingsKeys::Inspire, n + 1);
     return n;

@@ -32,7 +32,8 @@ QString text(const QString &appDir, int n);
 // values: reads "Inspire" = n; when n > 0, wraps it to 1 once it reaches
 // Count, and stores n + 1 for the next start. Gives the number of the saying
 // to show at the end of the start-up, 0 for none (TAGS.DAT is then not read
-// and nothing is written).
+// and nothing is written). A TAGS.DAT that cannot be read counts as Count 0
+// here (text() and count() raise EFileError for it).
 int AdvanceSayingCounter(SettingsFile &settings, const QString &appDir);
 
 } // namespace Sayings

@@ -25,6 +25,7 @@
 #include "DiagLog.h"
 #include "DiaryPage.h"
 #include "ErrorBox.h"
+#include "Errors.h"
 #include "IniFile.h"
 #include "Notify.h"
 #include "OptionsGroup.h"
@@ -670,6 +671,18 @@ private slots:
         QCOMPARE(m_messages[1].text, Sayings::text(appDir(), 2));
         QCOMPARE(stored(Inspire), 3);
         QVERIFY(!diary.PageDiary->hiliteCell());
+    }
+
+    void unreadableSayingsFile()
+    {
+        // Start-up goes on; the saying step at its end reports the file.
+        QVERIFY(QDir().mkpath(Sayings::filePath(appDir())));
+        store(Inspire, 3);
+        TDiary diary({});
+        QVERIFY_THROWS_EXCEPTION(EFileError, diary.FormCreate());
+        QVERIFY(diary.state().DiaryReady);
+        QCOMPARE(stored(Inspire), 2);
+        QVERIFY(m_messages.isEmpty());
     }
 
     void shippedSayings()
