@@ -19,6 +19,12 @@ const QList<Command> &commands()
         {"delete", "FILE SECTION [IDENT]",
          "Deletes the record SECTION/IDENT, or every record of SECTION when IDENT is left out.", {}, 2, 3,
          runDelete},
+        {"find", "DIR PHRASE [--from MMDDYYYY] [--to MMDDYYYY] [--case]",
+         "Searches the diary entries of the application directory DIR (calstore.dat and DATA1) for PHRASE, "
+         "as the Find page does, and prints every match: date (M/D/YYYY), tab, character position in the "
+         "entry, tab, the paragraph that holds it. The range defaults to every month file present. Upper "
+         "and lower case are equal unless --case is given. Exit status 1 when nothing matched.",
+         {"from", "to"}, 2, 2, runFind, {"case"}},
         {"rekey", "DIR --old P --new Q",
          "Changes the password of the application directory DIR (calstore.dat and DATA1) from P to Q, "
          "re-keying every data file; an empty P or Q means no password. Finishes or undoes an interrupted "

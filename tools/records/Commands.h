@@ -9,6 +9,7 @@ int runList(Invocation &inv);
 int runGet(Invocation &inv);
 int runPut(Invocation &inv);
 int runDelete(Invocation &inv);
+int runFind(Invocation &inv);
 int runRekey(Invocation &inv);
 int runRtfText(Invocation &inv);
 int runRtfRewrite(Invocation &inv);

@@ -77,11 +77,14 @@ Invocation parse(const QList<QByteArray> &argv, bool &help)
                 name.truncate(eq);
                 inlineValue = true;
             }
-            const bool known = kKeyOptions.contains(name)
+            const bool flag = command && command->flagOptions.contains(name);
+            const bool known = flag || kKeyOptions.contains(name)
                 || (command && command->valueOptions.contains(name));
             if (!known)
                 throw UsageError(QStringLiteral("Unknown option --%1.").arg(QString::fromUtf8(name)));
-            if (!inlineValue) {
+            if (flag && inlineValue)
+                throw UsageError(QStringLiteral("Option --%1 takes no value.").arg(QString::fromUtf8(name)));
+            if (!inlineValue && !flag) {
                 if (i + 1 >= argv.size())
                     throw UsageError(QStringLiteral("Option --%1 needs a value.").arg(QString::fromUtf8(name)));
                 value = argv.at(++i);

@@ -64,6 +64,7 @@ struct Command {
     int minArgs;
     int maxArgs;
     int (*run)(Invocation &);
+    QList<const char *> flagOptions = {}; // options of this command without a value ("--case")
 };
 
 const QList<Command> &commands();

@@ -1,0 +1,113 @@
+// dayvane-records find: the Find page's search from the command line. It runs
+// the application's own search (DiarySearch) and, where the page stops at
+// each match for Find next, goes on to the end of the range, printing every
+// match. Month files are only read: searching never creates one.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "Commands.h"
+#include "DiarySearch.h"
+#include "MonthFile.h"
+#include "PasswordTransform.h"
+#include "Settings.h"
+
+namespace RecordsTool {
+
+namespace {
+
+// MMDDYYYY, as the application's command-line date.
+ScanDay parseDate(const char *option, const QByteArray &text)
+{
+    const auto usage = [&] {
+        return UsageError(QStringLiteral("--%1 takes a date as MMDDYYYY, such as 03052001.")
+                              .arg(QString::fromLatin1(option)));
+    };
+    if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw usage();
+    const ScanDay day{text.left(2).toInt(), text.mid(2, 2).toInt(), text.mid(4).toInt()};
+    if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31 || day.year < 1)
+        throw usage();
+    return day;
+}
+
+// The paragraph of text that holds position, as one line.
+QString paragraphAt(const QString &text, qsizetype position)
+{
+    const QChar separator(QChar::ParagraphSeparator);
+    const qsizetype start = position > 0 ? text.lastIndexOf(separator, position - 1) + 1 : 0;
+    qsizetype end = text.indexOf(separator, position);
+    if (end < 0)
+        end = text.size();
+    QString paragraph = text.mid(start, end - start);
+    paragraph.replace(QChar(QChar::LineSeparator), QLatin1Char(' '));
+    return paragraph;
+}
+
+} // namespace
+
+int runFind(Invocation &inv)
+{
+    QString appDir = QDir::cleanPath(inv.fileName());
+    if (!appDir.endsWith(QLatin1Char('/')))
+        appDir += QLatin1Char('/');
+    const QString dataDir = MonthFiles::dataDir(appDir);
+    if (!QFileInfo(SettingsFile::path(appDir)).isFile() || !QFileInfo(dataDir).isDir()) {
+        throw DayvaneError(
+            QStringLiteral("%1 is not an application directory (it needs calstore.dat and DATA1).").arg(appDir));
+    }
+
+    // The data key: a literal --key, or the key of --password after the check
+    // the start-up gate makes (no --password: no password).
+    QByteArray key;
+    if (inv.has("key")) {
+        key = inv.option("key");
+    } else {
+        const QByteArray password = inv.option("password");
+        QByteArray stored;
+        {
+            TDataFile settings(SettingsFile::path(appDir), TDataFile::OpenMode::ExistingOnly);
+            stored = settings.ReadString(QString::fromLatin1(SettingsKeys::Handle.section),
+                                         QString::fromLatin1(SettingsKeys::Handle.ident));
+        }
+        if (password != PasswordTransform(stored, TransformDirection::Reverse))
+            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
+        key = PasswordTransform(password, TransformDirection::Forward);
+    }
+
+    // The range: the options, else from the first day of the earliest month
+    // file to the last day number of the latest.
+    ScanDay from, to;
+    const QList<MonthFiles::MonthYear> months = MonthFiles::presentMonths(dataDir);
+    if (!months.isEmpty()) {
+        const auto order = [](const MonthFiles::MonthYear &a, const MonthFiles::MonthYear &b) {
+            return std::pair(a.year, a.month) < std::pair(b.year, b.month);
+        };
+        const auto [first, last] = std::minmax_element(months.begin(), months.end(), order);
+        from = ScanDay{first->month, 1, first->year};
+        to = ScanDay{last->month, 31, last->year};
+    }
+    if (inv.has("from"))
+        from = parseDate("from", inv.option("from"));
+    if (inv.has("to"))
+        to = parseDate("to", inv.option("to"));
+    if (months.isEmpty() && !(inv.has("from") && inv.has("to")))
+        return kExitNotFound; // no month file: nothing to search
+
+    const QString phrase = inv.name(1);
+    DiarySearch search;
+    const DiaryLocation location{dataDir, key};
+    int matches = 0;
+    DiarySearch::Result result = search.startSearch(from, to, phrase, inv.has("case"), location);
+    while (result.outcome == DiarySearch::Outcome::Found) {
+        ++matches;
+        inv.print(scanDayText(result.day) + QLatin1Char('\t') + QString::number(result.position) + QLatin1Char('\t')
+                  + paragraphAt(result.entryText, result.position) + QLatin1Char('\n'));
+        result = search.ContinueSearch(location);
+    }
+    return matches > 0 ? kExitOk : kExitNotFound;
+}
+
+} // namespace RecordsTool
