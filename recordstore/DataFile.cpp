@@ -17,6 +17,7 @@
 #include <QLatin1String>
 #include <QtEndian>
 
+#include "BackgroundSync.h"
 #include "LegacyText.h"
 
 using namespace RecordFormat;
@@ -521,6 +522,20 @@ struct TDataFile::Impl {
         }
         unsynced = false;
     }
+
+    void flushInBackground()
+    {
+        if (!unsynced || fd < 0)
+            return;
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) {
+            flush(); // no descriptor to hand over: sync here
+            return;
+        }
+        const QString target = QFileInfo(fileName).canonicalFilePath();
+        BackgroundSync::enqueue(copy, QFileInfo(target.isEmpty() ? fileName : target).absolutePath());
+        unsynced = false;
+    }
 };
 
 void TDataFile::SetMessageLanguage(MessageLanguage language)
@@ -901,6 +916,11 @@ qint64 TDataFile::GetDamagedTailSize()
 void TDataFile::Flush()
 {
     d->flush();
+}
+
+void TDataFile::FlushInBackground()
+{
+    d->flushInBackground();
 }
 
 void TDataFile::BeginBatch()

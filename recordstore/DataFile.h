@@ -140,6 +140,9 @@ public:
     // Syncs the replacements made so far (changes of an open batch are not
     // written yet). Raises EFileError when the system reports a failure.
     void Flush();
+    // Flush without waiting: the sync is handed to the background worker
+    // (BackgroundSync.h), which the program drains before it ends.
+    void FlushInBackground();
 
     // Batches do not nest: BeginBatch inside a batch raises EInvalidOperation.
     // CommitBatch and RollbackBatch outside a batch do nothing. A batch works

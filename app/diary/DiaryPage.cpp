@@ -357,7 +357,9 @@ void DiaryPage::SaveEntry(int month, int day, int year)
     RtfWriteOptions options;
     options.codePage = kEntryCodePage;
     file.writeEntry(day, saveRtf(document, options), CurrentIcon, length);
-    file.flush();
+    // The entry is already safe from a crash of the program (the file is
+    // replaced atomically); the wait for the disk happens off the user's path.
+    file.flushInBackground();
 }
 
 void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)

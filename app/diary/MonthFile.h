@@ -73,6 +73,8 @@ public:
     void removeEntry(int day);
     // Makes what was written reach the disk.
     void flush() { m_file.Flush(); }
+    // The same without making the caller wait for the disk.
+    void flushInBackground() { m_file.FlushInBackground(); }
 
     TDataFile &file() { return m_file; }
 

@@ -1,18 +1,35 @@
 #include "EntryRoutine.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <exception>
 #include <memory>
 
+#include "BackgroundSync.h"
 #include "EnterPswd.h"
 #include "ErrorBox.h"
 #include "PasswordGroup.h"
 #include "calform.h"
 
+namespace {
+
+// Files written in the background reach the disk before the program ends.
+struct DrainBackgroundSyncs {
+    ~DrainBackgroundSyncs() { BackgroundSync::waitForAll(); }
+};
+
+} // namespace
+
 int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
 {
+    // A file that could not be forced to the disk is told to the user, from
+    // the interface's own thread.
+    BackgroundSync::setErrorHandler([](const QString &message) {
+        QMetaObject::invokeMethod(qApp, [message] { ErrorBox::show(message); }, Qt::QueuedConnection);
+    });
+    DrainBackgroundSyncs drain;
     std::unique_ptr<TDiary> diary;
     try {
         diary = std::make_unique<TDiary>(arguments);

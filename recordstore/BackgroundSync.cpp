@@ -1,0 +1,139 @@
+#include "BackgroundSync.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+
+namespace BackgroundSync {
+
+namespace {
+
+struct Job {
+    int fd;
+    QByteArray dir;
+};
+
+class Worker {
+public:
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void enqueue(Job job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+            m_queue.push_back(std::move(job));
+            ++m_pending;
+        }
+        m_wake.notify_all();
+    }
+
+    void waitForAll()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending == 0; });
+    }
+
+    void setErrorHandler(std::function<void(const QString &)> handler)
+    {
+        std::lock_guard lock(m_mutex);
+        m_onError = std::move(handler);
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, nothing left
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            const QString error = sync(job);
+            lock.lock();
+            if (!error.isEmpty()) {
+                auto handler = m_onError;
+                lock.unlock();
+                if (handler)
+                    handler(error);
+                else
+                    std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+                lock.lock();
+            }
+            if (--m_pending == 0)
+                m_done.notify_all();
+        }
+    }
+
+    static QString sync(const Job &job)
+    {
+        QString error;
+        if (::fsync(job.fd) != 0)
+            error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(job.fd);
+        // The rename is only durable once the folder's entry is.
+        const int dirFd = ::open(job.dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            if (::fsync(dirFd) != 0 && errno != EINVAL && error.isEmpty())
+                error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(dirFd);
+        }
+        if (error.isEmpty())
+            return {};
+        return QStringLiteral("Cannot write to disk in \"%1\": %2").arg(QFile::decodeName(job.dir), error);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Job> m_queue;
+    int m_pending = 0;
+    bool m_stop = false;
+    std::thread m_thread;
+    std::function<void(const QString &)> m_onError;
+};
+
+Worker &worker()
+{
+    static Worker instance;
+    return instance;
+}
+
+} // namespace
+
+void enqueue(int fd, const QString &dirPath)
+{
+    worker().enqueue({fd, QFile::encodeName(dirPath)});
+}
+
+void waitForAll()
+{
+    worker().waitForAll();
+}
+
+void setErrorHandler(std::function<void(const QString &)> handler)
+{
+    worker().setErrorHandler(std::move(handler));
+}
+
+} // namespace BackgroundSync
