@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,16 +21,25 @@
 #include "AppDir.h"
 #include "DiagLog.h"
 #include "DiaryPage.h"
-#include "IconConfigGroup.h"
 #include "EditorFormat.h"
 #include "EditorSupport.h"
 #include "EntryToolbar.h"
+#include "FindPage.h"
+#include "IconConfigGroup.h"
+#include "Notify.h"
+#include "OptionsGroup.h"
 #include "OrganizerPages.h"
 #include "Page.h"
 #include "PasswordGroup.h"
+#include "PlainMessage.h"
 #include "ProductInfo.h"
+#include "ReportPage.h"
+#include "Sayings.h"
+#include "SchedulerJobs.h"
+#include "SearchSession.h"
 #include "Settings.h"
 #include "SetupPage.h"
+#include "SpecialDaysGroup.h"
 #include "SysInfo.h"
 #include "UiFont.h"
 
@@ -98,13 +106,20 @@ void TDiary::createPages()
     const OrganizerPages organizer = createOrganizerPages(*this);
     PagePasswords = organizer.passwords;
     PageNotes = organizer.notes;
-    PageFind = new Page(*this, QStringLiteral("PageFind"));
+    // The Find and report pages share the search state (its ScanRange) and
+    // the run of a search or a report build.
+    auto *search = new SearchSession(this);
+    PageFind = new FindPage(*this, *search);
     PageSetup = new SetupPage(*this);
     PageSetup->setGroup(SetupPage::Slot::Icons, PageDiary->createIconGroup());
     PageSetup->setGroup(SetupPage::Slot::Password,
                         new TPasswordGroup(*this, [this](bool locked) { lockForPass(locked); }));
+    PageSetup->setGroup(SetupPage::Slot::Options,
+                        new OptionsGroup(m_state, [this](bool on) { PageDiary->setHiliteCell(on); }));
+    PageSetup->setGroup(SetupPage::Slot::SpecialDays, new SpecialDaysGroup);
+    connect(PageDiary->NotifyBtn, &QPushButton::clicked, this, &TDiary::NotifyBtnClick);
     connect(PageDiary->AboutBtn, &QPushButton::clicked, this, &TDiary::AboutBtnClick);
-    PageReport = new Page(*this, QStringLiteral("PageReport"));
+    PageReport = new ReportPage(*this, *search, *PageDiary);
 
     PageControl1->addTab(PageDiary, QStringLiteral("日記"));
     PageControl1->addTab(PagePasswords, QStringLiteral("組織"));
@@ -129,6 +144,7 @@ void TDiary::FormCreate()
         w = settings.read(PosW);
         h = settings.read(PosH);
         settings.read(Build); // read as ever, without effect
+        m_sayingNumber = Sayings::AdvanceSayingCounter(settings, m_state.AppDir);
         PageDiary->setHiliteCell(settings.read(HitliteDate) != 0);
     }
 
@@ -147,6 +163,8 @@ void TDiary::FormCreate()
     m_state.DiaryReady = true;
     LogMessage("Diary - FormCreate 4");
     ShowStatus(QString());
+    if (m_sayingNumber > 0)
+        ShowSaying(m_state.AppDir, m_sayingNumber);
     LogMessage("Diary - FormCreate - Done");
 }
 
@@ -177,6 +195,8 @@ void TDiary::FormActivate()
             SettingsFile settings(m_state.AppDir);
             EditorFormat::RestoreDefaultFont(settings, m_state.DefaultAttributes);
         }
+        if (!NotifyForm)
+            NotifyForm = new TNotifyForm(this);
         // The calendar page's pictures: the setup group's buttons and file
         // list, the icon buttons and the calendar's cell pictures.
         PageDiary->firstActivation();
@@ -373,6 +393,15 @@ void TDiary::setFormattingEnabled(bool enabled)
 void TDiary::ShowStatus(const QString &text)
 {
     Status->setText(text.isEmpty() ? PageDiary->statusDateText() : text);
+}
+
+void TDiary::NotifyBtnClick()
+{
+    if (!NotifyForm)
+        NotifyForm = new TNotifyForm(this);
+    ReminderScheduler scheduler(m_state.AppDir);
+    const DiaryDate date = PageDiary->CurrentDate;
+    ::NotifyBtnClick(*NotifyForm, scheduler, date.month, date.day, date.year);
 }
 
 void TDiary::AboutBtnClick()

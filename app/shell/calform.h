@@ -16,6 +16,7 @@ class DiaryPage;
 class Page;
 class SetupPage;
 class TAboutBox;
+class TNotifyForm;
 class TEntryToolbar;
 class EditorSupport;
 
@@ -50,6 +51,8 @@ public:
     // the window is active. Returns true when the key was used.
     bool FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     void AboutBtnClick();
+    // The reminder button: a message for CurrentDate handed to the scheduler.
+    void NotifyBtnClick();
 
     // The design size and the smallest size of the window.
     static constexpr int kDesignWidth = 762;
@@ -66,6 +69,8 @@ public:
     SetupPage *PageSetup = nullptr;
     Page *PageReport = nullptr;
     TAboutBox *AboutBox = nullptr;
+    // The reminder dialog, made at the first activation and kept.
+    TNotifyForm *NotifyForm = nullptr;
     // The formatting toolbar, at the right end of the tab row, and the support
     // every rich edit of the window shares (menu, clipboard, default font).
     TEntryToolbar *SpeedBar = nullptr;
@@ -97,6 +102,7 @@ private:
     AppState m_state;
     QStringList m_arguments;
     int m_currentPage = 0;
+    int m_sayingNumber = 0; // the saying shown at the end of FormCreate, 0 for none
     bool m_skipNextActivation = false;
     bool m_closed = false;
     bool m_passRunning = false;
