@@ -1,6 +1,8 @@
 #include "PasswordGroup.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -127,6 +129,38 @@ void TPasswordGroup::ConvertData(const QByteArray &newKey)
     }
 }
 
+namespace {
+
+// Writes the report again once the window's first activation is through:
+// that activation loads the calendar's day, which shows its date.
+class StatusAfterActivation : public QObject {
+public:
+    StatusAfterActivation(PageHost &host, QString text)
+        : QObject(host.hostWindow()), m_host(host), m_text(std::move(text))
+    {
+        host.hostWindow()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_host.ShowStatus(m_text);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    PageHost &m_host;
+    QString m_text;
+};
+
+} // namespace
+
 void finishInterruptedPasswordChange(PageHost &host)
 {
     DataRekey pass(host.state().AppDir);
@@ -137,8 +171,12 @@ void finishInterruptedPasswordChange(PageHost &host)
         outcome = pass.recover();
     } catch (const DayvaneError &error) {
         host.ShowStatus(rekeyStatusText(RekeyOutcome::Undecided));
+        if (host.hostWindow())
+            new StatusAfterActivation(host, rekeyStatusText(RekeyOutcome::Undecided));
         ErrorBox::show(error.message());
         return;
     }
     host.ShowStatus(rekeyStatusText(outcome));
+    if (host.hostWindow())
+        new StatusAfterActivation(host, rekeyStatusText(outcome));
 }

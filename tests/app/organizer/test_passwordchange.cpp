@@ -1,0 +1,474 @@
+// The change of password on the setup page, in the real main window: the
+// two edits, the pass with its progress bar and the window held still, the
+// key afterwards; the start-up recovery; a full round through the entry
+// routine with its password gate.
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "Clock.h"
+#include "DiaryPage.h"
+#include "EnterPswd.h"
+#include "EntryRoutine.h"
+#include "ErrorBox.h"
+#include "OrganizerPages.h"
+#include "PasswordGroup.h"
+#include "RekeyFixture.h"
+#include "RtfCodec.h"
+#include "SetupPage.h"
+#include "calform.h"
+
+using namespace RekeyFixture;
+
+namespace {
+
+const QString kEntryText = QStringLiteral("今天的日記");
+const QString kNotes = QStringLiteral("備忘錄：明天開會");
+const QString kToDo = QStringLiteral("買牛奶");
+const QDate kToday(2026, 6, 15);
+
+QByteArray rtfOf(const QString &text)
+{
+    QTextDocument doc;
+    doc.setPlainText(text);
+    return saveRtf(doc);
+}
+
+// What the pass shows, sampled by a timer while it lets events run.
+struct Sample {
+    bool labelShown;
+    bool barShown;
+    int value;
+    int maximum;
+    bool tabsEnabled;
+};
+
+} // namespace
+
+class PasswordChangeTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_errors;
+    QString appDir() const { return m_dir->path() + '/'; }
+
+    // The sample data, with real rich text for the pages and an entry for
+    // today, under password.
+    void writeData(const QByteArray &password)
+    {
+        const QByteArray key = keyOf(password);
+        writeSample(appDir(), key);
+        OrganizerStore store(dataDir(appDir()), key);
+        store.writeText("Notes", rtfOf(kNotes), kNotes.size());
+        store.writeText("ToDo", rtfOf(kToDo), kToDo.size());
+        MonthFile month(dataDir(appDir()), 6, 2026, key);
+        month.writeEntry(15, rtfOf(kEntryText), 2, kEntryText.size());
+    }
+
+    // The window as the entry routine leaves it after a right password.
+    std::unique_ptr<TDiary> openWindow(const QByteArray &password)
+    {
+        auto diary = std::make_unique<TDiary>(QStringList{});
+        diary->FormCreate();
+        diary->state().DataKey = keyOf(password);
+        diary->state().PasswordFailed = false;
+        diary->show();
+        QCoreApplication::processEvents();
+        return diary;
+    }
+
+    static TPasswordGroup *groupOf(TDiary &diary)
+    {
+        return qobject_cast<TPasswordGroup *>(diary.PageSetup->group(SetupPage::Slot::Password));
+    }
+
+    // Types the password twice on the setup page and presses Enter, sampling
+    // what the window shows meanwhile.
+    static QList<Sample> apply(TDiary &diary, const QString &password, const std::function<void()> &during = {})
+    {
+        diary.PageControl1->setCurrentWidget(diary.PageSetup);
+        TPasswordGroup *group = groupOf(diary);
+        group->PasswordEdit->setText(password);
+        group->PasswordEdit1->setText(password);
+        QList<Sample> samples;
+        QTimer sampler;
+        sampler.setInterval(0);
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            samples.append({group->ProgressLabel->isVisible(), group->ConvertProgress->isVisible(),
+                            group->ConvertProgress->value(), group->ConvertProgress->maximum(),
+                            diary.PageControl1->tabBar()->isEnabled()});
+            if (samples.size() == 1 && during)
+                during();
+        });
+        sampler.start();
+        QTest::keyClick(group->PasswordEdit1, Qt::Key_Return);
+        sampler.stop();
+        return samples;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
+        Clock::setFixedForTests(QDateTime(kToday, QTime(12, 0)));
+        m_errors.clear();
+        ErrorBox::setSink([this](const QString &m) { m_errors << m; });
+    }
+
+    void cleanup()
+    {
+        ErrorBox::setSink({});
+        Clock::setFixedForTests(QDateTime());
+        m_dir.reset();
+    }
+
+    void groupLayout()
+    {
+        auto diary = openWindow("");
+        TPasswordGroup *group = groupOf(*diary);
+        QVERIFY(group);
+        QCOMPARE(group->title(), QStringLiteral("變更密碼"));
+        QCOMPARE(group->geometry(), QRect(16, 216, 289, 97));
+        QCOMPARE(group->Label1->text(), QStringLiteral("設定密碼: "));
+        QCOMPARE(group->Label2->text(), QStringLiteral("重複輸入: "));
+        QCOMPARE(group->OKBtn->text(), QStringLiteral("應用"));
+        QCOMPARE(group->OKBtn->toolTip(), QStringLiteral("當您按下這個按鍵，新的密碼將會被應用"));
+        QCOMPARE(group->ProgressLabel->text(), QStringLiteral("轉換資料中..."));
+        QCOMPARE(group->PasswordEdit->echoMode(), QLineEdit::Password);
+        QCOMPARE(group->PasswordEdit1->echoMode(), QLineEdit::Password);
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
+        QVERIFY(!group->ProgressLabel->isVisible());
+        QVERIFY(!group->ConvertProgress->isVisible());
+    }
+
+    void editsShowTheCurrentPassword()
+    {
+        writeData("日記");
+        auto diary = openWindow("日記");
+        TPasswordGroup *group = groupOf(*diary);
+        group->PasswordEdit->setText("typed, not applied");
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
+        QCOMPARE(group->PasswordEdit->text(), QStringLiteral("日記"));
+        QCOMPARE(group->PasswordEdit1->text(), QStringLiteral("日記"));
+    }
+
+    void mismatchWarnsAndChangesNothing()
+    {
+        writeData("old");
+        const QMap<QString, QByteArray> raw = rawFiles(appDir());
+        auto diary = openWindow("old");
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
+        TPasswordGroup *group = groupOf(*diary);
+        group->PasswordEdit->setText("new");
+        group->PasswordEdit1->setText("New");
+        QString caption, text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        group->OKBtn->click();
+        QCOMPARE(caption, QStringLiteral("Warning"));
+        QCOMPARE(text, QStringLiteral("Passwords do not match, try again"));
+        QCOMPARE(diary->state().DataKey, keyOf("old"));
+        QCOMPARE(rawFiles(appDir()), raw);
+    }
+
+    // First password, changed password, password removed: every file under
+    // the new key, also the pages that were never opened, and the window
+    // held still while it runs.
+    void change_data()
+    {
+        QTest::addColumn<QByteArray>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::newRow("first password") << QByteArray() << QStringLiteral("secret");
+        QTest::newRow("changed password") << QByteArray("secret") << QStringLiteral("新的密碼");
+        QTest::newRow("password removed") << QByteArray("secret") << QString();
+    }
+
+    void change()
+    {
+        QFETCH(QByteArray, oldPassword);
+        QFETCH(QString, newPassword);
+        writeData(oldPassword);
+        const QByteArray newKey = keyOf(newPassword.toUtf8());
+        const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf(oldPassword));
+        auto diary = openWindow(oldPassword);
+
+        // A click on a tab while the pass runs reaches nothing.
+        const QList<Sample> samples = apply(*diary, newPassword, [&] {
+            QTabBar *tabs = diary->PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        });
+
+        QVERIFY(m_errors.isEmpty());
+        QCOMPARE(diary->PageControl1->currentWidget(), diary->PageSetup);
+        QCOMPARE(diary->state().DataKey, newKey);
+        QCOMPARE(diary->state().PreviousKey, keyOf(oldPassword));
+        QCOMPARE(handle(appDir()), newKey);
+        QCOMPARE(snapshot(appDir(), newKey), before);
+        QCOMPARE(leftovers(appDir()), QStringList());
+
+        // The bar showed, from 0 to the end, with the tabs disabled; now it
+        // is gone and the tabs work again.
+        QVERIFY(samples.size() > 3);
+        QCOMPARE(samples.first().value, 0);
+        int last = 0;
+        for (const Sample &s : samples) {
+            QVERIFY(s.labelShown && s.barShown && !s.tabsEnabled);
+            QVERIFY(s.value >= last);
+            last = s.value;
+        }
+        QCOMPARE(samples.last().maximum, 11); // 8 month files, the store, the switch, the end
+        TPasswordGroup *group = groupOf(*diary);
+        QVERIFY(!group->ConvertProgress->isVisible() && !group->ProgressLabel->isVisible());
+        QVERIFY(diary->PageControl1->tabBar()->isEnabled());
+        QVERIFY(group->OKBtn->isEnabled());
+
+        // The pages show what they held.
+        diary->PageControl1->setCurrentWidget(diary->PageNotes);
+        QCOMPARE(diary->PageNotes->findChild<QTextEdit *>("Memo3")->toPlainText(), kNotes);
+        diary->PageControl1->setCurrentWidget(diary->PagePasswords);
+        auto *organizer = qobject_cast<TOrganizerPage *>(diary->PagePasswords);
+        QCOMPARE(organizer->Memo4->toPlainText(), kToDo);
+        QCOMPARE(organizer->StringGrid1->cellText(0, 1), QStringLiteral("銀行"));
+        QCOMPARE(organizer->StringGrid1->cellText(2, 20), QStringLiteral("最後"));
+        diary->PageControl1->setCurrentWidget(diary->PageDiary);
+        QCOMPARE(diary->PageDiary->Memo1->toPlainText(), kEntryText);
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void samePasswordDoesNothing()
+    {
+        writeData("same");
+        const QMap<QString, QByteArray> raw = rawFiles(appDir());
+        auto diary = openWindow("same");
+        const QList<Sample> samples = apply(*diary, "same");
+        QVERIFY(std::none_of(samples.cbegin(), samples.cend(), [](const Sample &s) { return s.barShown; }));
+        QCOMPARE(rawFiles(appDir()), raw);
+        QCOMPARE(diary->state().DataKey, keyOf("same"));
+    }
+
+    void secondChangeInTheSameRun()
+    {
+        writeData("one");
+        const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf("one"));
+        auto diary = openWindow("one");
+        // The grid is loaded before the first change, the notes after it.
+        diary->PageControl1->setCurrentWidget(diary->PagePasswords);
+        apply(*diary, "two");
+        const QList<Sample> second = apply(*diary, "three");
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(second.first().value, 0);
+        QVERIFY(second.first().barShown);
+        QCOMPARE(diary->state().DataKey, keyOf("three"));
+        QCOMPARE(snapshot(appDir(), keyOf("three")), before);
+        QCOMPARE(leftovers(appDir()), QStringList());
+
+        // Grid edits after the changes go to the file under the new key.
+        diary->PageControl1->setCurrentWidget(diary->PagePasswords);
+        auto *organizer = qobject_cast<TOrganizerPage *>(diary->PagePasswords);
+        organizer->StringGrid1SetEditText(1, 7, "later");
+        QCOMPARE(OrganizerStore(dataDir(appDir()), keyOf("three")).cell(1, 7), QStringLiteral("later"));
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void fileThatDoesNotOpenIsNamed()
+    {
+        writeData("old");
+        QFile::remove(MonthFiles::fileName(dataDir(appDir()), 1, 1995));
+        writeMonth(appDir(), 1, 1995, keyOf("other"), {3});
+        const QMap<QString, QByteArray> raw = rawFiles(appDir());
+        auto diary = openWindow("old");
+        apply(*diary, "new");
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains("DIARY011995.DAT"), qPrintable(m_errors.first()));
+        QVERIFY2(m_errors.first().contains("The password was not changed."), qPrintable(m_errors.first()));
+        QCOMPARE(diary->state().DataKey, keyOf("old"));
+        QCOMPARE(rawFiles(appDir()), raw);
+        TPasswordGroup *group = groupOf(*diary);
+        QVERIFY(!group->ConvertProgress->isVisible());
+        QVERIFY(diary->PageControl1->tabBar()->isEnabled());
+    }
+
+    // Closing the window while the pass runs waits for its end.
+    void closeWaitsForThePass()
+    {
+        writeData("old");
+        const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf("old"));
+        auto diary = openWindow("old");
+        bool stillOpen = true;
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, [&] { stillOpen = stillOpen && diary->isVisible(); });
+        const QList<Sample> samples = apply(*diary, "new", [&] {
+            QVERIFY(!diary->close());
+            watcher.start();
+        });
+        watcher.stop();
+        QVERIFY(samples.size() > 3);
+        QVERIFY(stillOpen);
+        QCOMPARE(handle(appDir()), keyOf("new"));
+        QTRY_VERIFY(!diary->isVisible()); // closed once the pass was through
+        QCOMPARE(snapshot(appDir(), keyOf("new")), before);
+    }
+
+    // Through the real entry routine: set a password on the setup page,
+    // start again and type it, read an old entry; a wrong password ends the
+    // program; removing the password again means no question at the start.
+    void fullRound()
+    {
+        writeData("");
+        const QString password = QStringLiteral("日記密碼");
+        EntryHooks first;
+        first.beforeGate = [](TPasswdDlg &) { QFAIL("no password is stored yet"); };
+        first.windowShown = [&](TDiary &diary) {
+            apply(diary, password);
+            diary.close();
+        };
+        QCOMPARE(runDayvane({}, first), 0);
+        QCOMPARE(handle(appDir()), keyOf(password.toUtf8()));
+
+        bool asked = false;
+        QString entry, notes;
+        EntryHooks second;
+        second.beforeGate = [&](TPasswdDlg &dialog) {
+            asked = true;
+            dialog.PasswordStartup->setText(password);
+            QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
+        };
+        second.windowShown = [&](TDiary &diary) {
+            QCoreApplication::processEvents();
+            entry = diary.PageDiary->Memo1->toPlainText();
+            diary.PageControl1->setCurrentWidget(diary.PageNotes);
+            notes = diary.PageNotes->findChild<QTextEdit *>("Memo3")->toPlainText();
+            apply(diary, QString()); // and the password goes again
+            diary.close();
+        };
+        QCOMPARE(runDayvane({}, second), 0);
+        QVERIFY(asked);
+        QCOMPARE(entry, kEntryText);
+        QCOMPARE(notes, kNotes);
+        QVERIFY(m_errors.isEmpty());
+
+        EntryHooks third;
+        third.beforeGate = [](TPasswdDlg &) { QFAIL("the password was removed"); };
+        third.windowShown = [&](TDiary &diary) {
+            QCoreApplication::processEvents();
+            entry = diary.PageDiary->Memo1->toPlainText();
+            diary.close();
+        };
+        QCOMPARE(runDayvane({}, third), 0);
+        QCOMPARE(entry, kEntryText);
+        QCOMPARE(handle(appDir()), QByteArray());
+        QVERIFY(bytesOf(MonthFiles::fileName(dataDir(appDir()), 6, 2026)).contains("Journal")); // unscrambled
+
+        // And once more with a password, answered wrongly.
+        EntryHooks fourth;
+        fourth.windowShown = [&](TDiary &diary) {
+            apply(diary, "x");
+            diary.close();
+        };
+        QCOMPARE(runDayvane({}, fourth), 0);
+        EntryHooks wrong;
+        wrong.beforeGate = [](TPasswdDlg &dialog) {
+            dialog.PasswordStartup->setText("y");
+            QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
+        };
+        wrong.windowShown = [](TDiary &) { QFAIL("shown after a wrong password"); };
+        QCOMPARE(runDayvane({}, wrong), 1);
+    }
+
+    // A change killed before or after its point of no return: the next start
+    // asks for the password "Handle" holds, finishes or undoes the change,
+    // says so on the status line, and the entry opens.
+    void startFinishesAnInterruptedChange_data()
+    {
+        QTest::addColumn<bool>("afterHandle");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("killed before the new key was stored") << false << QStringLiteral("  密碼變更已取消");
+        QTest::newRow("killed after the new key was stored") << true << QStringLiteral("  密碼變更已完成");
+    }
+
+    void startFinishesAnInterruptedChange()
+    {
+        QFETCH(bool, afterHandle);
+        QFETCH(QString, status);
+        // The step right after "Handle" changed, found on a copy.
+        int handleStep = 0;
+        {
+            QTemporaryDir copy;
+            const QString copyDir = copy.path() + '/';
+            writeSample(copyDir, keyOf("old"));
+            MonthFile(dataDir(copyDir), 6, 2026, keyOf("old")).writeEntry(15, rtfOf(kEntryText), 2, 5);
+            DataRekey counting(copyDir);
+            counting.onCheckpoint = [&](int n) {
+                if (!handleStep && handle(copyDir) == keyOf("new"))
+                    handleStep = n;
+            };
+            counting.run(keyOf("old"), keyOf("new"));
+        }
+        QVERIFY(handleStep > 2);
+
+        writeData("old");
+        const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf("old"));
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DAYVANE_REKEY_STOP_AFTER", QString::number(afterHandle ? handleStep + 1 : handleStep - 1));
+        tool.setProcessEnvironment(env);
+        tool.start(DAYVANE_BIN_DIR "/dayvane-records", {"rekey", appDir(), "--old", "old", "--new", "new"});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+        QVERIFY(DataRekey(appDir()).pending());
+        const QByteArray asked = afterHandle ? "new" : "old";
+        QCOMPARE(handle(appDir()), keyOf(asked));
+
+        QString shownStatus, entry;
+        EntryHooks hooks;
+        hooks.beforeGate = [&](TPasswdDlg &dialog) {
+            dialog.PasswordStartup->setText(QString::fromUtf8(asked));
+            QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
+        };
+        hooks.windowShown = [&](TDiary &diary) {
+            // Shown at once, and again once the first activation has loaded
+            // the day, which writes its date.
+            QTRY_VERIFY(!diary.state().FirstActivation);
+            QTRY_COMPARE(diary.Status->text(), status);
+            shownStatus = diary.Status->text();
+            entry = diary.PageDiary->Memo1->toPlainText();
+            diary.close();
+        };
+        QCOMPARE(runDayvane({}, hooks), 0);
+        QCOMPARE(shownStatus, status);
+        QCOMPARE(entry, kEntryText);
+        QVERIFY(!DataRekey(appDir()).pending());
+        QCOMPARE(snapshot(appDir(), keyOf(asked)), before);
+        QCOMPARE(leftovers(appDir()), QStringList());
+        QVERIFY(m_errors.isEmpty());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    DayvaneApplication app(argc, argv);
+    PasswordChangeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_passwordchange.moc"
