@@ -1,0 +1,185 @@
+// Find and report timings on the 20-year data set (an entry every day, about
+// 2 KB of formatted RTF each).
+//   - Find over all 20 years for a phrase that is not there, through the Find
+//     page as the user starts it (status line and events included, up to the
+//     moment the end message would show). Target: under 0.3 s.
+//   - The same walk in the search class alone, and one Find next that stops
+//     on a match (the entry loaded into the view).
+//   - A report of one full year (365 entries) through the report page, with
+//     the report view shown and painted. Target: under 0.5 s.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+#include "AppState.h"
+#include "BenchData.h"
+#include "DiaryPage.h"
+#include "FindPage.h"
+#include "ReportPage.h"
+#include "RichEditRawRtf.h"
+#include "SearchSession.h"
+
+namespace {
+
+QString g_appDir;
+
+class BenchHost : public PageHost {
+public:
+    AppState appState;
+    DiaryPage *diary = nullptr;
+    QWidget window;
+    QElapsedTimer clock;
+    qint64 endedAtNs = -1; // when the status line went back to the date
+    int progressTexts = 0;
+
+    AppState &state() override { return appState; }
+    void ShowStatus(const QString &text) override
+    {
+        if (text.isEmpty())
+            endedAtNs = clock.nsecsElapsed();
+        else if (text.startsWith(QStringLiteral("  正在尋找")))
+            ++progressTexts;
+    }
+    void ShowDiaryPage() override {}
+    QWidget *hostWindow() override { return &window; }
+};
+
+// The two pages in a shown window, over the data set.
+struct Pages {
+    BenchHost host;
+    std::unique_ptr<DiaryPage> diaryPage;
+    SearchSession session;
+    FindPage *find = nullptr;
+    ReportPage *report = nullptr;
+    QTimer boxCloser;
+
+    Pages()
+    {
+        host.appState.AppDir = g_appDir;
+        diaryPage = std::make_unique<DiaryPage>(host);
+        host.diary = diaryPage.get();
+        diaryPage->startUp();
+        host.appState.DiaryReady = true;
+        host.appState.FirstActivation = false;
+        auto *layout = new QHBoxLayout(&host.window);
+        find = new FindPage(host, session, &host.window);
+        report = new ReportPage(host, session, *diaryPage, &host.window);
+        layout->addWidget(find);
+        layout->addWidget(report);
+        host.window.resize(1200, 700);
+        host.window.show();
+        QCoreApplication::processEvents();
+        // The end message is answered at once (it is shown after the time
+        // taken).
+        boxCloser.setInterval(1);
+        QObject::connect(&boxCloser, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    box->accept();
+        });
+        boxCloser.start();
+    }
+};
+
+const QDate kFirst(BenchData::kStartYear, 1, 1);
+const QDate kLast(BenchData::kStartYear + BenchData::kYears - 1, 12, 31);
+const QString kAbsent = QStringLiteral("這個片語不在日記裡");
+
+void BM_FindPageAbsentPhrase20Years(benchmark::State &state)
+{
+    Pages p;
+    p.find->FindFromDate->setDate(kFirst);
+    p.find->FindToDate->setDate(kLast);
+    p.find->Phrase->setText(kAbsent);
+    int progress = 0;
+    for (auto _ : state) {
+        p.host.endedAtNs = -1;
+        p.host.progressTexts = 0;
+        p.host.clock.start();
+        p.find->FindBtn->click();
+        if (p.host.endedAtNs < 0) {
+            state.SkipWithError("the search did not reach the end");
+            return;
+        }
+        state.SetIterationTime(p.host.endedAtNs / 1e9);
+        progress = p.host.progressTexts;
+    }
+    state.counters["status_updates"] = progress;
+}
+BENCHMARK(BM_FindPageAbsentPhrase20Years)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SearchClassAbsentPhrase20Years(benchmark::State &state)
+{
+    const DiaryLocation location{g_appDir + QStringLiteral("DATA1/"), QByteArray()};
+    for (auto _ : state) {
+        DiarySearch search;
+        const auto r = search.startSearch(ScanDay{1, 1, kFirst.year()}, ScanDay{12, 31, kLast.year()}, kAbsent, false,
+                                          location);
+        if (r.outcome != DiarySearch::Outcome::EndOfRange)
+            state.SkipWithError("unexpected match");
+    }
+}
+BENCHMARK(BM_SearchClassAbsentPhrase20Years)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One Find next with a match: the walk to it, the entry loaded into the view,
+// the phrase selected and scrolled into view. "。" ends most sentences of the
+// data set, so nearly every step is a match in the same or the next entry.
+void BM_FindNextMatch(benchmark::State &state)
+{
+    Pages p;
+    p.find->FindFromDate->setDate(QDate(2010, 1, 1));
+    p.find->FindToDate->setDate(QDate(2010, 12, 31));
+    p.find->Phrase->setText(QStringLiteral("。"));
+    p.find->FindBtn->click();
+    for (auto _ : state) {
+        p.host.endedAtNs = -1;
+        p.find->AgainBtn->click();
+        if (p.host.endedAtNs >= 0)
+            p.find->FindBtn->click(); // the end of the year: again from its start
+    }
+}
+BENCHMARK(BM_FindNextMatch)->Unit(benchmark::kMicrosecond);
+
+void BM_ReportOneYear(benchmark::State &state)
+{
+    Pages p;
+    p.report->FromDate->setDate(QDate(2010, 1, 1));
+    p.report->ToDate->setDate(QDate(2010, 12, 31));
+    int length = 0;
+    for (auto _ : state) {
+        p.report->Button10->click();
+        QCoreApplication::processEvents(); // laid out and painted
+        length = p.report->ReportView->document()->characterCount();
+    }
+    state.counters["report_chars"] = length;
+    state.counters["report_blocks"] = p.report->ReportView->document()->blockCount();
+}
+BENCHMARK(BM_ReportOneYear)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_appDir = BenchData::ensure(BenchData::location());
+    BenchData::printSize(g_appDir);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
