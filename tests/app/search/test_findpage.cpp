@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QTextList>
 
+#include "Errors.h"
 #include "PagesFixture.h"
 
 using namespace SearchTest;
@@ -202,6 +203,26 @@ private slots:
         QCOMPARE(p.selectionStart(), 6);
         p.find->AgainBtnClick();
         QCOMPARE(p.host.lastStatus(), QStringLiteral("  發現 ->  3/4/2000"));
+    }
+
+    void aWrongKeyEndsTheSearchWithTheError()
+    {
+        Pages p;
+        p.diary.key = "right";
+        p.diary.write(2, 2, 2002, {QStringLiteral("locked")});
+        p.host.appState.DataKey = "wrong";
+        p.findRange(QDate(2002, 1, 30), QDate(2002, 2, 28), QStringLiteral("locked"));
+        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, p.find->FindBtnClick());
+        // The run is over: the buttons work again, and Find next meets the
+        // same error on the same day.
+        QVERIFY(!p.session.running());
+        QVERIFY(p.find->FindBtn->isEnabled());
+        QVERIFY(p.report->Button10->isEnabled());
+        QCOMPARE(p.session.Search.ScanRange.cursor, (ScanDay{2, 1, 2002}));
+        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, p.find->AgainBtnClick());
+        p.host.appState.DataKey = "right";
+        p.find->AgainBtnClick();
+        QCOMPARE(p.selected(), QStringLiteral("locked"));
     }
 
     void buttonsAreDisabledDuringARunAndACloseStopsIt()

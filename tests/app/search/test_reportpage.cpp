@@ -266,6 +266,22 @@ private slots:
         QCOMPARE(p.diary.files(), files);
     }
 
+    void aWrongKeyStopsTheBuildAndKeepsWhatWasAppended()
+    {
+        Pages p;
+        p.diary.write(1, 5, 2000, {QStringLiteral("readable")});
+        p.diary.key = "other";
+        p.diary.write(2, 5, 2000, {QStringLiteral("not with this key")});
+        p.reportRange(QDate(2000, 1, 1), QDate(2000, 3, 31));
+        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, p.report->Button10Click());
+        QCOMPARE(texts(*p.report->ReportView->document()).mid(0, 3),
+                 (QStringList{QStringLiteral("一月 5, 2000"), QString(), QStringLiteral("readable")}));
+        QVERIFY(!p.report->ReportView->isReadOnly());
+        QVERIFY(p.report->ReportView->document()->isUndoRedoEnabled());
+        QVERIFY(p.report->Button10->isEnabled());
+        QVERIFY(p.find->FindBtn->isEnabled());
+    }
+
     void exportThroughTheSaveDialogAndReadBack()
     {
         Pages p;
