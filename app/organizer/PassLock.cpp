@@ -39,6 +39,7 @@ bool PassLock::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Shortcut:
     case QEvent::ShortcutOverride:
     case QEvent::ContextMenu:
+    case QEvent::InputMethod:
     case QEvent::Drop:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:

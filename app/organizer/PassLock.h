@@ -1,10 +1,10 @@
 #pragma once
 // Holds the main window still while the data files are re-keyed: pending
-// events keep running (painting, the progress bar), but no mouse, key, wheel,
-// context-menu or drop event reaches any widget, and a request to close the
-// window waits until the lock goes, when it is carried out. The window's own
-// part (no page change, no toolbar, no activation work) is done by the
-// callback it hands in.
+// events keep running (painting, the progress bar), but no mouse, key,
+// wheel, input-method, context-menu or drop event reaches any widget, and a
+// request to close the window waits until the lock goes, when it is carried
+// out. The window's own part (no page change, no toolbar, no activation
+// work) is done by the callback it hands in.
 
 #include <functional>
 
