@@ -90,10 +90,6 @@ FindPage::FindPage(PageHost &host, SearchSession &session, QWidget *parent)
 
     connect(FindBtn, &QPushButton::clicked, this, &FindPage::FindBtnClick);
     connect(AgainBtn, &QPushButton::clicked, this, &FindPage::AgainBtnClick);
-    connect(Phrase, &QLineEdit::returnPressed, this, [this] {
-        if (FindBtn->isEnabled())
-            FindBtnClick();
-    });
     connect(&m_session, &SearchSession::runningChanged, this, &FindPage::setRunning);
     m_session.watchWindow(m_host.hostWindow());
 }
