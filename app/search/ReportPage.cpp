@@ -68,8 +68,7 @@ TRichEditRawRtf *createRawEditor(QWidget *parent, const char *name)
     return edit;
 }
 
-// Gives a flag a value for one scope and puts the old one back, also when an
-// error passes.
+// Keeps an editor read-only for one scope, also when an error passes.
 class ReadOnlyWhile {
 public:
     explicit ReadOnlyWhile(QTextEdit &edit) : m_edit(edit), m_old(edit.isReadOnly()) { edit.setReadOnly(true); }
