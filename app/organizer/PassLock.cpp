@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 PassLock::PassLock(QWidget *window, std::function<void(bool)> lockWindow)
     : m_window(window), m_lockWindow(std::move(lockWindow))
@@ -27,6 +28,17 @@ PassLock::~PassLock()
     }
 }
 
+bool PassLock::holds(QObject *watched) const
+{
+    if (!m_window)
+        return true;
+    if (const auto *widget = qobject_cast<QWidget *>(watched))
+        return widget->window() == m_window;
+    if (const auto *window = qobject_cast<QWindow *>(watched))
+        return window == m_window->windowHandle();
+    return false;
+}
+
 bool PassLock::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -46,6 +58,8 @@ bool PassLock::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
+        if (!holds(watched))
+            break; // another window, such as a message box
         event->ignore();
         return true;
     case QEvent::Close:

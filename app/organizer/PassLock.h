@@ -1,9 +1,9 @@
 #pragma once
 // Holds the main window still while the data files are re-keyed: pending
 // events keep running (painting, the progress bar), but no mouse, key,
-// wheel, input-method, context-menu or drop event reaches any widget, and a
-// request to close the window waits until the lock goes, when it is carried
-// out. The window's own part (no page change, no toolbar, no activation
+// wheel, input-method, context-menu or drop event reaches any of its
+// widgets (other windows, such as a message box, keep theirs), and a request
+// to close the window waits until the lock goes, when it is carried out. The window's own part (no page change, no toolbar, no activation
 // work) is done by the callback it hands in.
 
 #include <functional>
@@ -24,6 +24,7 @@ public:
     bool closeRequested() const { return m_closeRequested; }
 
 protected:
+    bool holds(QObject *watched) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

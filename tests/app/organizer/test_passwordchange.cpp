@@ -317,10 +317,20 @@ private slots:
         QTimer watcher;
         watcher.setInterval(0);
         connect(&watcher, &QTimer::timeout, [&] { stillOpen = stillOpen && diary->isVisible(); });
+        bool boxAnswered = false;
         const QList<Sample> samples = apply(*diary, "new", [&] {
             QVERIFY(!diary->close());
             watcher.start();
+            // Another window, such as a message box, still takes its keys.
+            QTimer::singleShot(0, [&] {
+                QWidget *box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QMessageBox box(QMessageBox::Information, "box", "text", QMessageBox::Ok);
+            boxAnswered = box.exec() == QMessageBox::Ok;
         });
+        QVERIFY(boxAnswered);
         watcher.stop();
         QVERIFY(samples.size() > 3);
         QVERIFY(stillOpen);
