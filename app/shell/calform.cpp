@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -245,6 +246,19 @@ void TDiary::lockForPass(bool locked)
     m_passRunning = locked;
     PageControl1->tabBar()->setEnabled(!locked);
     SpeedBar->setEnabled(!locked);
+}
+
+void TDiary::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    // The first activation finishes the set-up (pictures, marks, the day's
+    // entry). A window manager may not activate a new window (focus-stealing
+    // prevention, no window manager at all); the set-up must not wait for it.
+    if (m_state.FirstActivation)
+        QTimer::singleShot(0, this, [this] {
+            if (m_state.FirstActivation)
+                FormActivate();
+        });
 }
 
 bool TDiary::eventFilter(QObject *watched, QEvent *e)

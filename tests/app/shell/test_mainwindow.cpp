@@ -88,6 +88,21 @@ private slots:
         QCOMPARE(settings.ReadInteger("Sys", "Build", -7), 1);
     }
 
+    void setUpFinishesWithoutActivation()
+    {
+        // A window manager may never activate the new window; the pictures,
+        // marks and the day's entry must be set up all the same.
+        struct NoActivation : QObject {
+            bool eventFilter(QObject *, QEvent *e) override { return e->type() == QEvent::WindowActivate; }
+        } noActivation;
+        TDiary diary({});
+        diary.installEventFilter(&noActivation);
+        diary.FormCreate();
+        diary.show();
+        QTRY_VERIFY(!diary.state().FirstActivation);
+        QVERIFY(logLines().contains(QStringLiteral("IconCfg - Setup")));
+    }
+
     void storedWindowPlace_data()
     {
         QTest::addColumn<QList<int>>("stored"); // X, Y, W, H; an absent value is not written
