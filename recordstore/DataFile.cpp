@@ -380,6 +380,17 @@ struct TDataFile::Impl {
         return section.folded + '\0' + ident.folded;
     }
 
+    // The lookup every read starts with: the names checked, the file's image
+    // brought up to date and scanned with the key, then find().
+    qsizetype lookup(const QString &section, const QString &ident, const QByteArray &key)
+    {
+        const Name s = nameArgument(section);
+        const Name i = nameArgument(ident);
+        syncWithDisk();
+        scan(key);
+        return find(s, i);
+    }
+
     // Index of the first record matching the names, -1 when there is none. An
     // empty ident matches the first record of the section.
     qsizetype find(const Name &section, const Name &ident) const
@@ -567,11 +578,7 @@ TDataFile::~TDataFile() = default; // an uncommitted batch is simply dropped
 
 bool TDataFile::FindIdent(const QString &section, const QString &ident, IDataHdr &header)
 {
-    const Name s = nameArgument(section);
-    const Name i = nameArgument(ident);
-    d->syncWithDisk();
-    d->scan(Key);
-    const qsizetype at = d->find(s, i);
+    const qsizetype at = d->lookup(section, ident, Key);
     if (at < 0)
         return false;
     const Entry &e = d->entries.at(at);
@@ -601,11 +608,7 @@ bool TDataFile::ValueExists(const QString &section, const QString &ident)
 
 int TDataFile::ReadData(const QString &section, const QString &ident, char *buffer, int capacity)
 {
-    const Name s = nameArgument(section);
-    const Name i = nameArgument(ident);
-    d->syncWithDisk();
-    d->scan(Key);
-    const qsizetype at = d->find(s, i);
+    const qsizetype at = d->lookup(section, ident, Key);
     if (at < 0)
         return -1;
     if (!buffer || capacity <= 0)
@@ -617,11 +620,7 @@ int TDataFile::ReadData(const QString &section, const QString &ident, char *buff
 
 int TDataFile::ReadStream(const QString &section, const QString &ident, QByteArray &data)
 {
-    const Name s = nameArgument(section);
-    const Name i = nameArgument(ident);
-    d->syncWithDisk();
-    d->scan(Key);
-    const qsizetype at = d->find(s, i);
+    const qsizetype at = d->lookup(section, ident, Key);
     if (at < 0)
         return -1;
     const Entry &e = d->entries.at(at);
@@ -814,11 +813,7 @@ void TDataFile::WriteStrings(const QString &section, const QString &ident, const
 
 void TDataFile::Delete(const QString &section, const QString &ident)
 {
-    const Name s = nameArgument(section);
-    const Name i = nameArgument(ident);
-    d->syncWithDisk();
-    d->scan(Key);
-    const qsizetype at = d->find(s, i);
+    const qsizetype at = d->lookup(section, ident, Key);
     if (at < 0)
         return;
     d->checkWritable();
