@@ -9,7 +9,7 @@
 //   Type=Application
 //   Name=<name>
 //   Exec=<program path>          quoted and escaped as the Desktop Entry
-//                                specification requires
+//                                format requires
 //   Path=<working directory>     only when one is given
 //   Comment=<description>
 //   X-GNOME-Autostart-enabled=true
