@@ -131,8 +131,11 @@ void TPasswordGroup::ConvertData(const QByteArray &newKey)
 
 namespace {
 
-// Writes the report again once the window's first activation is through:
-// that activation loads the calendar's day, which shows its date.
+// Writes the report again after the window's first activation, which loads
+// the calendar's day and so shows its date. That work runs when the window
+// is activated, or without an activation soon after it is shown; both are
+// followed, and the report stays once the first activation of the window
+// itself is through. Later activations show the date again, as always.
 class StatusAfterActivation : public QObject {
 public:
     StatusAfterActivation(PageHost &host, QString text)
@@ -142,19 +145,29 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowActivate) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                m_host.ShowStatus(m_text);
-                deleteLater();
-            });
-        }
+        if (event->type() == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, [this] { check(3, true); });
+        else if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] { check(3, false); });
         return false;
     }
 
 private:
+    void check(int tries, bool activated)
+    {
+        if (!m_host.state().FirstActivation) {
+            m_host.ShowStatus(m_text);
+            if (activated) {
+                m_host.hostWindow()->removeEventFilter(this);
+                deleteLater();
+            }
+        } else if (tries > 1) {
+            QTimer::singleShot(0, this, [this, tries, activated] { check(tries - 1, activated); });
+        }
+    }
+
     PageHost &m_host;
     QString m_text;
 };

@@ -46,6 +46,13 @@ QByteArray rtfOf(const QString &text)
     return saveRtf(doc);
 }
 
+// Closes the window when a hook ends, also when a check in it fails, so the
+// entry routine's event loop ends.
+struct CloseOnExit {
+    TDiary &diary;
+    ~CloseOnExit() { diary.close(); }
+};
+
 // What the pass shows, sampled by a timer while it lets events run.
 struct Sample {
     bool labelShown;
@@ -364,6 +371,7 @@ private slots:
             QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
         };
         second.windowShown = [&](TDiary &diary) {
+            CloseOnExit closer{diary};
             QCoreApplication::processEvents();
             entry = diary.PageDiary->Memo1->toPlainText();
             diary.PageControl1->setCurrentWidget(diary.PageNotes);
@@ -380,6 +388,7 @@ private slots:
         EntryHooks third;
         third.beforeGate = [](TPasswdDlg &) { QFAIL("the password was removed"); };
         third.windowShown = [&](TDiary &diary) {
+            CloseOnExit closer{diary};
             QCoreApplication::processEvents();
             entry = diary.PageDiary->Memo1->toPlainText();
             diary.close();
@@ -456,6 +465,7 @@ private slots:
             QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
         };
         hooks.windowShown = [&](TDiary &diary) {
+            CloseOnExit closer{diary};
             // Shown at once, and again once the first activation has loaded
             // the day, which writes its date.
             QTRY_VERIFY(!diary.state().FirstActivation);
