@@ -5,13 +5,13 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "DataRekey.h"
 #include "ErrorBox.h"
 #include "PassLock.h"
+#include "PlainMessage.h"
 #include "PasswordTransform.h"
 
 namespace {
@@ -73,10 +73,8 @@ void TPasswordGroup::loadGroup()
 void TPasswordGroup::OKBtnClick()
 {
     if (PasswordEdit->text() != PasswordEdit1->text()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
-                        QStringLiteral("Passwords do not match, try again"), QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        PlainMessage::show(QStringLiteral("Warning"), QStringLiteral("Passwords do not match, try again"),
+                           PlainMessage::Icon::Warning);
         return;
     }
     AppState &state = m_host.state();

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTextEdit>
@@ -15,6 +14,7 @@
 
 #include "DatePicker.h"
 #include "EditorFormat.h"
+#include "PlainMessage.h"
 #include "RtfCodec.h"
 #include "SearchSession.h"
 
@@ -155,11 +155,7 @@ void FindPage::ContinueSearch()
         break;
     case DiarySearch::Outcome::EndOfRange: {
         m_host.ShowStatus(QString());
-        // The program's own message: no owner window, OK only.
-        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kNotFoundCaption),
-                        QString::fromUtf16(kNotFoundText), QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        PlainMessage::show(QString::fromUtf16(kNotFoundCaption), QString::fromUtf16(kNotFoundText));
         break;
     }
     case DiarySearch::Outcome::EmptyRange:

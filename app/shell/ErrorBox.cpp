@@ -1,9 +1,8 @@
 #include "ErrorBox.h"
 
-#include <QMessageBox>
-
 #include <exception>
 
+#include "PlainMessage.h"
 #include "ProductInfo.h"
 
 namespace ErrorBox {
@@ -27,9 +26,7 @@ void show(const QString &message)
         sink()(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ProductInfo::kApplicationTitle), message,
-                    QMessageBox::Ok);
-    box.exec();
+    PlainMessage::show(QString::fromUtf8(ProductInfo::kApplicationTitle), message, PlainMessage::Icon::Critical);
 }
 
 } // namespace ErrorBox

@@ -32,7 +32,7 @@
 #include "OrganizerPages.h"
 #include "Page.h"
 #include "PasswordGroup.h"
-#include "PlainMessage.h"
+#include "SayingBox.h"
 #include "ProductInfo.h"
 #include "ReportPage.h"
 #include "Sayings.h"

@@ -41,7 +41,7 @@ QByteArray usage()
         "                 no password (unscrambled)\n"
         "  neither        the fixed key of calstore.dat\n"
         "\n"
-        "Exit status: 0 success, 1 get found no record, 2 error.\n";
+        "Exit status: 0 success, 1 nothing found (get, find) or a wrong password (rekey), 2 error.\n";
     return text;
 }
 

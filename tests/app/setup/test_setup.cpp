@@ -30,6 +30,7 @@
 #include "Notify.h"
 #include "OptionsGroup.h"
 #include "PlainMessage.h"
+#include "SayingBox.h"
 #include "Registry.h"
 #include "Sayings.h"
 #include "SchedulerJobs.h"

@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 
-#include "Sayings.h"
 
 namespace PlainMessage {
 
@@ -25,18 +24,13 @@ void show(const QString &caption, const QString &text, Icon icon)
         sink()(caption, text);
         return;
     }
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, text,
-                    QMessageBox::Ok);
+    const QMessageBox::Icon boxIcon = icon == Icon::Warning    ? QMessageBox::Warning
+                                      : icon == Icon::Critical ? QMessageBox::Critical
+                                                               : QMessageBox::NoIcon;
+    QMessageBox box(boxIcon, caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 } // namespace PlainMessage
 
-int ShowSaying(const QString &appDir, int n)
-{
-    if (n < 0)
-        return Sayings::count(appDir);
-    PlainMessage::show(QStringLiteral("今日的思維諺語"), Sayings::text(appDir, n));
-    return 0;
-}

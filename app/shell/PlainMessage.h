@@ -9,7 +9,7 @@
 
 namespace PlainMessage {
 
-enum class Icon { None, Warning };
+enum class Icon { None, Warning, Critical };
 
 void show(const QString &caption, const QString &text, Icon icon = Icon::None);
 
@@ -19,7 +19,3 @@ void setSink(Sink sink);
 
 } // namespace PlainMessage
 
-// With a negative number gives "Count" of TAGS.DAT in appDir; with n >= 0
-// shows saying n in the box "今日的思維諺語" (an empty box when it is
-// missing), waits until it is closed and gives 0.
-int ShowSaying(const QString &appDir, int n);

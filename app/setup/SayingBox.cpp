@@ -1,0 +1,12 @@
+#include "SayingBox.h"
+
+#include "PlainMessage.h"
+#include "Sayings.h"
+
+int ShowSaying(const QString &appDir, int n)
+{
+    if (n < 0)
+        return Sayings::count(appDir);
+    PlainMessage::show(QStringLiteral("今日的思維諺語"), Sayings::text(appDir, n));
+    return 0;
+}
