@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "Clock.h"
@@ -41,25 +42,23 @@ private:
     bool &m_flag;
 };
 
-// Marks the editor's entry as unchanged when an error ends the handler after
-// the entry was saved: the editor may then still hold that entry while
-// CurrentDate already names the new day, and it must not be written there.
-class StoredUnlessSaved {
+// Runs a step when an error ends the scope, and only then.
+class OnError {
 public:
-    explicit StoredUnlessSaved(bool &entryModified)
-        : m_entryModified(entryModified), m_exceptions(std::uncaught_exceptions())
+    explicit OnError(std::function<void()> step)
+        : m_step(std::move(step)), m_exceptions(std::uncaught_exceptions())
     {
     }
-    ~StoredUnlessSaved()
+    ~OnError()
     {
         if (std::uncaught_exceptions() > m_exceptions)
-            m_entryModified = false;
+            m_step();
     }
-    StoredUnlessSaved(const StoredUnlessSaved &) = delete;
-    StoredUnlessSaved &operator=(const StoredUnlessSaved &) = delete;
+    OnError(const OnError &) = delete;
+    OnError &operator=(const OnError &) = delete;
 
 private:
-    bool &m_entryModified;
+    std::function<void()> m_step;
     int m_exceptions;
 };
 
@@ -316,7 +315,7 @@ void DiaryPage::windowActivated()
     // The reload below replaces the editor's content without saving it; an
     // edit made before the window lost the focus is kept by saving it first.
     SaveEntry(CurrentDate);
-    StoredUnlessSaved saved(EntryModified);
+    OnError failed([this] { stepFailedAfterSave(); });
     RefreshMonthMarks(true);
 }
 
@@ -347,6 +346,10 @@ void DiaryPage::SaveEntry(int month, int day, int year)
     const AppState &state = m_host.state();
     if (!state.DiaryReady || day == 0 || !EntryModified)
         return;
+    // The editor's text belongs to the day it was loaded for; under any
+    // other date it would replace that day's entry.
+    if (!(m_editorDate == DiaryDate{quint16(month), quint16(day), quint16(year)}))
+        return;
     MonthFile file(state.dataDir(), month, year, state.DataKey);
     const QTextDocument &document = *Memo1->document();
     const int length = entryTextLength(document);
@@ -375,12 +378,22 @@ void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
     if (intoMemo1) {
         EntryModified = false;
         m_host.Memo1SelectionChange();
+        // Until the load is through the editor holds no day's entry; a load
+        // that fails leaves it so (and read-only), so that nothing typed into
+        // the emptied editor replaces the entry it could not show.
+        m_editorDate = {};
     }
+    OnError failed([this, intoMemo1] {
+        if (intoMemo1)
+            setEditorDate({});
+    });
 
     MonthFile file(state.dataDir(), month, year, state.DataKey);
     if (!file.hasEntry(day)) {
-        if (intoMemo1)
+        if (intoMemo1) {
             CurrentIcon = 0;
+            setEditorDate({quint16(month), quint16(day), quint16(year)});
+        }
         return;
     }
     loadRtf(*target->document(), file.journal(day));
@@ -388,7 +401,26 @@ void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
     if (intoMemo1) {
         m_host.Memo1SelectionChange();
         CurrentIcon = file.ReadDayIcon(day);
+        setEditorDate({quint16(month), quint16(day), quint16(year)});
     }
+}
+
+void DiaryPage::setEditorDate(const DiaryDate &date)
+{
+    m_editorDate = date;
+    const bool holdsEntry = date.day != 0;
+    if (Memo1->isReadOnly() == holdsEntry)
+        Memo1->setReadOnly(!holdsEntry);
+}
+
+void DiaryPage::stepFailedAfterSave()
+{
+    // The edit was stored before the error, so it counts as unchanged. The
+    // editor may still hold that entry while CurrentDate already names another
+    // day: it then takes no typing until a day is loaded again.
+    EntryModified = false;
+    if (!(m_editorDate == CurrentDate))
+        setEditorDate({});
 }
 
 MonthFile &DiaryPage::displayedMonthFile(std::unique_ptr<MonthFile> &own)
@@ -460,7 +492,7 @@ void DiaryPage::CalDateChange(const QDate &date)
 void DiaryPage::CalMonthChange(int month)
 {
     SaveEntry(CurrentDate);
-    StoredUnlessSaved saved(EntryModified);
+    OnError failed([this] { stepFailedAfterSave(); });
     InMonthChange = true;
     ClearOnExit guard(InMonthChange);
     CurrentDate = PendingDate;
@@ -475,7 +507,7 @@ void DiaryPage::CalYearChange(int year)
 {
     if (!InMonthChange)
         SaveEntry(CurrentDate);
-    StoredUnlessSaved saved(EntryModified);
+    OnError failed([this] { stepFailedAfterSave(); });
     CurrentDate = PendingDate;
     RefreshMonthMarks(true);
     YearLabel->setText(QString::number(year));
@@ -531,7 +563,7 @@ void DiaryPage::TodayBtnClick()
     // When today has the day number of the shown day, none of the steps below
     // saves before today's entry is loaded; an edit is kept by saving it here.
     SaveEntry(CurrentDate);
-    StoredUnlessSaved saved(EntryModified);
+    OnError failed([this] { stepFailedAfterSave(); });
     const QDate today = Clock::today();
     Cal->SetDateElement(2, today.month());
     Cal->SetDateElement(3, today.day());
@@ -591,6 +623,8 @@ void DiaryPage::Memo1Change()
 
 void DiaryPage::SetDayIcon(int n)
 {
+    if (m_editorDate.day == 0)
+        return; // no entry is loaded that the icon could go with
     CurrentIcon = n;
     // The icon is stored with the entry; marking the entry changed makes the
     // next save store the icon the user picked, also when no text was typed.

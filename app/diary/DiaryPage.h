@@ -89,6 +89,8 @@ public:
     QString statusDateText() const;
 
     // ---- month files
+    // Saves the edited entry under the date given, which must be the day the
+    // editor's entry was loaded for; for any other date nothing is written.
     void SaveEntry(int month, int day, int year);
     void SaveEntry(const DiaryDate &date) { SaveEntry(date.month, date.day, date.year); }
     // Loads a day's entry into target (Memo1, or another page's view). Into
@@ -159,8 +161,15 @@ private:
     void createNavigationBar();
     void createIconBar(QWidget *parent);
     MonthFile &displayedMonthFile(std::unique_ptr<MonthFile> &own);
+    void setEditorDate(const DiaryDate &date);
+    void stepFailedAfterSave();
 
     MonthFile *m_openMonth = nullptr; // held by RefreshMonthMarks while it runs
+    // The day whose entry Memo1 holds, set by a load into Memo1 that went
+    // through; day 0 before the first load and after a load or a step that
+    // failed. SaveEntry writes only under this date, and Memo1 is read-only
+    // while a failure left it without an entry.
+    DiaryDate m_editorDate;
     bool m_loadingEntry = false;      // LoadEntry is filling Memo1
     QPointer<IconConfigGroup> m_iconGroup;
 };

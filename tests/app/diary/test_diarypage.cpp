@@ -526,6 +526,88 @@ private slots:
         QCOMPARE(f.host.status, QStringLiteral("  三月 6, 2001"));
     }
 
+    // A month file that cannot be opened for a while (here a folder in its
+    // place, as on a drive that comes and goes): the step fails, and the
+    // editor, which holds no entry of the day now shown, takes no typing and
+    // no icon; nothing replaces the day's stored entry once the file is back.
+    void failedLoadNeverReplacesTheDay_data()
+    {
+        QTest::addColumn<int>("step"); // 0 next month, 1 a day of the same month
+        QTest::newRow("next month") << 0;
+        QTest::newRow("another day") << 1;
+    }
+
+    void failedLoadNeverReplacesTheDay()
+    {
+        QFETCH(int, step);
+        const QDate target = step == 0 ? QDate(2001, 4, 5) : QDate(2001, 3, 6);
+        {
+            QDir().mkpath(appDir() + "DATA1");
+            MonthFile month(appDir() + "DATA1/", target.month(), 2001, {});
+            QTextDocument doc;
+            doc.setPlainText(QStringLiteral("as stored"));
+            month.writeEntry(target.day(), saveRtf(doc), 0, entryTextLength(doc));
+        }
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        const QString path = MonthFiles::fileName(f.host.appState.dataDir(), target.month(), 2001);
+        QVERIFY(QFile::rename(path, path + ".away"));
+        QVERIFY(QDir().mkdir(path));
+        if (step == 0)
+            QVERIFY_THROWS_EXCEPTION(EFileError, f.p().NextMonthBtnClick());
+        else
+            QVERIFY_THROWS_EXCEPTION(EFileError, f.p().Cal->SetDateElement(3, 6));
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(QFile::rename(path + ".away", path));
+        QCOMPARE(f.shown(), target);
+
+        f.type(QStringLiteral("typed after the error"));
+        f.p().IconButton2->click();
+        QCOMPARE(f.p().Memo1->toPlainText(), QString());
+        QVERIFY(f.p().Memo1->isReadOnly());
+        f.p().windowActivated(); // loads the day again, now that it opens
+        QCOMPARE(rtfPlainText(f.month(target.month(), 2001).journal(target.day())), QStringLiteral("as stored"));
+        QCOMPARE(f.month(target.month(), 2001).ReadDayIcon(target.day()), 0);
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("as stored"));
+        QVERIFY(!f.p().Memo1->isReadOnly());
+
+        f.type(QStringLiteral(", and more"));
+        f.clickDay(20);
+        QCOMPARE(rtfPlainText(f.month(target.month(), 2001).journal(target.day())),
+                 QStringLiteral("as stored, and more"));
+    }
+
+    // An edit whose save failed stays in the editor with its own date while
+    // the calendar already shows the next day: entering the page, which saves
+    // under the calendar's date, does not put it there; it is stored under
+    // its own day at the next step.
+    void failedSaveKeepsTheEditForItsOwnDay()
+    {
+        {
+            QDir().mkpath(appDir() + "DATA1");
+            MonthFile month(appDir() + "DATA1/", 3, 2001, {});
+            QTextDocument doc;
+            doc.setPlainText(QStringLiteral("the sixth as stored"));
+            month.writeEntry(6, saveRtf(doc), 0, entryTextLength(doc));
+        }
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        f.type(QStringLiteral("the fifth"));
+        const QString path = MonthFiles::fileName(f.host.appState.dataDir(), 3, 2001);
+        QVERIFY(QFile::rename(path, path + ".away"));
+        QVERIFY(QDir().mkdir(path));
+        QVERIFY_THROWS_EXCEPTION(EFileError, f.p().Cal->SetDateElement(3, 6));
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(QFile::rename(path + ".away", path));
+        QCOMPARE(f.shown(), QDate(2001, 3, 6));
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("the fifth"));
+        QVERIFY(f.p().EntryModified);
+
+        f.p().enterPage();
+        QCOMPARE(rtfPlainText(f.month(3, 2001).journal(6)), QStringLiteral("the sixth as stored"));
+        f.clickDay(7);
+        QCOMPARE(rtfPlainText(f.month(3, 2001).journal(5)), QStringLiteral("the fifth"));
+        QCOMPARE(rtfPlainText(f.month(3, 2001).journal(6)), QStringLiteral("the sixth as stored"));
+    }
+
     void scrambledWithTheDataKey()
     {
         DiaryFixture f(appDir(), QDate(2001, 3, 5), QByteArrayLiteral("secret"));
