@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <exception>
+#include <functional>
 
 #include "About.h"
 #include "AppDir.h"
@@ -307,7 +309,17 @@ void TDiary::resizeEvent(QResizeEvent *e)
 
 void TDiary::closeEvent(QCloseEvent *e)
 {
-    FormClose();
+    try {
+        FormClose();
+    } catch (...) {
+        // A text that could not be saved keeps the window open, with the
+        // text in it; a window place that could not be written does not.
+        if (m_closed)
+            e->accept();
+        else
+            e->ignore();
+        throw;
+    }
     e->accept();
 }
 
@@ -315,8 +327,21 @@ void TDiary::FormClose()
 {
     if (m_closed)
         return;
-    m_closed = true;
-    {
+    // Every step runs, also when one before it failed: a settings file that
+    // cannot be written must not cost the entry or the notes. The first
+    // error passes on afterwards.
+    std::exception_ptr firstError;
+    auto attempt = [&firstError](const std::function<void()> &step) {
+        try {
+            step();
+            return true;
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+            return false;
+        }
+    };
+    attempt([this] {
         SettingsFile settings(m_state.AppDir);
         settings.file().BeginBatch();
         settings.write(PosX, x());
@@ -326,9 +351,20 @@ void TDiary::FormClose()
         settings.write(Build, 1);
         EditorFormat::SaveDefaultFont(settings, m_state.DefaultAttributes);
         settings.file().CommitBatch();
+    });
+    Page *current = pageAt(PageControl1->currentIndex());
+    bool textsSaved = attempt([this] { PageDiary->saveOnClose(); });
+    if (current)
+        textsSaved = attempt([current] { current->saveOpenStore(); }) && textsSaved;
+    // A close that could not save the user's text is refused (closeEvent),
+    // and the next close tries again.
+    if (textsSaved) {
+        if (current)
+            attempt([this, current] { finishLeaving(current); });
+        m_closed = true;
     }
-    PageDiary->saveOnClose();
-    PageControl1Changing(pageAt(PageControl1->currentIndex()));
+    if (firstError)
+        std::rethrow_exception(firstError);
 }
 
 Page *TDiary::pageAt(int index) const
@@ -338,10 +374,23 @@ Page *TDiary::pageAt(int index) const
 
 void TDiary::onCurrentPageChanged(int index)
 {
-    Page *leaving = pageAt(m_currentPage);
+    const int left = m_currentPage;
+    Page *leaving = pageAt(left);
     m_currentPage = index;
-    if (leaving)
-        PageControl1Changing(leaving);
+    if (leaving) {
+        try {
+            PageControl1Changing(leaving);
+        } catch (...) {
+            // The page whose text could not be saved comes back to the front
+            // with its text, which a later entry would load over; the user
+            // can try again once the cause is gone.
+            const bool blocked = PageControl1->blockSignals(true);
+            PageControl1->setCurrentIndex(left);
+            PageControl1->blockSignals(blocked);
+            m_currentPage = left;
+            throw;
+        }
+    }
     if (Page *entered = pageAt(index))
         PageControl1Change(entered);
 }
@@ -349,6 +398,11 @@ void TDiary::onCurrentPageChanged(int index)
 void TDiary::PageControl1Changing(Page *leaving)
 {
     leaving->saveOpenStore();
+    finishLeaving(leaving);
+}
+
+void TDiary::finishLeaving(Page *leaving)
+{
     if (leaving->objectName() == QLatin1String("PageFind"))
         setFormattingEnabled(true);
     leaving->leavePage();

@@ -32,7 +32,10 @@ public:
     void FormCreate();
     // Every activation of the window; the first one finishes the set-up.
     void FormActivate();
-    // Saves the window's place, the open entry and the open page.
+    // Saves the window's place, the open entry and the open page, each also
+    // when a step before it failed; the first error passes on afterwards.
+    // When the entry or the open page's text could not be saved, the window
+    // stays open (closeEvent refuses the close) and the next close runs again.
     void FormClose();
 
     // PageHost
@@ -91,7 +94,11 @@ private:
     // activation ends by printing "dayvane-ready VmRSS <kB> VmHWM <kB>" to
     // standard output and closing the window (start-up measurements).
     void reportStartAndQuit();
+    // The page-leave step. When it fails (a text that cannot be saved), a
+    // page change by the user is undone: the page stays in front.
     void PageControl1Changing(Page *leaving);
+    // The leave step without the saving of the page's text.
+    void finishLeaving(Page *leaving);
     void PageControl1Change(Page *entered);
     void onCurrentPageChanged(int index);
     Page *pageAt(int index) const;

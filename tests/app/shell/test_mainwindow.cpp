@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +20,9 @@
 #include "DataFile.h"
 #include "DiaryPage.h"
 #include "ErrorBox.h"
+#include "MonthFile.h"
+#include "OrganizerStore.h"
+#include "RtfCodec.h"
 #include "Settings.h"
 #include "calform.h"
 
@@ -205,6 +211,102 @@ private slots:
         const QStringList lines = logLines();
         QCOMPARE(lines.count(QStringLiteral("AboutBox - Construct")), 1);
         QCOMPARE(lines.count(QStringLiteral("AboutBox - FormActivate")), 2);
+    }
+
+    // The notes cannot be saved when the user leaves their page: the page
+    // stays in front with the text, the to-do list of the page the user
+    // clicked is not touched, and the notes are saved once the file can be
+    // written again.
+    void pageWhoseTextCannotBeSavedIsNotLeft()
+    {
+        QStringList shown;
+        ErrorBox::setSink([&shown](const QString &message) { shown << message; });
+        {
+            QDir().mkpath(appDir() + "DATA1");
+            QTextDocument doc;
+            doc.setPlainText(QStringLiteral("buy milk"));
+            OrganizerStore(appDir() + "DATA1/", {}).writeText("ToDo", saveRtf(doc), 8);
+        }
+        TDiary diary({});
+        diary.FormCreate();
+        diary.show();
+        QTabBar *tabs = diary.PageControl1->tabBar();
+        auto clickTab = [tabs](int index) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center()); };
+        clickTab(2);
+        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageNotes);
+        auto *memo3 = diary.PageNotes->findChild<QTextEdit *>("Memo3");
+        QTest::keyClicks(memo3, "unsaved notes");
+
+        diary.state().DataKey = "not the key";
+        clickTab(1);
+        const QWidget *pageAfterError = diary.PageControl1->currentWidget();
+        diary.state().DataKey = {};
+        clickTab(0);
+        ErrorBox::setSink({});
+
+        QCOMPARE(shown, QStringList{"Invalid password."});
+        OrganizerStore store(appDir() + "DATA1/", {});
+        QCOMPARE(rtfPlainText(store.text("ToDo")), QStringLiteral("buy milk"));
+        QCOMPARE(rtfPlainText(store.text("Notes")), QStringLiteral("unsaved notes"));
+        QCOMPARE(pageAfterError, diary.PageNotes);
+        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageDiary);
+    }
+
+    // Closing saves the entry and the open page's text also when the window's
+    // place cannot be written; the window then closes with the error shown.
+    void closeSavesTheTextsWhenTheSettingsCannotBeWritten()
+    {
+        TDiary diary({QStringLiteral("03052001")});
+        diary.FormCreate();
+        diary.show();
+        QTRY_VERIFY(!diary.state().FirstActivation);
+        QStringList shown;
+        ErrorBox::setSink([&shown](const QString &message) { shown << message; });
+        QTest::keyClicks(diary.PageDiary->Memo1, "the entry");
+        diary.PageControl1->setCurrentWidget(diary.PageNotes);
+        QTest::keyClicks(diary.PageNotes->findChild<QTextEdit *>("Memo3"), "the notes");
+        const QString settings = SettingsFile::path(appDir());
+        QVERIFY(QFile::rename(settings, settings + ".away"));
+        QVERIFY(QDir().mkdir(settings));
+
+        diary.close();
+        ErrorBox::setSink({});
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!diary.isVisible());
+        MonthFile month(appDir() + "DATA1/", 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
+        QCOMPARE(rtfPlainText(month.journal(5)), QStringLiteral("the entry"));
+        QCOMPARE(rtfPlainText(OrganizerStore(appDir() + "DATA1/", {}).text("Notes")), QStringLiteral("the notes"));
+    }
+
+    // A close that cannot save the user's text is refused: the window stays
+    // open with the text, and the next close saves it.
+    void closeWaitsUntilTheTextCanBeSaved()
+    {
+        {
+            QDir().mkpath(appDir() + "DATA1");
+            OrganizerStore(appDir() + "DATA1/", {}).writeCell(0, 1, "cell");
+        }
+        TDiary diary({QStringLiteral("03052001")});
+        diary.FormCreate();
+        diary.show();
+        QTRY_VERIFY(!diary.state().FirstActivation);
+        QStringList shown;
+        ErrorBox::setSink([&shown](const QString &message) { shown << message; });
+        diary.PageControl1->setCurrentWidget(diary.PageNotes);
+        auto *memo3 = diary.PageNotes->findChild<QTextEdit *>("Memo3");
+        QTest::keyClicks(memo3, "the notes");
+
+        diary.state().DataKey = "not the key";
+        QVERIFY(!diary.close());
+        QCOMPARE(shown, QStringList{"Invalid password."});
+        QVERIFY(diary.isVisible());
+        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageNotes);
+        QCOMPARE(memo3->toPlainText(), QStringLiteral("the notes"));
+
+        diary.state().DataKey = {};
+        QVERIFY(diary.close());
+        ErrorBox::setSink({});
+        QCOMPARE(rtfPlainText(OrganizerStore(appDir() + "DATA1/", {}).text("Notes")), QStringLiteral("the notes"));
     }
 
     void uncaughtErrorsReachTheErrorBox()
