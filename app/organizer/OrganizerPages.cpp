@@ -78,19 +78,31 @@ protected:
 
 void StoreTexts::LoadStore(const QString &ident, QTextEdit *edit)
 {
+    // Read-only until the text is in: an edit whose load fails holds nothing
+    // that may be saved over the stored text.
+    edit->setReadOnly(true);
     edit->clear();
     edit->setAlignment(Qt::AlignLeft);
     const AppState &state = m_host.state();
-    OrganizerStore store(state.dataDir(), state.DataKey);
-    if (!store.hasText(ident))
-        return; // the edit stays empty, and counts as changed
-    loadRtf(*edit->document(), store.text(ident));
-    edit->moveCursor(QTextCursor::End);
-    StoreModified = false;
+    try {
+        OrganizerStore store(state.dataDir(), state.DataKey);
+        if (store.hasText(ident)) {
+            loadRtf(*edit->document(), store.text(ident));
+            edit->moveCursor(QTextCursor::End);
+            StoreModified = false;
+        }
+        // else the edit stays empty, and counts as changed
+    } catch (...) {
+        StoreModified = false;
+        throw;
+    }
+    edit->setReadOnly(false);
 }
 
 void StoreTexts::SaveStore(const QString &ident, QTextEdit *edit, bool force)
 {
+    if (edit->isReadOnly())
+        return; // its text was never loaded
     if (!force && !StoreModified)
         return;
     StoreModified = false;
@@ -213,6 +225,7 @@ TOrganizerPage::TOrganizerPage(PageHost &host, QWidget *parent)
     rightLayout->setSpacing(0);
     Memo4 = new QTextEdit(right);
     Memo4->setObjectName(QStringLiteral("Memo4"));
+    Memo4->setReadOnly(true); // until the to-do list is loaded
     rightLayout->addWidget(Memo4, 1);
     ToDoCaption = captionBar(QStringLiteral("檢視清單"), right);
     ToDoCaption->setObjectName(QStringLiteral("ToDoCaption"));
@@ -237,6 +250,8 @@ void TOrganizerPage::enterPage()
 void TOrganizerPage::saveOpenStore()
 {
     StringGrid1->commitOpenEditor();
+    if (m_gridUnsaved)
+        SavePasswordGrid();
     m_texts->SaveStore(QLatin1String(kToDo), Memo4, false);
 }
 
@@ -262,13 +277,26 @@ void TOrganizerPage::SavePasswordGrid()
     const AppState &state = m_host.state();
     OrganizerStore store(state.dataDir(), state.DataKey);
     store.writeGrid([this](int column, int row) { return StringGrid1->cellText(column, row); });
+    m_gridUnsaved = false;
 }
 
 void TOrganizerPage::StringGrid1SetEditText(int column, int row, const QString &value)
 {
-    const AppState &state = m_host.state();
-    OrganizerStore store(state.dataDir(), state.DataKey);
-    store.writeCell(column, row, value);
+    // After a cell that could not be written, the whole grid goes, so that
+    // cell is written too.
+    if (m_gridUnsaved) {
+        SavePasswordGrid();
+        return;
+    }
+    try {
+        const AppState &state = m_host.state();
+        OrganizerStore store(state.dataDir(), state.DataKey);
+        store.writeCell(column, row, value);
+    } catch (...) {
+        // Only a grid that was read whole may be written whole.
+        m_gridUnsaved = GridLoaded;
+        throw;
+    }
 }
 
 void TOrganizerPage::setPasswordsShown(bool shown)
@@ -298,6 +326,7 @@ TNotesPage::TNotesPage(PageHost &host, StoreTexts &texts, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     Memo3 = new QTextEdit(this);
     Memo3->setObjectName(QStringLiteral("Memo3"));
+    Memo3->setReadOnly(true); // until the notes are loaded
     layout->addWidget(Memo3);
     m_host.attachEditor(Memo3, EditorRole::Editor);
     connect(Memo3, &QTextEdit::textChanged, this, [this] { m_texts.Memo3Change(); });

@@ -33,11 +33,14 @@ public:
 
     // Fills edit from the "Store" record ident: cleared and left-aligned
     // first (which counts as a change), then loaded with the caret at the end
-    // and StoreModified cleared, when the record exists.
+    // and StoreModified cleared, when the record exists. The edit is
+    // read-only until the load is through; a load that fails leaves it so,
+    // with StoreModified cleared.
     void LoadStore(const QString &ident, QTextEdit *edit);
     // Writes edit as the "Store" and "Size" records of ident, or deletes both
-    // when the edit is empty; only when StoreModified is set, unless force.
-    // A save that fails leaves StoreModified set, so the next leave retries.
+    // when the edit is empty; only when StoreModified is set, unless force,
+    // and never from a read-only edit (its text was not loaded). A save that
+    // fails leaves StoreModified set, so the next leave retries.
     void SaveStore(const QString &ident, QTextEdit *edit, bool force);
     // The change handler of Memo3 and Memo4.
     void Memo3Change() { StoreModified = true; }
@@ -73,14 +76,18 @@ public:
 
     // ActiveEditor := Memo4; the grid (once); the to-do list; focus to Memo4.
     void enterPage() override;
-    // An open cell edit is handed over; the to-do list is saved when changed.
+    // An open cell edit is handed over; a grid with a cell that could not be
+    // written is saved whole; the to-do list is saved when changed.
     void saveOpenStore() override;
     // The password column is masked again.
     void leavePage() override;
 
     void LoadPasswordGrid();
+    // Writes every cell of the grid as one atomic change.
     void SavePasswordGrid();
     // The grid hands over an edited cell: its text goes to the file at once.
+    // When that fails the cell stays in the grid only; the next cell handed
+    // over, or leaving the page, then saves the whole grid.
     void StringGrid1SetEditText(int column, int row, const QString &value);
 
     // Shows or masks the password column.
@@ -105,6 +112,7 @@ public:
 private:
     std::unique_ptr<StoreTexts> m_texts;
     PasswordCellDelegate *m_delegate = nullptr;
+    bool m_gridUnsaved = false; // a cell edit could not be written
 };
 
 class TNotesPage : public Page {

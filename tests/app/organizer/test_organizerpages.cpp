@@ -314,6 +314,71 @@ private slots:
         QCOMPARE(organizer()->Memo4->toPlainText(), QStringLiteral("buy milk"));
     }
 
+    // A text that cannot be loaded when its page is entered (the file cannot
+    // be opened for a while, here a folder in its place): the edit stays
+    // empty and takes no typing, and leaving the page neither deletes nor
+    // replaces the stored text.
+    void failedLoadNeverReplacesTheStoredText_data()
+    {
+        QTest::addColumn<bool>("notesPage");
+        QTest::newRow("notes") << true;
+        QTest::newRow("to-do list") << false;
+    }
+
+    void failedLoadNeverReplacesTheStoredText()
+    {
+        QFETCH(bool, notesPage);
+        const QString ident = notesPage ? QStringLiteral("Notes") : QStringLiteral("ToDo");
+        Page *page = notesPage ? static_cast<Page *>(notes()) : organizer();
+        QTextEdit *edit = notesPage ? notes()->Memo3 : organizer()->Memo4;
+        OrganizerStore(dataDir(), m_host->appState.DataKey).writeText(ident, "{\\rtf1\\ansi as stored\\par}", 9);
+        QVERIFY(QFile::rename(storeFile(), storeFile() + ".away"));
+        QVERIFY(QDir().mkdir(storeFile()));
+        QVERIFY_THROWS_EXCEPTION(EFileError, page->enterPage());
+        QVERIFY(QDir().rmdir(storeFile()));
+        QVERIFY(QFile::rename(storeFile() + ".away", storeFile()));
+
+        QTest::keyClicks(edit, "typed after the error");
+        page->saveOpenStore();
+        page->leavePage();
+        QCOMPARE(rtfPlainText(OrganizerStore(dataDir(), m_host->appState.DataKey).text(ident)),
+                 QStringLiteral("as stored"));
+        QCOMPARE(edit->toPlainText(), QString());
+
+        page->enterPage();
+        QCOMPARE(edit->toPlainText(), QStringLiteral("as stored"));
+        QTest::keyClicks(edit, ", and more");
+        page->saveOpenStore();
+        QCOMPARE(rtfPlainText(OrganizerStore(dataDir(), m_host->appState.DataKey).text(ident)),
+                 QStringLiteral("as stored, and more"));
+    }
+
+    // A grid cell that cannot be written stays in the grid and reaches the
+    // file with the next cell handed over, or when the page is left.
+    void failedCellWriteIsWrittenLater()
+    {
+        QStringList errors;
+        ErrorBox::setSink([&](const QString &m) { errors << m; });
+        const QByteArray key = m_host->appState.DataKey;
+        OrganizerStore(dataDir(), key).writeCell(0, 1, "x");
+        organizer()->enterPage();
+
+        m_host->appState.DataKey = "wrong";
+        typeCell(0, 2, "first");
+        m_host->appState.DataKey = key;
+        organizer()->saveOpenStore();
+        QCOMPARE(storedCell(0, 2), QByteArray("first"));
+
+        m_host->appState.DataKey = "wrong";
+        typeCell(1, 2, "second");
+        m_host->appState.DataKey = key;
+        typeCell(2, 2, "third");
+        QCOMPARE(storedCell(1, 2), QByteArray("second"));
+        QCOMPARE(storedCell(2, 2), QByteArray("third"));
+        QCOMPARE(storedCell(0, 1), QByteArray("x"));
+        QCOMPARE(errors.size(), 2);
+    }
+
     // A save that fails is tried again at the next leave.
     void failedSaveIsRetried()
     {
