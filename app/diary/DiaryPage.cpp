@@ -355,12 +355,12 @@ void DiaryPage::SaveEntry(int month, int day, int year)
     const int length = entryTextLength(document);
     if (length == 0 && CurrentIcon < 1) {
         file.removeEntry(day);
-        return;
+    } else {
+        RtfWriteOptions options;
+        options.codePage = kEntryCodePage;
+        file.writeEntry(day, saveRtf(document, options), CurrentIcon, length);
     }
-    RtfWriteOptions options;
-    options.codePage = kEntryCodePage;
-    file.writeEntry(day, saveRtf(document, options), CurrentIcon, length);
-    // The entry is already safe from a crash of the program (the file is
+    // The change is already safe from a crash of the program (the file is
     // replaced atomically); the wait for the disk happens off the user's path.
     file.flushInBackground();
 }

@@ -117,6 +117,9 @@ void StoreTexts::SaveStore(const QString &ident, QTextEdit *edit, bool force)
         } else {
             store.removeText(ident);
         }
+        // Safe from a crash of the program already (the file is replaced
+        // atomically); the wait for the disk happens off the user's path.
+        store.flushInBackground();
     } catch (...) {
         StoreModified = true; // still unsaved: the next leave tries again
         throw;
@@ -277,6 +280,7 @@ void TOrganizerPage::SavePasswordGrid()
     const AppState &state = m_host.state();
     OrganizerStore store(state.dataDir(), state.DataKey);
     store.writeGrid([this](int column, int row) { return StringGrid1->cellText(column, row); });
+    store.flushInBackground();
     m_gridUnsaved = false;
 }
 
@@ -292,6 +296,7 @@ void TOrganizerPage::StringGrid1SetEditText(int column, int row, const QString &
         const AppState &state = m_host.state();
         OrganizerStore store(state.dataDir(), state.DataKey);
         store.writeCell(column, row, value);
+        store.flushInBackground();
     } catch (...) {
         // Only a grid that was read whole may be written whole.
         m_gridUnsaved = GridLoaded;

@@ -70,6 +70,10 @@ public:
         }
     }
 
+    // Makes what was written reach the disk without making the caller wait
+    // (BackgroundSync.h; the program drains the worker before it ends).
+    void flushInBackground() { m_file.FlushInBackground(); }
+
     TDataFile &file() { return m_file; }
 
 private:

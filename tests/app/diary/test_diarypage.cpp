@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "AppDir.h"
+#include "BackgroundSync.h"
 #include "Clock.h"
 #include "DataFile.h"
 #include "DayIcons.h"
@@ -30,6 +31,7 @@
 #include "SetupPage.h"
 #include "StringsCalendar.h"
 #include "calform.h"
+#include "../../recordstore/SyncProbe.h"
 
 namespace {
 
@@ -606,6 +608,27 @@ private slots:
         f.clickDay(7);
         QCOMPARE(rtfPlainText(f.month(3, 2001).journal(5)), QStringLiteral("the fifth"));
         QCOMPARE(rtfPlainText(f.month(3, 2001).journal(6)), QStringLiteral("the sixth as stored"));
+    }
+
+    // A saved entry reaches the disk (off the user's path), and so does the
+    // removal of an emptied one.
+    void savesAndRemovalsReachTheDisk()
+    {
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        const QString path = MonthFiles::fileName(f.host.appState.dataDir(), 3, 2001);
+        SyncProbe::clear();
+        f.type(QStringLiteral("written"));
+        f.clickDay(6);
+        BackgroundSync::waitForAll();
+        QVERIFY(SyncProbe::wasSynced(path));
+
+        f.clickDay(5);
+        SyncProbe::clear();
+        f.clearEditor();
+        f.clickDay(6);
+        BackgroundSync::waitForAll();
+        QVERIFY(!f.month(3, 2001).hasEntry(5));
+        QVERIFY(SyncProbe::wasSynced(path));
     }
 
     void scrambledWithTheDataKey()

@@ -13,12 +13,14 @@
 
 #include <sys/stat.h>
 
+#include "BackgroundSync.h"
 #include "DataFile.h"
 #include "ErrorBox.h"
 #include "OrganizerPages.h"
 #include "OrganizerStore.h"
 #include "PasswordTransform.h"
 #include "RtfCodec.h"
+#include "../../recordstore/SyncProbe.h"
 
 namespace {
 
@@ -377,6 +379,34 @@ private slots:
         QCOMPARE(storedCell(2, 2), QByteArray("third"));
         QCOMPARE(storedCell(0, 1), QByteArray("x"));
         QCOMPARE(errors.size(), 2);
+    }
+
+    // Every save of the notes, the to-do list and the grid reaches the disk
+    // (off the user's path), removals included.
+    void savesReachTheDisk()
+    {
+        auto reachesTheDisk = [this](const std::function<void()> &save) {
+            SyncProbe::clear();
+            save();
+            BackgroundSync::waitForAll();
+            return SyncProbe::wasSynced(storeFile());
+        };
+        notes()->enterPage();
+        QVERIFY(reachesTheDisk([this] {
+            QTest::keyClicks(notes()->Memo3, "note");
+            notes()->saveOpenStore();
+        }));
+        QVERIFY(reachesTheDisk([this] {
+            notes()->Memo3->clear();
+            notes()->saveOpenStore();
+        }));
+        organizer()->enterPage();
+        QVERIFY(reachesTheDisk([this] {
+            QTest::keyClicks(organizer()->Memo4, "to do");
+            organizer()->saveOpenStore();
+        }));
+        QVERIFY(reachesTheDisk([this] { typeCell(0, 3, "cell"); }));
+        QVERIFY(reachesTheDisk([this] { organizer()->SavePasswordGrid(); }));
     }
 
     // A save that fails is tried again at the next leave.
