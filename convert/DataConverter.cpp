@@ -135,6 +135,7 @@ DataConverter::Outcome DataConverter::convert(const QString &typedPassword)
 
     SettingsFile settings(m_appDir);
     settings.write(SettingsKeys::Handle, newKey);
+    settings.file().Flush();
     return m_report.stopped ? Outcome::Stopped : Outcome::Converted;
 }
 
@@ -194,6 +195,10 @@ void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath,
         file.RollbackBatch();
         throw;
     }
+    // The month is on the disk before the next one is begun, and so before
+    // the password record is written: a power cut never leaves a password
+    // record that stands for months the disk does not hold.
+    file.Flush();
     if (carried == 0) {
         // Nothing was written, so the record store never looked at the file's
         // key. A file of another key (entries made under another password)

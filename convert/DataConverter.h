@@ -23,9 +23,10 @@
 // a file, even when nothing is carried into it.
 //
 // Each month file is written as one atomic replacement, so a failure or a stop
-// leaves every month either wholly converted or as it was. The password record
-// is written last, after every month; a record-store error stops the run and
-// leaves it unwritten. A requested stop ends the run after the current month
+// leaves every month either wholly converted or as it was, and is synced to the
+// disk before the next month. The password record is written last, after every
+// month, and synced too; a record-store error stops the run and leaves it
+// unwritten. A requested stop ends the run after the current month
 // and still writes the password record, so the months written so far open in
 // the application with the password that keyed them.
 

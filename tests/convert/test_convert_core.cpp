@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -21,6 +22,7 @@
 #include "PasswordTransform.h"
 #include "RtfCodec.h"
 #include "Settings.h"
+#include "../recordstore/SyncProbe.h"
 
 using namespace OldFixture;
 using OldScramble::DescrambleText;
@@ -517,6 +519,28 @@ TEST_F(ConversionTest, ASecondRunCannotStartWhileOneRunsAndAStopEndsAfterTheMont
     converter.dayStarted = nullptr;
     EXPECT_EQ(converter.convert(QString()), DataConverter::Outcome::Converted);
     EXPECT_EQ(monthFilesIn(m_appDir).size(), 120);
+}
+
+// A converted month and the password record reach the disk before the run
+// reports success, every month before the password record.
+TEST_F(ConversionTest, MonthsAndThePasswordRecordReachTheDiskMonthsFirst)
+{
+    writeMonth(m_appDir, 3, 1999, {{5, 1, std::nullopt, {"March"}}});
+    writeMonth(m_appDir, 4, 2003, {{6, 1, std::nullopt, {"April"}}});
+    SyncProbe::clear();
+    ASSERT_EQ(convert(QString()), DataConverter::Outcome::Converted);
+
+    const QStringList synced = SyncProbe::synced();
+    auto lastSync = [&synced](const QString &path) {
+        return synced.lastIndexOf(QFileInfo(path).canonicalFilePath());
+    };
+    const qsizetype march = lastSync(m_appDir + "DATA1/DIARY031999.DAT");
+    const qsizetype april = lastSync(m_appDir + "DATA1/DIARY042003.DAT");
+    const qsizetype settings = lastSync(SettingsFile::path(m_appDir));
+    EXPECT_GE(march, 0);
+    EXPECT_GE(april, 0);
+    EXPECT_GT(settings, march);
+    EXPECT_GT(settings, april);
 }
 
 int main(int argc, char **argv)
