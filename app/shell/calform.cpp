@@ -115,8 +115,12 @@ void TDiary::createPages()
     PageFind = new FindPage(*this, *search);
     PageSetup = new SetupPage(*this);
     PageSetup->setGroup(SetupPage::Slot::Icons, PageDiary->createIconGroup());
-    PageSetup->setGroup(SetupPage::Slot::Password,
-                        new TPasswordGroup(*this, [this](bool locked) { lockForPass(locked); }));
+    auto *passwordGroup = new TPasswordGroup(*this, [this](bool locked) { lockForPass(locked); });
+    PageSetup->setGroup(SetupPage::Slot::Password, passwordGroup);
+    // A Find or report run reads the data files with the key it started with
+    // and lets the window run meanwhile: the password cannot change under it.
+    connect(search, &SearchSession::runningChanged, passwordGroup->OKBtn,
+            [button = passwordGroup->OKBtn](bool running) { button->setEnabled(!running); });
     PageSetup->setGroup(SetupPage::Slot::Options,
                         new OptionsGroup(m_state, [this](bool on) { PageDiary->setHiliteCell(on); }));
     PageSetup->setGroup(SetupPage::Slot::SpecialDays, new SpecialDaysGroup);

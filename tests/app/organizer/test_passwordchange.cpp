@@ -4,6 +4,7 @@
 // routine with its password gate.
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,9 +24,12 @@
 #include "EnterPswd.h"
 #include "EntryRoutine.h"
 #include "ErrorBox.h"
+#include "FindPage.h"
 #include "OrganizerPages.h"
 #include "PasswordGroup.h"
 #include "RekeyFixture.h"
+#include "ReportPage.h"
+#include "RichEditRawRtf.h"
 #include "RtfCodec.h"
 #include "SetupPage.h"
 #include "calform.h"
@@ -312,6 +316,50 @@ private slots:
         TPasswordGroup *group = groupOf(*diary);
         QVERIFY(!group->ConvertProgress->isVisible());
         QVERIFY(diary->PageControl1->tabBar()->isEnabled());
+    }
+
+    // A Find and a report build read the data files with the key they started
+    // with and let the window run meanwhile: the password cannot be changed
+    // under them, and they end with what they found.
+    void noChangeWhileASearchRuns_data()
+    {
+        QTest::addColumn<bool>("report");
+        QTest::newRow("Find") << false;
+        QTest::newRow("report") << true;
+    }
+
+    void noChangeWhileASearchRuns()
+    {
+        QFETCH(bool, report);
+        writeData("old");
+        auto diary = openWindow("old");
+        auto *find = qobject_cast<FindPage *>(diary->PageFind);
+        auto *reportPage = qobject_cast<ReportPage *>(diary->PageReport);
+        QVERIFY(find && reportPage);
+        diary->PageControl1->setCurrentWidget(report ? diary->PageReport : diary->PageFind);
+        const QDate first(1995, 1, 1);
+        (report ? reportPage->FromDate : find->FindFromDate)->setDate(first);
+        (report ? reportPage->ToDate : find->FindToDate)->setDate(kToday);
+        find->Phrase->setText(kEntryText);
+        bool applied = false;
+        QTimer::singleShot(0, diary.get(), [&] {
+            apply(*diary, "new");
+            applied = true;
+        });
+        QTest::mouseClick(report ? reportPage->Button10 : find->FindBtn, Qt::LeftButton);
+        QVERIFY(applied);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QCOMPARE(diary->state().DataKey, keyOf("old"));
+        QCOMPARE(handle(appDir()), keyOf("old"));
+        if (report)
+            QVERIFY(reportPage->ReportView->toPlainText().contains(kEntryText));
+        else
+            QCOMPARE(find->FndEdit->toPlainText(), kEntryText);
+
+        // Once it is through, the change goes ahead.
+        apply(*diary, "new");
+        QCOMPARE(diary->state().DataKey, keyOf("new"));
+        QVERIFY(m_errors.isEmpty());
     }
 
     // Closing the window while the pass runs waits for its end.
