@@ -417,10 +417,22 @@ void DiaryPage::stepFailedAfterSave()
 {
     // The edit was stored before the error, so it counts as unchanged. The
     // editor may still hold that entry while CurrentDate already names another
-    // day: it then takes no typing until a day is loaded again.
+    // day: it then takes no typing until a day is loaded again. The month,
+    // year and status line may still show the day before.
     EntryModified = false;
     if (!(m_editorDate == CurrentDate))
         setEditorDate({});
+    showCalendarMonthAndYear();
+}
+
+void DiaryPage::showCalendarMonthAndYear()
+{
+    // The month box, the year label and the status line name the calendar's
+    // date, which the month steps compare with, also after a step that
+    // stopped half-way.
+    MonthCombo->setCurrentIndex(Cal->GetDateElement(2) - 1);
+    YearLabel->setText(QString::number(Cal->GetDateElement(1)));
+    m_host.ShowStatus(QString());
 }
 
 MonthFile &DiaryPage::displayedMonthFile(std::unique_ptr<MonthFile> &own)
@@ -527,6 +539,9 @@ void DiaryPage::CalClick()
 
 void DiaryPage::MonthComboChange()
 {
+    // The user's choice is in the box already; when a step fails it shows
+    // the calendar's month again.
+    OnError failed([this] { showCalendarMonthAndYear(); });
     SaveEntry(CurrentDate);
     Cal->SetDateElement(2, MonthCombo->currentIndex() + 1);
     CalMonthChange(Cal->GetDateElement(2));

@@ -163,6 +163,7 @@ private:
     MonthFile &displayedMonthFile(std::unique_ptr<MonthFile> &own);
     void setEditorDate(const DiaryDate &date);
     void stepFailedAfterSave();
+    void showCalendarMonthAndYear();
 
     MonthFile *m_openMonth = nullptr; // held by RefreshMonthMarks while it runs
     // The day whose entry Memo1 holds, set by a load into Memo1 that went

@@ -610,6 +610,39 @@ private slots:
         QCOMPARE(rtfPlainText(f.month(3, 2001).journal(6)), QStringLiteral("the sixth as stored"));
     }
 
+    // A step that fails leaves the month box, the year label and the status
+    // line showing the calendar's date.
+    void failedStepLeavesTheCalendarsMonthAndYearShown_data()
+    {
+        QTest::addColumn<bool>("monthBox"); // else the next-year button
+        QTest::addColumn<QDate>("shown");
+        QTest::newRow("month box, the entry cannot be saved") << true << QDate(2001, 3, 5);
+        QTest::newRow("next year, its month cannot be read") << false << QDate(2002, 3, 5);
+    }
+
+    void failedStepLeavesTheCalendarsMonthAndYearShown()
+    {
+        QFETCH(bool, monthBox);
+        QFETCH(QDate, shown);
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        f.type(QStringLiteral("typed"));
+        const QString path = MonthFiles::fileName(f.host.appState.dataDir(), 3, shown.year());
+        QFile::rename(path, path + ".away");
+        QVERIFY(QDir().mkdir(path));
+        if (monthBox) {
+            f.p().MonthCombo->setCurrentIndex(4); // the user picks "五月"
+            QVERIFY_THROWS_EXCEPTION(EFileError, f.p().MonthComboChange());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(EFileError, f.p().Button4Click());
+        }
+        QVERIFY(QDir().rmdir(path));
+        QFile::rename(path + ".away", path);
+        QCOMPARE(f.shown(), shown);
+        QCOMPARE(f.p().MonthCombo->currentIndex(), shown.month() - 1);
+        QCOMPARE(f.p().YearLabel->text(), QString::number(shown.year()));
+        QCOMPARE(f.host.status, QStringLiteral("  三月 5, %1").arg(shown.year()));
+    }
+
     // A saved entry reaches the disk (off the user's path), and so does the
     // removal of an emptied one.
     void savesAndRemovalsReachTheDisk()
