@@ -16,8 +16,8 @@
 // Month files (MonthFile.h): SaveEntry writes the editor as a day's three
 // records ("Journal" = the RTF of Memo1's document, "Icon" = CurrentIcon,
 // "Size" = its text length) in one atomic change, or removes the entry when
-// the editor is empty and no icon is chosen, and flushes either; LoadEntry puts a
-// day's entry into a rich edit; RefreshMonthMarks gives every day of the
+// the editor is empty and no icon is chosen, and flushes either; LoadEntry
+// puts a day's entry into a rich edit; RefreshMonthMarks gives every day of the
 // displayed month its stars and icon. Nothing is read or written before the
 // main window's creation finished (DiaryReady), and no marks are made before
 // its first activation finished (FirstActivation).
