@@ -142,7 +142,7 @@ DataConverter::Outcome DataConverter::convert(const QString &typedPassword)
 void DataConverter::ConvertAllMonths(const QByteArray &newKey, const QByteArray &lineKey)
 {
     const QString dataDir = MonthFiles::dataDir(m_appDir);
-    QDir().mkpath(dataDir); // a failure shows as the first month file's own error
+    AppDirectory::ensurePrivateDir(dataDir); // a failure shows as the first month file's own error
 
     const OldArchive archive(m_appDir);
     m_report.dataFolderFound = !archive.folder().isEmpty();

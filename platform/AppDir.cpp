@@ -65,6 +65,16 @@ bool ensureExists(const QString &appDir)
     return QDir().mkpath(appDir);
 }
 
+bool ensurePrivateDir(const QString &dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
 void installShippedFiles(const QString &appDir)
 {
     // The shipped copies are compiled into the programs as resources.

@@ -17,6 +17,11 @@ QString resolve(const QString &programDir);
 // Creates the directory when missing; returns false when it cannot be made.
 bool ensureExists(const QString &appDir);
 
+// Creates the data folder (DATA1) when missing, readable by its owner only:
+// it holds the diary, the organizer's passwords and the keyed files. An
+// existing folder is left as it is. Returns false when it cannot be made.
+bool ensurePrivateDir(const QString &dir);
+
 // Puts the shipped icon pictures (Images/) and sayings (TAGS.DAT) into appDir
 // whenever they are missing there. Existing files are never overwritten, so a
 // user's own pictures and sayings stay.

@@ -271,7 +271,9 @@ struct TDataFile::Impl {
                 scanned = false;
                 return;
             }
-            file = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            // Record files hold the diary, the organizer's passwords and the
+            // stored key: readable by their owner only.
+            file = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (file < 0)
                 fail(QStringLiteral("Cannot create"), errno);
         } else if (file < 0) {

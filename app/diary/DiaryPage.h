@@ -72,6 +72,9 @@ public:
     // Entering the page: the entry is saved under the calendar's date and
     // Memo1 becomes the toolbar's editor, with the focus.
     void enterPage() override;
+    // Leaving the page: the entry is saved under CurrentDate, so Find and the
+    // reports see what was just typed and nothing waits unsaved meanwhile.
+    void leavePage() override { SaveEntry(CurrentDate); }
     // Alt with an arrow key, on any page: Left/Right one day back or on,
     // Up/Down the next or previous month. Returns true when the key was used.
     bool FormKeyUp(int key, Qt::KeyboardModifiers modifiers);

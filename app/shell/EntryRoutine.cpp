@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -11,6 +13,7 @@
 #include "EnterPswd.h"
 #include "ErrorBox.h"
 #include "PasswordGroup.h"
+#include "QuitSignals.h"
 #include "calform.h"
 
 namespace {
@@ -50,6 +53,18 @@ int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
         // changes "Handle", so the password the gate has just checked opens
         // the data afterwards either way.
         finishInterruptedPasswordChange(*diary);
+        // A quit that does not come through the window — a termination
+        // signal, the end of the session — still saves what the user wrote.
+        quitOnTerminationSignals(diary.get());
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, diary.get(), [&diary] {
+            try {
+                diary->FormClose();
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "dayvane: %s\n", error.what()); // no event loop left to show it
+            }
+        });
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, diary.get(),
+                         [&diary](QSessionManager &) { diary->saveForSessionEnd(); });
         diary->show();
         if (hooks.windowShown)
             QTimer::singleShot(0, diary.get(), [&] { hooks.windowShown(*diary); });

@@ -141,7 +141,9 @@ void TDiary::createPages()
 void TDiary::FormCreate()
 {
     LogMessage("Diary - FormCreate");
-    QDir().mkpath(m_state.dataDir()); // an existing folder or a failure is not reported here
+    // An existing folder or a failure is not reported here; a missing folder
+    // shows as the first data file's own error.
+    AppDirectory::ensurePrivateDir(m_state.dataDir());
 
     qint32 x, y, w, h;
     {
@@ -369,6 +371,13 @@ void TDiary::FormClose()
     }
     if (firstError)
         std::rethrow_exception(firstError);
+}
+
+void TDiary::saveForSessionEnd()
+{
+    PageDiary->saveOnClose();
+    if (Page *current = pageAt(PageControl1->currentIndex()))
+        current->saveOpenStore();
 }
 
 Page *TDiary::pageAt(int index) const

@@ -37,6 +37,9 @@ public:
     // When the entry or the open page's text could not be saved, the window
     // stays open (closeEvent refuses the close) and the next close runs again.
     void FormClose();
+    // The end of the session is near: the open entry and the open page's text
+    // are saved now, while the window stays as it is.
+    void saveForSessionEnd();
 
     // PageHost
     AppState &state() override { return m_state; }

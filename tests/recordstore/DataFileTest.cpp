@@ -72,6 +72,12 @@ TEST_F(DataFileTest, MissingFileIsCreatedEmptyAndEveryReadGivesItsDefault)
     TDataFile store(path());
     EXPECT_TRUE(QFileInfo::exists(path()));
     EXPECT_EQ(QFileInfo(path()).size(), 0);
+    // Private to its owner, whatever the umask allows others.
+    EXPECT_EQ(QFileInfo(path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    store.WriteInteger("A", "b", 1); // the replacement keeps that
+    EXPECT_EQ(QFileInfo(path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    store.Delete("A", "b");
 
     EXPECT_FALSE(store.SectionExists("A"));
     EXPECT_FALSE(store.ValueExists("A", "b"));

@@ -15,10 +15,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+
 #include "About.h"
 #include "Clock.h"
 #include "DataFile.h"
 #include "DiaryPage.h"
+#include "EntryRoutine.h"
 #include "ErrorBox.h"
 #include "MonthFile.h"
 #include "OrganizerStore.h"
@@ -65,6 +68,11 @@ private slots:
         diary.show();
 
         QVERIFY(QFileInfo(appDir() + QStringLiteral("DATA1")).isDir());
+        // The data folder and the settings file are their owner's only.
+        QCOMPARE(QFileInfo(appDir() + QStringLiteral("DATA1")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        QCOMPARE(QFileInfo(SettingsFile::path(appDir())).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
         QVERIFY(QFile::exists(appDir() + QStringLiteral("calstore.dat")));
         QCOMPARE(diary.size(), QSize(TDiary::kDesignWidth, TDiary::kDesignHeight));
         const QRect screen = diary.screen()->geometry();
@@ -276,6 +284,38 @@ private slots:
         MonthFile month(appDir() + "DATA1/", 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
         QCOMPARE(rtfPlainText(month.journal(5)), QStringLiteral("the entry"));
         QCOMPARE(rtfPlainText(OrganizerStore(appDir() + "DATA1/", {}).text("Notes")), QStringLiteral("the notes"));
+    }
+
+    // Leaving the calendar page saves the entry, so Find and the reports see
+    // what was just typed.
+    void leavingTheCalendarPageSavesTheEntry()
+    {
+        TDiary diary({QStringLiteral("03052001")});
+        diary.FormCreate();
+        diary.show();
+        QTRY_VERIFY(!diary.state().FirstActivation);
+        QTest::keyClicks(diary.PageDiary->Memo1, "typed, then Find");
+        diary.PageControl1->setCurrentWidget(diary.PageFind);
+        MonthFile month(appDir() + "DATA1/", 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
+        QCOMPARE(rtfPlainText(month.journal(5)), QStringLiteral("typed, then Find"));
+        diary.close();
+    }
+
+    // A termination signal (a shutdown, `kill`) quits through the event loop:
+    // the close step runs and the entry being written is saved.
+    void terminationSignalSavesTheEntry()
+    {
+        EntryHooks hooks;
+        hooks.windowShown = [](TDiary &diary) {
+            QTRY_VERIFY(!diary.state().FirstActivation);
+            QTest::keyClicks(diary.PageDiary->Memo1, "written before the shutdown");
+            ::raise(SIGTERM);
+        };
+        QCOMPARE(runDayvane({QStringLiteral("03052001")}, hooks), 0);
+        MonthFile month(appDir() + "DATA1/", 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
+        QCOMPARE(rtfPlainText(month.journal(5)), QStringLiteral("written before the shutdown"));
+        TDataFile settings(SettingsFile::path(appDir()));
+        QCOMPARE(settings.ReadInteger("Sys", "Build", 0), 1);
     }
 
     // A close that cannot save the user's text is refused: the window stays
