@@ -19,8 +19,13 @@
 namespace {
 
 // Files written in the background reach the disk before the program ends.
+// The event loop is over by then, so a failure now goes to stderr.
 struct DrainBackgroundSyncs {
-    ~DrainBackgroundSyncs() { BackgroundSync::waitForAll(); }
+    ~DrainBackgroundSyncs()
+    {
+        BackgroundSync::setErrorHandler({});
+        BackgroundSync::waitForAll();
+    }
 };
 
 } // namespace
