@@ -10,6 +10,11 @@ QString decode(const QByteArray &bytes)
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
+    return decodeBig5(bytes);
+}
+
+QString decodeBig5(const QByteArray &bytes)
+{
     QStringDecoder big5("Big5", QStringDecoder::Flag::Stateless);
     if (big5.isValid())
         return big5(bytes);

@@ -10,6 +10,9 @@
 namespace LegacyText {
 
 QString decode(const QByteArray &bytes);
+// The bytes as code page 950 (Big5), whether or not they are valid UTF-8: for
+// callers that decided the encoding for a whole file.
+QString decodeBig5(const QByteArray &bytes);
 QByteArray encode(const QString &text); // always UTF-8
 
 } // namespace LegacyText

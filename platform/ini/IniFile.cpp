@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "Errors.h"
+#include "LegacyText.h"
 
 namespace {
 
@@ -113,10 +114,7 @@ QString IniFile::decode(const QByteArray &bytes) const
 {
     if (m_utf8)
         return QString::fromUtf8(bytes);
-    QStringDecoder big5("Big5", QStringDecoder::Flag::Stateless);
-    if (big5.isValid())
-        return big5(bytes);
-    return QString::fromLatin1(bytes);
+    return LegacyText::decodeBig5(bytes);
 }
 
 QString IniFile::foldedName(const QByteArray &bytes) const
