@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "../AppTestSupport.h"
 #include "AppDir.h"
 #include "BackgroundSync.h"
 #include "Clock.h"
@@ -137,22 +138,19 @@ class DiaryPageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString appDir() const { return m_dir->path() + QLatin1Char('/'); }
+    std::unique_ptr<ScratchAppDir> m_app;
+    QString appDir() const { return m_app->path(); }
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
-        Clock::setFixedForTests(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+        m_app = std::make_unique<ScratchAppDir>(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+        QVERIFY(m_app->isValid());
     }
 
     void cleanup()
     {
-        Clock::setFixedForTests(QDateTime());
-        m_dir.reset();
+        m_app.reset();
     }
 
     // ---------------------------------------------------------------- entries

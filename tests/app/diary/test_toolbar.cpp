@@ -19,6 +19,7 @@
 
 #include <functional>
 
+#include "../AppTestSupport.h"
 #include "AppState.h"
 #include "EditorFormat.h"
 #include "EditorSupport.h"
@@ -29,19 +30,9 @@
 
 namespace {
 
-// Runs action on the font dialog as soon as it shows modally.
 void whenFontDialogShows(std::function<void(QFontDialog *)> action)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
+    whenModalShows<QFontDialog>(std::move(action));
 }
 
 // Puts text with one format at the end of an editor.

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "../AppTestSupport.h"
 #include "Clock.h"
 #include "EditorFormat.h"
 #include "EditorSupport.h"
@@ -25,16 +26,7 @@ namespace {
 
 void whenFontDialogShows(std::function<void(QFontDialog *)> action)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
+    whenModalShows<QFontDialog>(std::move(action));
 }
 
 QTextEdit *memo1(TDiary &diary)
@@ -57,22 +49,19 @@ void start(TDiary &diary)
 class ToolbarWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString appDir() const { return m_dir->path() + QLatin1Char('/'); }
+    std::unique_ptr<ScratchAppDir> m_app;
+    QString appDir() const { return m_app->path(); }
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
-        Clock::setFixedForTests(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        m_app = std::make_unique<ScratchAppDir>(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        QVERIFY(m_app->isValid());
     }
 
     void cleanup()
     {
-        Clock::setFixedForTests(QDateTime());
-        m_dir.reset();
+        m_app.reset();
     }
 
     // Over the right end of the tab row, 7 pixels from the window's right

@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "../AppTestSupport.h"
 #include "Clock.h"
 #include "DiaryPage.h"
 #include "EnterPswd.h"
@@ -71,9 +72,9 @@ struct Sample {
 class PasswordChangeTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchAppDir> m_app;
     QStringList m_errors;
-    QString appDir() const { return m_dir->path() + '/'; }
+    QString appDir() const { return m_app->path(); }
 
     // The sample data, with real rich text for the pages and an entry for
     // today, under password.
@@ -132,10 +133,8 @@ class PasswordChangeTest : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
-        Clock::setFixedForTests(QDateTime(kToday, QTime(12, 0)));
+        m_app = std::make_unique<ScratchAppDir>(QDateTime(kToday, QTime(12, 0)));
+        QVERIFY(m_app->isValid());
         m_errors.clear();
         ErrorBox::setSink([this](const QString &m) { m_errors << m; });
     }
@@ -143,8 +142,7 @@ private slots:
     void cleanup()
     {
         ErrorBox::setSink({});
-        Clock::setFixedForTests(QDateTime());
-        m_dir.reset();
+        m_app.reset();
     }
 
     void groupLayout()

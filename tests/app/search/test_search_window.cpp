@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "../AppTestSupport.h"
 #include "Clock.h"
 #include "DiaryPage.h"
 #include "EntryToolbar.h"
@@ -48,8 +49,8 @@ QByteArray entry(const QString &plain, const QString &bold)
 class SearchWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString appDir() const { return m_dir->path() + QLatin1Char('/'); }
+    std::unique_ptr<ScratchAppDir> m_app;
+    QString appDir() const { return m_app->path(); }
 
     void write(int month, int day, int year, const QByteArray &rtf)
     {
@@ -60,16 +61,13 @@ class SearchWindowTest : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
-        Clock::setFixedForTests(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        m_app = std::make_unique<ScratchAppDir>(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        QVERIFY(m_app->isValid());
     }
 
     void cleanup()
     {
-        Clock::setFixedForTests(QDateTime());
-        m_dir.reset();
+        m_app.reset();
     }
 
     void reportPageInTheWindow()

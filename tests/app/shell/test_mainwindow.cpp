@@ -17,6 +17,7 @@
 
 #include <csignal>
 
+#include "../AppTestSupport.h"
 #include "About.h"
 #include "Clock.h"
 #include "DataFile.h"
@@ -35,8 +36,8 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString appDir() const { return m_dir->path() + QLatin1Char('/'); }
+    std::unique_ptr<ScratchAppDir> m_app;
+    QString appDir() const { return m_app->path(); }
 
     QStringList logLines() const
     {
@@ -49,16 +50,13 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
-        Clock::setFixedForTests(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+        m_app = std::make_unique<ScratchAppDir>(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+        QVERIFY(m_app->isValid());
     }
 
     void cleanup()
     {
-        Clock::setFixedForTests(QDateTime());
-        m_dir.reset();
+        m_app.reset();
     }
 
     void firstStartInAnEmptyDirectory()

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../AppTestSupport.h"
 #include "DataFile.h"
 #include "EnterPswd.h"
 #include "EntryRoutine.h"
@@ -16,8 +17,8 @@
 class PasswordGateTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString appDir() const { return m_dir->path() + QLatin1Char('/'); }
+    std::unique_ptr<ScratchAppDir> m_app;
+    QString appDir() const { return m_app->path(); }
 
     void storeHandle(const QByteArray &handle)
     {
@@ -28,9 +29,8 @@ class PasswordGateTest : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        qputenv("DAYVANE_DIR", QFile::encodeName(m_dir->path()));
+        m_app = std::make_unique<ScratchAppDir>();
+        QVERIFY(m_app->isValid());
     }
 
     void gate_data()
