@@ -195,11 +195,9 @@ void TDiary::FormActivate()
     if (m_state.FirstActivation) {
         // The toolbar starts on the entry editor and shows its format; the
         // default format is the entry editor's, with the stored default font.
-        if (auto *memo1 = PageDiary->findChild<QTextEdit *>(QStringLiteral("Memo1"))) {
-            m_state.ActiveEditor = memo1;
-            Memo1SelectionChange();
-            m_state.DefaultAttributes = EditorFormat::editorDefaultAttributes(*memo1);
-        }
+        m_state.ActiveEditor = PageDiary->Memo1;
+        Memo1SelectionChange();
+        m_state.DefaultAttributes = EditorFormat::editorDefaultAttributes(*PageDiary->Memo1);
         {
             SettingsFile settings(m_state.AppDir);
             EditorFormat::RestoreDefaultFont(settings, m_state.DefaultAttributes);
