@@ -9,7 +9,7 @@ packages=(
   qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
-  unrtf
+  unrtf ccache libsodium-dev
 )
 
 missing=()
