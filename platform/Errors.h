@@ -31,6 +31,20 @@ public:
     using DayvaneError::DayvaneError;
 };
 
+// A record file whose records do not read to its end under the right key: a
+// record claims more data than the file holds, a header in the middle is not
+// a header, or the file ends inside one. Nothing is written into such a file;
+// its readable records can be recovered with the salvage step.
+class EDamagedFile : public DayvaneError {
+public:
+    EDamagedFile(const QString &message, const QString &fileName, qint64 offset)
+        : DayvaneError(message), fileName(fileName), offset(offset)
+    {
+    }
+    QString fileName;
+    qint64 offset; // where the readable records end
+};
+
 // A rich-text stream that cannot be written or read ("Failed to save stream.",
 // "Failed to load stream.").
 class EOutOfResources : public DayvaneError {

@@ -7,10 +7,18 @@
 #include <cstring>
 #include <limits>
 
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -207,6 +215,210 @@ int writeAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+
+// Removes the temporary files that a writer killed between creating and
+// renaming left in a folder (a directory read: microseconds even for a
+// folder of twenty years of months): hidden ".NAME.XXXXXX" beside record files
+// ("*.dat" in any letter case). Called with the folder's write lock held, so
+// no live writer's temporary file can be among them.
+void removeLeftovers(int dirFd)
+{
+    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return;
+    DIR *dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return;
+    }
+    while (const dirent *e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        // "." + name ending in .dat + "." + six letters or digits
+        if (name.size() < 1 + 5 + 7 || name.at(0) != '.')
+            continue;
+        const QByteArray suffix = name.right(7);
+        if (suffix.at(0) != '.')
+            continue;
+        bool random = true;
+        for (qsizetype i = 1; i < suffix.size(); ++i) {
+            const char c = suffix.at(i);
+            random = random && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        }
+        if (!random || !name.chopped(7).toLower().endsWith(".dat"))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The advisory write lock of a folder (flock on the folder itself). Other
+// processes wait for it; within this process it is counted, so stores on
+// files of one folder never wait for each other.
+class FolderLocks {
+public:
+    static FolderLocks &instance()
+    {
+        static FolderLocks locks;
+        return locks;
+    }
+
+    // Returns a token for release(); raises EFileError when the folder
+    // cannot be opened or stays locked by another writer for too long.
+    std::pair<dev_t, ino_t> acquire(const QString &folder)
+    {
+        const QByteArray path = QFile::encodeName(folder);
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            throw EFileError(QStringLiteral("Cannot open the folder \"%1\": %2")
+                                 .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            throw EFileError(
+                QStringLiteral("Cannot open the folder \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(err))));
+        }
+        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+        std::unique_lock guard(m_mutex);
+        if (auto it = m_held.find(id); it != m_held.end()) {
+            ++it->second.count;
+            ::close(fd);
+            return id;
+        }
+        guard.unlock();
+        // A writer holds the lock for milliseconds; one that holds it much
+        // longer is stuck, and the user hears of it instead of a hang.
+        constexpr int kWaitMs = 15000;
+        int waited = 0;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK) {
+                // A file system without locks (some network mounts): write
+                // without one, as before there were locks.
+                if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP)
+                    break;
+                const int err = errno;
+                ::close(fd);
+                throw EFileError(QStringLiteral("Cannot lock the folder \"%1\": %2")
+                                     .arg(folder, QString::fromLocal8Bit(std::strerror(err))));
+            }
+            if (waited >= kWaitMs) {
+                ::close(fd);
+                throw EFileError(QCoreApplication::translate(
+                                     "TDataFile", "The folder \"%1\" is being changed by another program; try again.")
+                                     .arg(folder));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            waited += 5;
+        }
+        removeLeftovers(fd);
+        guard.lock();
+        m_held.emplace(id, Held{fd, 1});
+        return id;
+    }
+
+    void release(const std::pair<dev_t, ino_t> &id)
+    {
+        std::lock_guard guard(m_mutex);
+        auto it = m_held.find(id);
+        if (it == m_held.end())
+            return;
+        if (--it->second.count == 0) {
+            ::close(it->second.fd); // closing drops the flock
+            m_held.erase(it);
+        }
+    }
+
+private:
+    struct Held {
+        int fd;
+        int count;
+    };
+    std::mutex m_mutex;
+    std::map<std::pair<dev_t, ino_t>, Held> m_held;
+};
+
+// Holds a folder's write lock for a scope.
+class FolderLock {
+public:
+    FolderLock() = default;
+    explicit FolderLock(const QString &folder) : m_id(FolderLocks::instance().acquire(folder)), m_held(true) {}
+    ~FolderLock() { release(); }
+    FolderLock(FolderLock &&o) noexcept : m_id(o.m_id), m_held(std::exchange(o.m_held, false)) {}
+    FolderLock &operator=(FolderLock &&o) noexcept
+    {
+        if (this != &o) {
+            release();
+            m_id = o.m_id;
+            m_held = std::exchange(o.m_held, false);
+        }
+        return *this;
+    }
+    void release()
+    {
+        if (m_held)
+            FolderLocks::instance().release(m_id);
+        m_held = false;
+    }
+
+private:
+    std::pair<dev_t, ino_t> m_id{};
+    bool m_held = false;
+};
+
+// How the padding after the names of the headers reads under a key. Every
+// writer of this program fills a name field with NULs after the name, so under
+// the file's own key the padding is all zero; under another key it shows the
+// difference of the two keys, the same in every header.
+enum class Padding { Clean, KeyPattern, Unknown };
+
+Padding paddingOf(const QList<QByteArray> &headers)
+{
+    if (headers.isEmpty())
+        return Padding::Clean;
+    // The padding of a header: the bytes after the first NUL of each name.
+    bool allZero = true;
+    bool constant = true;
+    int constantByte = -1;
+    // Per header offset: the byte seen there first (-1 none) and whether
+    // every header that has padding there agrees.
+    int seen[RecordFormat::kHeaderSize];
+    std::fill(std::begin(seen), std::end(seen), -1);
+    bool consistent = true;
+    int compared = 0;
+    for (const QByteArray &h : headers) {
+        for (const int field : {RecordFormat::kSectionOffset, RecordFormat::kIdentOffset}) {
+            const char *name = h.constData() + field;
+            const int length = static_cast<int>(::strnlen(name, RecordFormat::kNameSize));
+            for (int i = length + 1; i < RecordFormat::kNameSize; ++i) {
+                const int at = field + i;
+                const int b = static_cast<unsigned char>(h.at(at));
+                allZero = allZero && b == 0;
+                if (constantByte < 0)
+                    constantByte = b;
+                constant = constant && b == constantByte;
+                if (seen[at] < 0) {
+                    seen[at] = b;
+                } else {
+                    ++compared;
+                    consistent = consistent && seen[at] == b;
+                }
+            }
+        }
+    }
+    if (allZero || constant)
+        return Padding::Clean;
+    // One header alone cannot show a pattern; its non-zero padding is taken
+    // as another key's, which is what it is for every file this program wrote.
+    if (headers.size() == 1 || (consistent && compared >= 8))
+        return Padding::KeyPattern;
+    return Padding::Unknown;
+}
+
 } // namespace
 
 // One record as the scan sees it under the current key.
@@ -235,8 +447,11 @@ struct TDataFile::Impl {
     bool scanned = false;
     QByteArray scanKey;
     QList<Entry> entries;
-    bool badMarker = false; // the scan stopped at a header without the marker
+    TDataFile::State state = TDataFile::State::Sound;
     qint64 scanEnd = 0;     // where the readable records end
+    QString damage;         // what stopped the scan of a damaged file
+    bool readDamaged = false;
+    FolderLock batchLock;   // held from BeginBatch to its end
     // When every name is ASCII: the first record of each folded
     // "section NUL ident" and of each folded section.
     bool indexed = false;
@@ -262,7 +477,9 @@ struct TDataFile::Impl {
     void load(bool createIfMissing)
     {
         const QByteArray p = path();
-        int file = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that a FIFO or a device in the file's place is
+        // refused below instead of waiting forever for a writer.
+        int file = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (file < 0 && errno == ENOENT) {
             if (!createIfMissing) {
                 closeFile();
@@ -272,8 +489,18 @@ struct TDataFile::Impl {
                 return;
             }
             // Record files hold the diary, the organizer's passwords and the
-            // stored key: readable by their owner only.
-            file = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            // stored key: readable by their owner only. O_EXCL never follows
+            // a symbolic link, so a dangling one cannot make us create a file
+            // wherever it points.
+            file = ::open(p.constData(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
+            if (file < 0 && errno == EEXIST) {
+                struct stat link {};
+                if (::lstat(p.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                    throw EFileError(
+                        QStringLiteral("Cannot create \"%1\": it is a symbolic link to a missing file.").arg(fileName));
+                }
+                file = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // created meanwhile
+            }
             if (file < 0)
                 fail(QStringLiteral("Cannot create"), errno);
         } else if (file < 0) {
@@ -289,6 +516,7 @@ struct TDataFile::Impl {
             ::close(file);
             throw EFileError(QStringLiteral("Cannot open \"%1\": it is not a regular file.").arg(fileName));
         }
+        ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
         QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
         qsizetype got = 0;
         while (got < bytes.size()) {
@@ -332,34 +560,58 @@ struct TDataFile::Impl {
         if (scanned && scanKey == key)
             return;
         entries.clear();
-        badMarker = false;
+        damage.clear();
+        state = TDataFile::State::Sound;
         const char *data = image.constData();
         const qint64 total = image.size();
         qint64 pos = 0;
-        char header[kHeaderSize];
+        QList<QByteArray> headers; // unscrambled, to judge the key by
+        QByteArray header(kHeaderSize, Qt::Uninitialized);
+        bool badMarker = false;
         while (total - pos >= kHeaderSize) {
-            std::memcpy(header, data + pos, kHeaderSize);
-            xorWithKey(header, kHeaderSize, key);
-            if (readLe32(header) != kMarker) {
+            std::memcpy(header.data(), data + pos, kHeaderSize);
+            xorWithKey(header.data(), kHeaderSize, key);
+            if (readLe32(header.constData()) != kMarker) {
                 badMarker = true;
+                damage = QCoreApplication::translate("TDataFile", "a record header cannot be read");
                 break;
             }
-            const qint32 size = readLe32(header + kDataSizeOffset);
+            const qint32 size = readLe32(header.constData() + kDataSizeOffset);
             // A size the rest of the file cannot hold ends the scan; it is
             // never used to read or allocate.
-            if (size < 0 || size > total - pos - kHeaderSize)
+            if (size < 0 || size > total - pos - kHeaderSize) {
+                damage = QCoreApplication::translate("TDataFile", "a record claims more data than the file holds");
+                headers.append(header);
                 break;
+            }
             Entry e;
             e.offset = pos;
             e.size = size;
-            e.section = Name::fromFile(header + kSectionOffset);
-            e.ident = Name::fromFile(header + kIdentOffset);
+            e.section = Name::fromFile(header.constData() + kSectionOffset);
+            e.ident = Name::fromFile(header.constData() + kIdentOffset);
             entries.append(std::move(e));
+            headers.append(header);
             pos += kHeaderSize + size;
         }
+        if (damage.isEmpty() && pos < total)
+            damage = QCoreApplication::translate("TDataFile", "the file ends inside a record header");
         scanEnd = pos;
         scanKey = key;
         scanned = true;
+
+        // The first header decides the marker test for every header (the
+        // test sees key bytes 0 to 2 only); past it, a key that is not the
+        // file's shows in the padding of the names, or breaks the chain of
+        // record sizes at once.
+        const Padding padding = paddingOf(headers);
+        if (badMarker && pos == 0)
+            state = TDataFile::State::WrongKey;
+        else if (padding == Padding::KeyPattern)
+            state = TDataFile::State::WrongKey;
+        else if (!damage.isEmpty())
+            state = TDataFile::State::Damaged;
+        if (state != TDataFile::State::Damaged)
+            damage.clear();
 
         firstOfPair.clear();
         firstOfSection.clear();
@@ -390,7 +642,34 @@ struct TDataFile::Impl {
         const Name i = nameArgument(ident);
         syncWithDisk();
         scan(key);
+        checkReadable();
         return find(s, i);
+    }
+
+    [[noreturn]] void raiseDamaged() const
+    {
+        throw EDamagedFile(QCoreApplication::translate("TDataFile", "The file \"%1\" is damaged: %2 at byte %3.")
+                               .arg(fileName, damage)
+                               .arg(scanEnd),
+                           fileName, scanEnd);
+    }
+
+    // A lookup or read: the whole file must read under the key.
+    void checkReadable() const
+    {
+        if (state == TDataFile::State::WrongKey)
+            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
+        if (state == TDataFile::State::Damaged && !readDamaged)
+            raiseDamaged();
+    }
+
+    // A write: never into a file that does not read whole under the key.
+    void checkWhole() const
+    {
+        if (state == TDataFile::State::WrongKey)
+            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
+        if (state == TDataFile::State::Damaged)
+            raiseDamaged();
     }
 
     // Index of the first record matching the names, -1 when there is none. An
@@ -399,27 +678,30 @@ struct TDataFile::Impl {
     {
         const bool anyIdent = ident.bytes.isEmpty();
         if (indexed && section.ascii && ident.ascii) {
-            const qsizetype i = anyIdent ? firstOfSection.value(section.folded, -1)
-                                         : firstOfPair.value(pairKey(section, ident), -1);
-            if (i < 0 && badMarker)
-                throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
-            return i;
+            return anyIdent ? firstOfSection.value(section.folded, -1)
+                            : firstOfPair.value(pairKey(section, ident), -1);
         }
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const Entry &e = entries.at(i);
             if (e.section.matches(section) && (anyIdent || e.ident.matches(ident)))
                 return i;
         }
-        if (badMarker)
-            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
         return -1;
     }
 
     void checkListable() const
     {
-        if (badMarker)
+        if (state == TDataFile::State::WrongKey)
             throw EInvalidOperation(TDataFile::InvalidFormatMessage());
+        if (state == TDataFile::State::Damaged && !readDamaged)
+            raiseDamaged();
     }
+
+    QString folder() const { return QFileInfo(fileName).absolutePath(); }
+
+    // The write lock of the file's folder for one change; inside a batch the
+    // batch already holds it.
+    FolderLock lockForWrite() const { return inBatch ? FolderLock() : FolderLock(folder()); }
 
     QByteArray value(const Entry &e, qint64 limit, const QByteArray &key) const
     {
@@ -436,8 +718,7 @@ struct TDataFile::Impl {
     }
 
     // The image without the records at `remove` (ascending indexes), with
-    // `insert` placed after the readable records and any unreadable tail
-    // kept after it.
+    // `insert` appended. Only called on a file that reads whole.
     QByteArray rebuilt(const QList<qsizetype> &remove, const QByteArray &insert) const
     {
         QByteArray next;
@@ -451,7 +732,6 @@ struct TDataFile::Impl {
         }
         next.append(data + pos, static_cast<qsizetype>(scanEnd - pos));
         next.append(insert);
-        next.append(data + scanEnd, static_cast<qsizetype>(image.size() - scanEnd));
         return next;
     }
 
@@ -723,9 +1003,12 @@ int TDataFile::WriteData(const QString &section, const QString &ident, const cha
     const Name i = nameArgument(ident);
     if (count < 0 || (!buffer && count > 0))
         count = 0;
+    d->checkWritable();
+    const FolderLock lock = d->lockForWrite();
     d->syncWithDisk();
     d->checkWritable();
     d->scan(Key);
+    d->checkWhole();
     const qsizetype at = d->find(s, i);
 
     QByteArray record(kHeaderSize + count, '\0');
@@ -815,7 +1098,13 @@ void TDataFile::WriteStrings(const QString &section, const QString &ident, const
 
 void TDataFile::Delete(const QString &section, const QString &ident)
 {
-    const qsizetype at = d->lookup(section, ident, Key);
+    const Name s = nameArgument(section);
+    const Name i = nameArgument(ident);
+    const FolderLock lock = d->fd >= 0 || d->inBatch ? d->lockForWrite() : FolderLock();
+    d->syncWithDisk();
+    d->scan(Key);
+    d->checkWhole();
+    const qsizetype at = d->find(s, i);
     if (at < 0)
         return;
     d->checkWritable();
@@ -825,18 +1114,15 @@ void TDataFile::Delete(const QString &section, const QString &ident)
 void TDataFile::DeleteSection(const QString &section)
 {
     const Name s = nameArgument(section);
+    const FolderLock lock = d->fd >= 0 || d->inBatch ? d->lockForWrite() : FolderLock();
     d->syncWithDisk();
     d->scan(Key);
-    // The lookup rule decides, record by record, as repeated lookups of the
-    // section's first record would: a header without the marker before the
-    // last record of the section raises before anything is removed.
+    d->checkWhole();
     QList<qsizetype> remove;
     for (qsizetype i = 0; i < d->entries.size(); ++i) {
         if (d->entries.at(i).section.matches(s))
             remove.append(i);
     }
-    if (d->badMarker)
-        throw EInvalidOperation(InvalidPasswordMessage());
     if (remove.isEmpty())
         return;
     d->checkWritable();
@@ -906,8 +1192,28 @@ qint64 TDataFile::GetDamagedTailSize()
 {
     d->syncWithDisk();
     d->scan(Key);
-    d->checkListable();
+    if (d->state == State::WrongKey)
+        throw EInvalidOperation(InvalidFormatMessage());
     return d->image.size() - d->scanEnd;
+}
+
+TDataFile::State TDataFile::Check()
+{
+    d->syncWithDisk();
+    d->scan(Key);
+    return d->state;
+}
+
+QString TDataFile::DamageDescription()
+{
+    if (Check() != State::Damaged)
+        return {};
+    return QCoreApplication::translate("TDataFile", "%1 at byte %2").arg(d->damage).arg(d->scanEnd);
+}
+
+void TDataFile::SetReadDamaged(bool on)
+{
+    d->readDamaged = on;
 }
 
 void TDataFile::Flush()
@@ -924,7 +1230,11 @@ void TDataFile::BeginBatch()
 {
     if (d->inBatch)
         throw EInvalidOperation(QStringLiteral("A batch of changes to \"%1\" is already open.").arg(FileName));
+    // The batch works on the file as it is under the lock, and keeps the
+    // lock until it ends, so no other writer changes the file in between.
+    FolderLock lock(d->folder());
     d->syncWithDisk();
+    d->batchLock = std::move(lock);
     d->imageBeforeBatch = d->image;
     d->batchChanged = false;
     d->inBatch = true;
@@ -945,6 +1255,7 @@ void TDataFile::CommitBatch()
     d->inBatch = false;
     d->batchChanged = false;
     d->imageBeforeBatch.clear();
+    d->batchLock.release();
 }
 
 void TDataFile::RollbackBatch()
@@ -956,4 +1267,107 @@ void TDataFile::RollbackBatch()
     d->scanned = false;
     d->inBatch = false;
     d->batchChanged = false;
+    d->batchLock.release();
+}
+
+TDataFile::SalvageReport TDataFile::Salvage(const QString &fileName, const QByteArray &key, bool dryRun)
+{
+    TDataFile store(fileName, OpenMode::ExistingOnly);
+    store.Key = key;
+    Impl &d = *store.d;
+    if (d.fd < 0)
+        throw EFileError(QCoreApplication::translate("TDataFile", "No such file: %1").arg(fileName));
+    // The repair reads and replaces the file as one change.
+    const FolderLock lock = dryRun ? FolderLock() : FolderLock(d.folder());
+    d.syncWithDisk();
+    d.scan(key);
+    if (d.state == State::WrongKey)
+        throw EInvalidOperation(InvalidPasswordMessage());
+
+    SalvageReport report;
+    report.wasDamaged = d.state == State::Damaged;
+    const QByteArray &image = d.image;
+    const qint64 total = image.size();
+
+    // The header at pos when it is one under the key, with a size the file
+    // can hold.
+    auto headerAt = [&](qint64 pos, IDataHdr *out) {
+        if (total - pos < kHeaderSize)
+            return false;
+        char header[kHeaderSize];
+        std::memcpy(header, image.constData() + pos, kHeaderSize);
+        xorWithKey(header, kHeaderSize, key);
+        if (readLe32(header) != kMarker)
+            return false;
+        const qint32 size = readLe32(header + kDataSizeOffset);
+        if (size < 0 || size > total - pos - kHeaderSize)
+            return false;
+        if (out) {
+            out->Marker = kMarker;
+            out->Section = Name::fromFile(header + kSectionOffset).bytes;
+            out->Ident = Name::fromFile(header + kIdentOffset).bytes;
+            out->DataSize = size;
+        }
+        return true;
+    };
+    // After damage, a place only counts as a record when the record after it
+    // is one too, or it ends exactly at the end of the file: a stray marker
+    // inside damaged bytes does not start a chain.
+    auto chainAt = [&](qint64 pos) {
+        IDataHdr h;
+        if (!headerAt(pos, &h))
+            return false;
+        const qint64 next = pos + kHeaderSize + h.DataSize;
+        return next == total || headerAt(next, nullptr);
+    };
+
+    QByteArray repaired;
+    repaired.reserve(image.size());
+    qint64 pos = 0;
+    while (pos < total) {
+        IDataHdr h;
+        if (headerAt(pos, &h)) {
+            const qint64 length = kHeaderSize + h.DataSize;
+            repaired.append(image.constData() + pos, static_cast<qsizetype>(length));
+            report.kept.append(h);
+            pos += length;
+            continue;
+        }
+        qint64 next = pos + 1;
+        while (next < total && !chainAt(next))
+            ++next;
+        report.dropped.append({pos, next - pos});
+        report.droppedBytes += next - pos;
+        pos = next;
+    }
+
+    if (dryRun || !report.wasDamaged)
+        return report;
+
+    // The original stays beside the file, byte for byte, before anything
+    // replaces it.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString backup = fileName + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
+        backup = fileName + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    {
+        const QByteArray path = QFile::encodeName(backup);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            d.fail(QStringLiteral("Cannot keep a copy of"), errno);
+        int err = writeAll(fd, image);
+        if (err == 0 && ::fsync(fd) != 0)
+            err = errno;
+        ::close(fd);
+        if (err != 0) {
+            ::unlink(path.constData());
+            d.fail(QStringLiteral("Cannot keep a copy of"), err);
+        }
+    }
+    d.writeFile(repaired);
+    d.image = repaired;
+    d.scanned = false;
+    d.flush();
+    report.backupPath = backup;
+    return report;
 }

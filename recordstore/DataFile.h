@@ -17,14 +17,29 @@
 //   committed leaves the file as it was.
 // - Flush() makes what was written reach the disk (fsync of file and folder).
 //   Nothing else syncs: bulk passes that write thousands of records stay fast.
-// - Reads and writes that look a record up raise EInvalidOperation("Invalid
-//   password.") when a header does not unscramble to the marker; the listing
-//   operations raise EInvalidOperation("Invalid file format.") instead.
+// - A file is only ever read or written whole: its records must read under
+//   the key, one after the other, up to the file's very end. When they do
+//   not, no operation returns anything from it and no write touches it:
+//   * the key is not the file's (the first header does not unscramble to the
+//     marker, or the headers show the padding pattern of another key):
+//     lookups, reads and writes raise EInvalidOperation("Invalid password."),
+//     the listing operations EInvalidOperation("Invalid file format.");
+//   * the file is damaged (a record claims more data than the file holds, a
+//     header in the middle is not a header, the file ends inside a header):
+//     every operation raises EDamagedFile naming the file and the place.
+//     With SetReadDamaged(true), reads and listings see the records before
+//     the damage instead; writes stay refused. Salvage() repairs the file.
 //   Nothing in the file changes before such an error.
-// - A record that claims more data than the file holds (or a negative size),
-//   and fewer than 80 bytes at the end, end every scan as if the file ended
-//   there. Such an unreadable tail is kept byte for byte: new records go in
-//   front of it, where every reader finds them.
+// - Writers exclude each other: every write (and a whole batch) holds an
+//   advisory lock on the file's folder from reading the file as it is on
+//   disk to renaming the new version over it, so concurrent writers in other
+//   processes never lose each other's changes. Readers take no lock. Within
+//   one process the lock is shared by every store. Taking the lock also
+//   removes the temporary files that a writer
+//   killed midway left beside its record files.
+// - A path that is not a regular file (a FIFO, a device, a folder) raises
+//   EFileError without blocking; a missing file is never created through a
+//   symbolic link.
 // - Names are UTF-8, cut at their first NUL; a name longer than 36 bytes
 //   raises EInvalidOperation (no record can hold it). Names read from a file
 //   that are not UTF-8 are read as the legacy code page. Names match without
@@ -134,8 +149,37 @@ public:
     void GetRecords(QList<IDataHdr> &list);
     // The count of bytes after the last record a scan can reach (a cut record,
     // a size the file cannot hold, fewer than 80 bytes); 0 for a sound file.
-    // A listing operation.
+    // Raises "Invalid file format." under a wrong key; never EDamagedFile.
     qint64 GetDamagedTailSize();
+
+    // How the file reads under Key, without raising.
+    enum class State { Sound, WrongKey, Damaged };
+    State Check();
+    // What is wrong with a damaged file and where, for messages; empty for
+    // a file that is not damaged.
+    QString DamageDescription();
+    // Reads and listings of a damaged file see the records before the damage
+    // (to show what is there read-only); writes stay refused.
+    void SetReadDamaged(bool on);
+
+    // Rebuilds a damaged file from every record that can still be read under
+    // the key: after the damage, the scan resumes at the next place where a
+    // whole, valid record header stands. The original is kept beside the
+    // file as "NAME.damaged-YYYYMMDD-HHMMSS"; the file is then replaced
+    // atomically under the folder's write lock. With dryRun nothing is
+    // written. A file under another key raises "Invalid password.".
+    struct SalvageRange {
+        qint64 offset;
+        qint64 length;
+    };
+    struct SalvageReport {
+        QList<IDataHdr> kept;           // the records of the repaired file
+        QList<SalvageRange> dropped;    // byte ranges no record could be read from
+        qint64 droppedBytes = 0;
+        QString backupPath;             // empty when nothing was written
+        bool wasDamaged = false;
+    };
+    static SalvageReport Salvage(const QString &fileName, const QByteArray &key, bool dryRun = false);
 
     // Syncs the replacements made so far (changes of an open batch are not
     // written yet). Raises EFileError when the system reports a failure.

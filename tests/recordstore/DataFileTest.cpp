@@ -9,6 +9,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "DataFile.h"
+#include "PasswordTransform.h"
 #include "RecordBytes.h"
 
 namespace {
@@ -460,39 +463,83 @@ TEST_F(DataFileTest, NonAsciiNamesMatchWithoutRegardToCase)
     EXPECT_TRUE(legacy.ValueExists(QString::fromUtf8("日記"), "X"));
 }
 
-TEST_F(DataFileTest, AForeignKeyFailsWhenItScramblesTheMarkerDifferently)
+TEST_F(DataFileTest, AKeyThatDoesNotOpenTheWholeFileNeitherReadsNorWrites)
 {
     const QByteArray key("abcdefg");
     {
         TDataFile store(path());
         store.Key = key;
         store.WriteString("Section", "Ident", "value");
+        store.WriteString("Journal", "01052020", "an entry");
+        store.WriteInteger("Size", "01052020", 8);
     }
     const QByteArray written = bytesOf(path());
 
-    struct Case {
-        QByteArray key;
-        bool rejected;
-    };
-    // The marker test sees header bytes 1 to 3 only, scrambled by key bytes
-    // 0 to 2: a key that agrees there passes it and reads garbage names.
-    const QList<Case> cases{{"xbcdefg", true}, {"axcdefg", true}, {"abxdefg", true}, {"", true},
-                            {"abcXXXX", false}, {"abc", false}, {"abcdefgabc", false}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.key.constData());
+    // The marker test sees header bytes 1 to 3 only, scrambled by key bytes 0
+    // to 2; the keys that agree there are caught by the names' padding or by
+    // the chain of sizes. The near miss of two passwords sharing their first
+    // three letters is the case that once let a write through.
+    const QList<QByteArray> wrong{"xbcdefg", "axcdefg", "abxdefg", "",      "abcXXXX", "abc",
+                                  "abcdefgabc", "abcdefh", PasswordTransform("abcXYZ", TransformDirection::Forward)};
+    for (const QByteArray &k : wrong) {
+        SCOPED_TRACE(k.toHex().constData());
         TDataFile store(path());
-        store.Key = c.key;
-        if (c.rejected) {
-            EXPECT_EQ(invalidOperationOf([&] { store.ValueExists("Section", "Ident"); }), "Invalid password.");
-            EXPECT_EQ(invalidOperationOf([&] { store.GetSectionCount(); }), "Invalid file format.");
-            EXPECT_EQ(invalidOperationOf([&] { store.WriteInteger("New", "x", 1); }), "Invalid password.");
-            EXPECT_EQ(invalidOperationOf([&] { store.DeleteSection("New"); }), "Invalid password.");
-        } else {
-            EXPECT_NO_THROW(store.ValueExists("Section", "Ident"));
-            EXPECT_NO_THROW(store.GetSectionCount());
-        }
+        store.Key = k;
+        EXPECT_EQ(store.Check(), TDataFile::State::WrongKey);
+        EXPECT_EQ(invalidOperationOf([&] { store.ValueExists("Section", "Ident"); }), "Invalid password.");
+        EXPECT_EQ(invalidOperationOf([&] { store.ReadString("Nothing", "here"); }), "Invalid password.");
+        EXPECT_EQ(invalidOperationOf([&] { store.GetSectionCount(); }), "Invalid file format.");
+        EXPECT_EQ(invalidOperationOf([&] { store.WriteInteger("New", "x", 1); }), "Invalid password.");
+        EXPECT_EQ(invalidOperationOf([&] { store.Delete("Section", "Ident"); }), "Invalid password.");
+        EXPECT_EQ(invalidOperationOf([&] { store.DeleteSection("New"); }), "Invalid password.");
+        store.BeginBatch();
+        EXPECT_EQ(invalidOperationOf([&] { store.WriteInteger("New", "x", 1); }), "Invalid password.");
+        store.CommitBatch();
         EXPECT_EQ(bytesOf(path()), written);
     }
+
+    // The near miss of the passwords themselves, through a whole month.
+    const QByteArray right = PasswordTransform("abcdef", TransformDirection::Forward);
+    const QByteArray nearMiss = PasswordTransform("abcXYZ", TransformDirection::Forward);
+    {
+        TDataFile month(path("month.dat"));
+        month.Key = right;
+        month.BeginBatch();
+        for (int day = 1; day <= 31; ++day)
+            month.WriteString("Journal", QStringLiteral("0%1").arg(day), QByteArray(300 + day, 'x'));
+        month.CommitBatch();
+    }
+    const QByteArray monthBytes = bytesOf(path("month.dat"));
+    TDataFile other(path("month.dat"));
+    other.Key = nearMiss;
+    EXPECT_EQ(invalidOperationOf([&] { other.WriteString("Journal", "01", "lost"); }), "Invalid password.");
+    EXPECT_EQ(bytesOf(path("month.dat")), monthBytes);
+}
+
+TEST_F(DataFileTest, ForeignPaddingUnderTheRightKeyIsAccepted)
+{
+    // Another writer may leave anything after the NUL of a name; under the
+    // file's key that reads as no pattern (or one constant byte), never as a
+    // key's.
+    const QByteArray key("k3y");
+    QByteArray file;
+    std::mt19937 random(7);
+    for (int i = 0; i < 4; ++i) {
+        QByteArray header = le32(274) + QByteArray("Sec").leftJustified(36, '\0') + QByteArray("Id").append(char('0' + i)).leftJustified(36, '\0') + le32(1);
+        for (int at = 8; at < 40; ++at)
+            header[at] = static_cast<char>(random());
+        for (int at = 44; at < 76; ++at)
+            header[at] = static_cast<char>(random());
+        QByteArray data("v");
+        scramble(header, key);
+        scramble(data, key);
+        file += header + data;
+    }
+    setBytes(path(), file);
+    TDataFile store(path());
+    store.Key = key;
+    EXPECT_EQ(store.Check(), TDataFile::State::Sound);
+    EXPECT_EQ(store.ReadString("Sec", "Id2"), QByteArray("v"));
 }
 
 TEST_F(DataFileTest, ForeignBytesAreRejectedAndLeftAlone)
@@ -516,21 +563,7 @@ TEST_F(DataFileTest, ForeignBytesAreRejectedAndLeftAlone)
     EXPECT_EQ(bytesOf(path()), junk);
 }
 
-TEST_F(DataFileTest, ARecordFoundBeforeABadHeaderIsStillFound)
-{
-    const QByteArray good = recordBytes("A", "x", "1");
-    const QByteArray bad = QByteArray(90, '\x55');
-    setBytes(path(), good + bad);
-    TDataFile store(path());
-    store.Key.clear();
-    EXPECT_EQ(store.ReadString("A", "x"), QByteArray("1"));
-    EXPECT_EQ(invalidOperationOf([&] { store.ReadString("B", "x"); }), "Invalid password.");
-    QStringList names;
-    EXPECT_EQ(invalidOperationOf([&] { store.GetSectionNames(names); }), "Invalid file format.");
-    EXPECT_EQ(names, QStringList{"A"}); // the names before the bad header were added
-}
-
-TEST_F(DataFileTest, AnUnreadableTailEndsTheScanAndIsKept)
+TEST_F(DataFileTest, ADamagedFileIsRefusedWholeAndReadOnlyOnRequest)
 {
     const QByteArray a = recordBytes("A", "1", "alpha");
     const QByteArray b = recordBytes("B", "2", QByteArray(50, 'b'));
@@ -550,28 +583,75 @@ TEST_F(DataFileTest, AnUnreadableTailEndsTheScanAndIsKept)
         {"huge size", huge},
         {"negative size", negative},
         {"size pointing back at the header", minusHeader},
+        {"a header that is not one", QByteArray(90, '\x55')},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         setBytes(path(), a + b + c.tail);
         TDataFile store(path());
         store.Key.clear();
-        EXPECT_EQ(store.GetSectionCount(), 2);
+        EXPECT_EQ(store.Check(), TDataFile::State::Damaged);
         EXPECT_EQ(store.GetDamagedTailSize(), c.tail.size());
-        EXPECT_FALSE(store.ValueExists("C", "3"));
-        QByteArray data;
-        EXPECT_EQ(store.ReadStream("C", "", data), -1);
-        EXPECT_EQ(store.ReadString("B", "2"), QByteArray(50, 'b'));
+        EXPECT_THROW(store.ReadString("B", "2"), EDamagedFile);
+        EXPECT_THROW(store.GetSectionCount(), EDamagedFile);
+        try {
+            store.WriteString("D", "4", "new");
+            ADD_FAILURE() << "a write into a damaged file went through";
+        } catch (const EDamagedFile &e) {
+            EXPECT_EQ(e.fileName, path());
+            EXPECT_EQ(e.offset, a.size() + b.size());
+            EXPECT_TRUE(e.message().contains(path())) << e.message().toStdString();
+        }
+        EXPECT_THROW(store.Delete("A", "1"), EDamagedFile);
 
-        // New records go in front of the tail, where readers find them.
-        store.WriteString("D", "4", "new");
-        EXPECT_EQ(bytesOf(path()), a + b + recordBytes("D", "4", hex("6e657700")) + c.tail);
-        store.Delete("A", "1");
-        EXPECT_EQ(bytesOf(path()), b + recordBytes("D", "4", hex("6e657700")) + c.tail);
-        TDataFile reopened(path());
-        reopened.Key.clear();
-        EXPECT_EQ(reopened.ReadString("D", "4"), QByteArray("new"));
+        // Read-only, the records before the damage are there to be shown.
+        store.SetReadDamaged(true);
+        EXPECT_EQ(store.GetSectionCount(), 2);
+        EXPECT_EQ(store.ReadString("B", "2"), QByteArray(50, 'b'));
+        EXPECT_THROW(store.WriteString("D", "4", "new"), EDamagedFile);
+        EXPECT_EQ(bytesOf(path()), a + b + c.tail);
     }
+}
+
+TEST_F(DataFileTest, SalvageKeepsEveryReadableRecordAndTheOriginal)
+{
+    const QByteArray key("s3cret");
+    const QByteArray a = recordBytes("Journal", "01012020", "first day", key);
+    QByteArray broken = recordBytes("Journal", "01022020", QByteArray(40, 'x'), key);
+    // Its size now claims far more than the file holds.
+    QByteArray size = le32(1 << 30);
+    QByteArray hdr = broken.left(80);
+    scramble(hdr, key);
+    hdr.replace(76, 4, size);
+    scramble(hdr, key);
+    broken.replace(0, 80, hdr);
+    const QByteArray c = recordBytes("Journal", "01032020", "third day", key);
+    const QByteArray d = recordBytes("Size", "01032020", le32(9), key);
+    setBytes(path(), a + broken + c + d);
+
+    const TDataFile::SalvageReport dry = TDataFile::Salvage(path(), key, true);
+    EXPECT_TRUE(dry.wasDamaged);
+    EXPECT_EQ(dry.kept.size(), 3);
+    EXPECT_EQ(bytesOf(path()), a + broken + c + d);
+
+    const TDataFile::SalvageReport report = TDataFile::Salvage(path(), key);
+    ASSERT_EQ(report.kept.size(), 3);
+    EXPECT_EQ(report.kept.at(1).Ident, QByteArray("01032020"));
+    ASSERT_EQ(report.dropped.size(), 1);
+    EXPECT_EQ(report.dropped.at(0).offset, a.size());
+    EXPECT_EQ(report.dropped.at(0).length, broken.size());
+    EXPECT_EQ(bytesOf(path()), a + c + d);
+    EXPECT_EQ(bytesOf(report.backupPath), a + broken + c + d);
+    EXPECT_TRUE(QFileInfo(report.backupPath).fileName().startsWith("store.dat.damaged-"));
+
+    TDataFile store(path());
+    store.Key = key;
+    EXPECT_EQ(store.Check(), TDataFile::State::Sound);
+    EXPECT_EQ(store.ReadString("Journal", "01032020"), QByteArray("third day"));
+
+    // A sound file is left alone; another key is refused.
+    EXPECT_TRUE(TDataFile::Salvage(path(), key).backupPath.isEmpty());
+    EXPECT_THROW(TDataFile::Salvage(path(), "other"), EInvalidOperation);
 }
 
 TEST_F(DataFileTest, MessagesCanBeTraditionalChinese)
@@ -717,4 +797,108 @@ TEST_F(DataFileTest, FilesThatCannotBeOpenedOrReplacedRaiseFileErrorsNamingThem)
     EXPECT_FALSE(store.ValueExists("B", "y"));
     EXPECT_EQ(bytesOf(path()), before);
     EXPECT_EQ(dirEntries(), QStringList{"store.dat"});
+}
+
+namespace {
+
+// Runs f in a child process and waits at most `seconds` for it: the child's
+// exit status, or -1 when it had to be killed (it hung).
+int inChildWithin(int seconds, const std::function<int()> &f)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(f());
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
+
+} // namespace
+
+TEST_F(DataFileTest, TwoWriterProcessesNeverLoseAnAcknowledgedWrite)
+{
+    // Every write the store returned from is in the file afterwards, however
+    // the two processes interleave. Without the folder lock a few of these
+    // were overwritten by the other writer's replacement.
+    constexpr int kWrites = 150;
+    TDataFile(path()).WriteInteger("Start", "x", 0);
+    auto writer = [&](char who) {
+        return [&, who] {
+            TDataFile store(path());
+            for (int i = 0; i < kWrites; ++i)
+                store.WriteInteger(QString(QLatin1Char(who)), QString::number(i), i);
+            return 0;
+        };
+    };
+    const pid_t first = ::fork();
+    if (first == 0)
+        ::_exit(writer('A')());
+    EXPECT_EQ(inChildWithin(120, writer('B')), 0);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    TDataFile store(path());
+    QStringList a, b;
+    store.GetValueNames("A", a);
+    store.GetValueNames("B", b);
+    EXPECT_EQ(a.size(), kWrites);
+    EXPECT_EQ(b.size(), kWrites);
+    EXPECT_EQ(store.GetSectionCount(), 2 * kWrites + 1);
+}
+
+TEST_F(DataFileTest, WhatIsNotARegularFileIsRefusedWithoutBlocking)
+{
+    const QString fifo = path("fifo.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const TDataFile::OpenMode mode : {TDataFile::OpenMode::CreateIfMissing, TDataFile::OpenMode::ExistingOnly}) {
+        EXPECT_EQ(inChildWithin(10,
+                                [&] {
+                                    try {
+                                        TDataFile store(fifo, mode);
+                                        return 1;
+                                    } catch (const EFileError &) {
+                                        return 0;
+                                    }
+                                }),
+                  0);
+    }
+    EXPECT_THROW(TDataFile(QStringLiteral("/dev/null")), EFileError);
+
+    // A dangling link is not followed to create its target.
+    const QString outside = dir.filePath("outside/target.dat");
+    ASSERT_TRUE(QFile::link(outside, path("link.dat")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("outside")));
+    QFile::remove(outside);
+    EXPECT_THROW(TDataFile(path("link.dat")), EFileError);
+    EXPECT_FALSE(QFileInfo::exists(outside));
+}
+
+TEST_F(DataFileTest, LeftoversOfAKilledWriterGoAtTheNextWrite)
+{
+    TDataFile(path()).WriteInteger("A", "x", 1);
+    // What a writer killed between creating and renaming leaves, and files
+    // that only look alike.
+    const QStringList leftovers{".store.dat.Ab3xYz", ".DIARY012020.DAT.q1W2e3"};
+    const QStringList kept{".store.dat.toolongname", ".notes.txt.Ab3xYz", "store.dat.Ab3xYz"};
+    for (const QString &name : leftovers + kept)
+        setBytes(dir.filePath(name), "x");
+    // Another process's first write in this folder clears them.
+    EXPECT_EQ(inChildWithin(30,
+                            [&] {
+                                TDataFile(path()).WriteInteger("A", "x", 2);
+                                return 0;
+                            }),
+              0);
+    QStringList expected = kept + QStringList{"store.dat"};
+    expected.sort();
+    QStringList now = dirEntries();
+    now.sort();
+    EXPECT_EQ(now, expected);
 }
