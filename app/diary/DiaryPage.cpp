@@ -1,6 +1,8 @@
 #include "DiaryPage.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +19,8 @@
 #include "Clock.h"
 #include "DayIcons.h"
 #include "DiagLog.h"
+#include "ErrorBox.h"
+#include "PlainMessage.h"
 #include "EditorFormat.h"
 #include "IconConfigGroup.h"
 #include "MonthFile.h"
@@ -389,10 +393,16 @@ void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
     });
 
     MonthFile file(state.dataDir(), month, year, state.DataKey);
+    file.showDamagedReadOnly();
+    // A damaged month is shown as far as it reads, and nothing typed into it
+    // is saved over it: its editor stays read-only until it is repaired.
+    const bool damaged = file.damaged();
+    if (damaged)
+        offerRepair(month, year, file.file().DamageDescription());
     if (!file.hasEntry(day)) {
         if (intoMemo1) {
             CurrentIcon = 0;
-            setEditorDate({quint16(month), quint16(day), quint16(year)});
+            setEditorDate(damaged ? DiaryDate{} : DiaryDate{quint16(month), quint16(day), quint16(year)});
         }
         return;
     }
@@ -401,8 +411,56 @@ void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
     if (intoMemo1) {
         m_host.Memo1SelectionChange();
         CurrentIcon = file.ReadDayIcon(day);
-        setEditorDate({quint16(month), quint16(day), quint16(year)});
+        setEditorDate(damaged ? DiaryDate{} : DiaryDate{quint16(month), quint16(day), quint16(year)});
     }
+}
+
+void DiaryPage::offerRepair(int month, int year, const QString &description)
+{
+    const QString name = MonthFiles::fileName(m_host.state().dataDir(), month, year);
+    if (m_repairOffered.contains(name))
+        return;
+    m_repairOffered.insert(name);
+    // Asked once the current step is over: a modal box in the middle of the
+    // calendar's events would run them again underneath it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, month, year, name, description] {
+            QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
+                            tr("The month file \"%1\" is damaged (%2).\n\n"
+                               "The entries that can still be read are shown, read-only: nothing of this month is "
+                               "saved until it is repaired.\n\n"
+                               "Repair keeps every entry that can still be read and keeps the damaged file beside it "
+                               "as a copy.")
+                                .arg(name, description),
+                            QMessageBox::NoButton, this);
+            QPushButton *repair = box.addButton(tr("Repair"), QMessageBox::AcceptRole);
+            box.addButton(tr("Not now"), QMessageBox::RejectRole);
+            box.setDefaultButton(repair);
+            box.exec();
+            if (box.clickedButton() != repair)
+                return;
+            const AppState &state = m_host.state();
+            try {
+                const TDataFile::SalvageReport report = MonthFiles::repair(state.dataDir(), month, year, state.DataKey);
+                m_repairOffered.remove(name);
+                PlainMessage::show(QApplication::applicationName(),
+                                   tr("The month file \"%1\" is repaired: %2 records kept, %3 bytes could not be "
+                                      "read. The damaged file is kept as \"%4\".")
+                                       .arg(name)
+                                       .arg(report.kept.size())
+                                       .arg(report.droppedBytes)
+                                       .arg(report.backupPath));
+            } catch (const DayvaneError &e) {
+                ErrorBox::show(e.message());
+                return;
+            }
+            if (Cal->GetDateElement(2) == month && Cal->GetDateElement(1) == year) {
+                RefreshMonthMarks(false);
+                LoadEntry(CurrentDate.month, CurrentDate.day, CurrentDate.year, Memo1);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void DiaryPage::setEditorDate(const DiaryDate &date)
@@ -443,6 +501,7 @@ MonthFile &DiaryPage::displayedMonthFile(std::unique_ptr<MonthFile> &own)
         return *m_openMonth;
     const AppState &state = m_host.state();
     own = std::make_unique<MonthFile>(state.dataDir(), month, year, state.DataKey);
+    own->showDamagedReadOnly();
     return *own;
 }
 
@@ -465,6 +524,9 @@ void DiaryPage::RefreshMonthMarks(bool reselect)
         return;
     {
         MonthFile file(state.dataDir(), Cal->GetDateElement(2), Cal->GetDateElement(1), state.DataKey);
+        file.showDamagedReadOnly();
+        if (file.damaged())
+            offerRepair(file.month(), file.year(), file.file().DamageDescription());
         ScopedValue<MonthFile *> open(m_openMonth, &file);
         Cal->ClearAllDays();
         for (int day = 1; day <= 31; ++day) {

@@ -24,6 +24,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 
 #include "CalendarDate.h"
 #include "Page.h"
@@ -164,11 +165,14 @@ private:
     void createNavigationBar();
     void createIconBar(QWidget *parent);
     MonthFile &displayedMonthFile(std::unique_ptr<MonthFile> &own);
+    // A damaged month file: the user is told once and offered its repair.
+    void offerRepair(int month, int year, const QString &description);
     void setEditorDate(const DiaryDate &date);
     void stepFailedAfterSave();
     void showCalendarMonthAndYear();
 
     MonthFile *m_openMonth = nullptr; // held by RefreshMonthMarks while it runs
+    QSet<QString> m_repairOffered;     // damaged month files the user was told of
     // The day whose entry Memo1 holds, set by a load into Memo1 that went
     // through; day 0 before the first load and after a load or a step that
     // failed. SaveEntry writes only under this date, and Memo1 is read-only

@@ -50,6 +50,11 @@ QList<MonthYear> presentMonths(const QString &dataDir)
 
 using namespace MonthFiles;
 
+TDataFile::SalvageReport MonthFiles::repair(const QString &dataDir, int month, int year, const QByteArray &key)
+{
+    return TDataFile::Salvage(fileName(dataDir, month, year), key);
+}
+
 MonthFile::MonthFile(const QString &dataDir, int month, int year, const QByteArray &key,
                      TDataFile::OpenMode mode)
     : m_month(month), m_year(year), m_file(MonthFiles::fileName(dataDir, month, year), mode)

@@ -25,6 +25,9 @@ QString dataDir(const QString &appDir);
 QString fileName(const QString &dataDir, int month, int year);
 // dataDir + "TDIARY%02d%d.DAT": the twin a month is rewritten into.
 QString tempFileName(const QString &dataDir, int month, int year);
+// Rebuilds a damaged month file from every record that still reads (the
+// original is kept beside it; see TDataFile::Salvage).
+TDataFile::SalvageReport repair(const QString &dataDir, int month, int year, const QByteArray &key);
 // "%02d%02d%04d" of month, day and year: 5 March 2001 is 03052001.
 QString dateKey(int month, int day, int year);
 
@@ -52,6 +55,12 @@ public:
     // and is not created (searching and reporting never create files).
     MonthFile(const QString &dataDir, int month, int year, const QByteArray &key,
               TDataFile::OpenMode mode = TDataFile::OpenMode::CreateIfMissing);
+
+    // A damaged month file raises EDamagedFile on every read, unless the
+    // month is opened to be shown read-only: then the entries before the
+    // damage read as usual and damaged() tells. Writes are refused either way.
+    void showDamagedReadOnly() { m_file.SetReadDamaged(true); }
+    bool damaged() { return m_file.Check() == TDataFile::State::Damaged; }
 
     int month() const { return m_month; }
     int year() const { return m_year; }

@@ -30,6 +30,11 @@ const QList<Command> &commands()
          "re-keying every data file; an empty P or Q means no password. Finishes or undoes an interrupted "
          "change first. Exit status 1 when P is not the stored password (nothing changed).",
          {"old", "new"}, 1, 1, runRekey},
+        {"salvage", "FILE [--dry-run]",
+         "Repairs a damaged record file: keeps every record that can still be read (after damage the scan "
+         "resumes at the next whole record header), keeps the original beside it as FILE.damaged-DATE-TIME, "
+         "and prints what it kept and dropped. A sound file is left alone. --dry-run only reports.",
+         {}, 1, 1, runSalvage, {"dry-run"}},
         {"rtf-text", "FILE.rtf", "Prints the plain text of an RTF file (UTF-8, a newline after each paragraph).",
          {}, 1, 1, runRtfText},
         {"rtf-rewrite", "FILE.rtf", "Reads an RTF file and writes it again, as Dayvane writes RTF, on stdout.",

@@ -11,6 +11,7 @@ int runPut(Invocation &inv);
 int runDelete(Invocation &inv);
 int runFind(Invocation &inv);
 int runRekey(Invocation &inv);
+int runSalvage(Invocation &inv);
 int runRtfText(Invocation &inv);
 int runRtfRewrite(Invocation &inv);
 

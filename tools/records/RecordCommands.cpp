@@ -1,5 +1,6 @@
 // list, get, put and delete.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
 
@@ -66,25 +67,23 @@ const QList<ValueFormat> &valueFormats()
 int runList(Invocation &inv)
 {
     const auto store = inv.openStore(true);
+    // A damaged file lists the records before the damage, then says where
+    // it is and how to repair it.
+    store->SetReadDamaged(true);
+    if (store->Check() == TDataFile::State::WrongKey)
+        throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
     QList<IDataHdr> records;
-    auto printRecords = [&] {
-        for (const IDataHdr &h : std::as_const(records)) {
-            inv.print(LegacyText::decode(h.Section) + QLatin1Char('\t') + LegacyText::decode(h.Ident)
-                      + QLatin1Char('\t') + QString::number(h.DataSize) + QLatin1Char('\n'));
-        }
-    };
-    try {
-        store->GetRecords(records);
-    } catch (const EInvalidOperation &) {
-        printRecords();
-        // Not even the first header fits: the key is not this file's.
-        if (records.isEmpty())
-            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
-        throw;
+    store->GetRecords(records);
+    for (const IDataHdr &h : std::as_const(records)) {
+        inv.print(LegacyText::decode(h.Section) + QLatin1Char('\t') + LegacyText::decode(h.Ident) + QLatin1Char('\t')
+                  + QString::number(h.DataSize) + QLatin1Char('\n'));
     }
-    printRecords();
-    if (const qint64 tail = store->GetDamagedTailSize(); tail > 0) {
-        inv.warn(QStringLiteral("%1 bytes after the last record cannot be read (a cut record).").arg(tail));
+    if (store->Check() == TDataFile::State::Damaged) {
+        inv.warn(QCoreApplication::translate("dayvane-records",
+                                             "The file is damaged (%1); the records after that cannot be read. "
+                                             "\"dayvane-records salvage\" repairs it.")
+                     .arg(store->DamageDescription()));
+        return kExitError;
     }
     return kExitOk;
 }

@@ -10,6 +10,8 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QtEndian>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@
 #include "Errors.h"
 #include "IconConfigGroup.h"
 #include "MonthFile.h"
+#include "PlainMessage.h"
 #include "RtfCodec.h"
 #include "Settings.h"
 #include "SetupPage.h"
@@ -524,6 +527,93 @@ private slots:
         f.clickDay(6);
         QCOMPARE(f.p().CurrentDate, (DiaryDate{3, 6, 2001}));
         QCOMPARE(f.host.status, QStringLiteral("  三月 6, 2001"));
+    }
+
+    // A month file with one record whose size claims more than the file
+    // holds: the month is shown as far as it reads, read-only, the user is
+    // told once and offered the repair; nothing typed replaces any of it, and
+    // after the repair the month works again with every entry that was there.
+    void damagedMonthIsShownReadOnlyAndRepaired()
+    {
+        const QString dataDir = appDir() + "DATA1/";
+        QDir().mkpath(dataDir);
+        {
+            MonthFile month(dataDir, 3, 2001, {});
+            for (int day : {2, 4, 9}) {
+                QTextDocument doc;
+                doc.setPlainText(QStringLiteral("day %1").arg(day));
+                month.writeEntry(day, saveRtf(doc), 0, entryTextLength(doc));
+            }
+        }
+        const QString path = MonthFiles::fileName(dataDir, 3, 2001);
+        {
+            // The "Journal" of the 4th (the fourth record) claims a gigabyte.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            qint64 pos = 0;
+            for (int record = 0; record < 3; ++record)
+                pos += 80 + qFromLittleEndian<qint32>(bytes.constData() + pos + 76);
+            qToLittleEndian<qint32>(1 << 30, bytes.data() + pos + 76);
+            file.seek(0);
+            file.write(bytes);
+        }
+        const QByteArray damaged = [&] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+
+        QStringList offers;
+        whenModalShows<QMessageBox>([&](QMessageBox *box) {
+            offers << box->text();
+            box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Cancel)->click() : box->reject();
+        });
+        DiaryFixture f(appDir(), QDate(2001, 3, 2));
+        QTRY_COMPARE(offers.size(), 1);
+        QVERIFY(offers.at(0).contains(path));
+        // What reads is shown; the editor takes nothing.
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("day 2"));
+        QCOMPARE(f.p().Cal->cellStrings(2), QStringList{"*"});
+        QVERIFY(f.p().Memo1->isReadOnly());
+        f.clickDay(5);
+        QVERIFY(f.p().Memo1->isReadOnly());
+        f.type(QStringLiteral("lost?"));
+        f.clickDay(6);
+        f.p().NextMonthBtnClick();
+        f.p().PrevMonthBtnClick();
+        QCoreApplication::processEvents();
+        QCOMPARE(offers.size(), 1); // told once
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+        file.close();
+
+        // The repair, from the offer.
+        f.p().NextMonthBtnClick();
+        QStringList messages;
+        PlainMessage::setSink([&](const QString &, const QString &text) { messages << text; });
+        whenModalShows<QMessageBox>([&](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons()) {
+                if (box->buttonRole(b) == QMessageBox::AcceptRole)
+                    b->click();
+            }
+        });
+        TDataFile probe(path, TDataFile::OpenMode::ExistingOnly);
+        probe.Key.clear();
+        QCOMPARE(probe.Check(), TDataFile::State::Damaged);
+        // A new session is told again.
+        DiaryFixture again(appDir(), QDate(2001, 3, 9));
+        QTRY_COMPARE(messages.size(), 1);
+        PlainMessage::setSink({});
+        QCOMPARE(probe.Check(), TDataFile::State::Sound);
+        QCOMPARE(again.p().Memo1->toPlainText(), QStringLiteral("day 9"));
+        QVERIFY(!again.p().Memo1->isReadOnly());
+        again.type(QStringLiteral(" more"));
+        again.clickDay(2);
+        QCOMPARE(rtfPlainText(again.month(3, 2001).journal(9)), QStringLiteral("day 9 more"));
+        QStringList copies = QDir(dataDir).entryList({"DIARY032001.DAT.damaged-*"});
+        QCOMPARE(copies.size(), 1);
     }
 
     // A month file that cannot be opened for a while (here a folder in its

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -224,9 +225,46 @@ TEST_F(RecordsToolTest, HelpAndDamagedFiles)
     f.write(QByteArray(30, 'j'));
     f.close();
     const ToolRun list = runTool({"list", file});
-    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.status, 2);
     EXPECT_EQ(list.out, QByteArray("A\tx\t4\n"));
-    EXPECT_TRUE(list.err.contains("30 bytes")) << list.err.toStdString();
+    EXPECT_TRUE(list.err.contains("damaged") && list.err.contains("salvage")) << list.err.toStdString();
+    const QByteArray damaged = bytesOf(file);
+    EXPECT_EQ(runTool({"put", file, "B", "y", "--int", "2"}).status, 2);
+    EXPECT_EQ(runTool({"get", file, "A", "x"}).status, 2);
+    EXPECT_EQ(bytesOf(file), damaged);
+
+    const ToolRun dry = runTool({"salvage", file, "--dry-run"});
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(bytesOf(file), damaged);
+    const ToolRun salvage = runTool({"salvage", file});
+    EXPECT_EQ(salvage.status, 0) << salvage.err.toStdString();
+    EXPECT_TRUE(salvage.out.contains("kept\tA\tx\t4")) << salvage.out.toStdString();
+    EXPECT_TRUE(salvage.out.contains("30 bytes")) << salvage.out.toStdString();
+    EXPECT_EQ(runTool({"list", file}).status, 0);
+    const QStringList copies = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".damaged-*"});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(bytesOf(QFileInfo(file).dir().filePath(copies.at(0))), damaged);
+    EXPECT_EQ(runTool({"salvage", file}).status, 0); // sound now: nothing to do
+}
+
+TEST_F(RecordsToolTest, ANearMissPasswordNeverWrites)
+{
+    // Two passwords that share their first three letters pass the marker
+    // test alike; the write must still be refused and the month left as it is.
+    for (int day = 1; day <= 5; ++day) {
+        ASSERT_EQ(runTool({"put", file, "Journal", QStringLiteral("0") + QString::number(day) + QStringLiteral("012020"), "--string", "entry",
+                           "--password", "abcdef"})
+                      .status,
+                  0);
+    }
+    const QByteArray before = bytesOf(file);
+    const ToolRun put = runTool({"put", file, "Journal", "06012020", "--string", "x", "--password", "abcXYZ"});
+    EXPECT_EQ(put.status, 2);
+    EXPECT_TRUE(put.err.contains("Invalid password.")) << put.err.toStdString();
+    EXPECT_EQ(runTool({"get", file, "Journal", "01012020", "--password", "abcXYZ"}).status, 2);
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(runTool({"get", file, "Journal", "05012020", "--as", "string", "--password", "abcdef"}).out,
+              QByteArray("entry\n"));
 }
 
 int main(int argc, char **argv)
