@@ -265,8 +265,9 @@ TEST_F(ToolInputTest, AskedOnTheTerminalWithoutEcho)
     EXPECT_TRUE(answered);
     EXPECT_TRUE(seen.contains("1/1/2001\t")) << seen.toStdString();
     EXPECT_FALSE(seen.contains("typed secret")) << seen.toStdString();
-    if (haveAttributes)
+    if (haveAttributes) {
         EXPECT_TRUE(after.c_lflag & ECHO);
+    }
 }
 
 TEST_F(ToolInputTest, NamesThatAreNotUtf8AreRefused)
