@@ -52,7 +52,7 @@ public:
         if (g_ttyFd < 0)
             return;
         if (m_active)
-            ::tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+            ::tcsetattr(m_fd, TCSADRAIN, &m_saved); // input typed after the line stays
         g_ttyFd = -1;
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
             ::sigaction(kSignals[i], &m_previous[i], nullptr);
@@ -93,10 +93,12 @@ bool askWithoutEcho(std::FILE *in, std::FILE *prompts, const QString &prompt, QB
 {
     if (!isTerminal(in))
         return false;
+    // Echo off before the prompt: switching it off drops what was typed
+    // ahead, and an answer typed on seeing the prompt must not be dropped.
+    const EchoOff quiet(::fileno(in));
     const QByteArray text = prompt.toUtf8();
     std::fwrite(text.constData(), 1, size_t(text.size()), prompts);
     std::fflush(prompts);
-    const EchoOff quiet(::fileno(in));
     return readLine(in, password);
 }
 
