@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include "AppDir.h"
 #include "DataConverter.h"
 #include "Errors.h"
+#include "LocalNames.h"
+#include "PasswordInput.h"
 
 namespace DayconvCli {
 
@@ -66,6 +69,24 @@ Options parse(const QStringList &args)
     return o;
 }
 
+Options parse(const QList<QByteArray> &arguments)
+{
+    QStringList text;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QByteArray &arg = arguments[i];
+        if (!LocalNames::isFaithful(arg)) {
+            Options o;
+            const bool password = arg.startsWith("--password=") || (i > 0 && arguments[i - 1] == "--password");
+            o.error = password ? QCoreApplication::translate("dayconv", "the password given is not valid UTF-8")
+                               : QCoreApplication::translate("dayconv", "the argument \"%1\" is not valid UTF-8")
+                                     .arg(LocalNames::shown(arg));
+            return o;
+        }
+        text << QFile::decodeName(arg);
+    }
+    return parse(text);
+}
+
 QString usage()
 {
     return QStringLiteral(
@@ -79,9 +100,10 @@ QString usage()
         "else the program's folder when writable, else ~/.local/share/dayvane.\n"
         "\n"
         "Without a password option the converter window opens. With one the\n"
-        "conversion runs without a window: --password \"\" for no password;\n"
-        "--password-stdin reads it from the first line of standard input, where\n"
-        "other users of the machine cannot see it in the process list.\n"
+        "conversion runs without a window: --password \"\" for no password.\n"
+        "Other users of the machine can see --password in the process list;\n"
+        "--password-stdin reads the password from the first line of standard input\n"
+        "instead, where they cannot.\n"
         "\n"
         "Exit codes: 0 done, 1 wrong password (nothing written), 2 any other error.\n");
 }
@@ -99,12 +121,15 @@ QString baseDirectory(const QString &dir)
     return path;
 }
 
-int run(const Options &options, QTextStream &in, QTextStream &out, QTextStream &err)
+int run(const Options &options, std::FILE *in, QTextStream &out, QTextStream &err)
 {
     const QString prefix = QStringLiteral("dayconv: ");
     try {
         const QString appDir = baseDirectory(options.dir);
-        const QString password = options.passwordFromStdin ? in.readLine() : options.password;
+        PasswordInput::Source passwords = options.passwordFromStdin
+            ? PasswordInput::Source::lines(in)
+            : PasswordInput::Source::given(options.password.toUtf8());
+        const QString password = QString::fromUtf8(passwords.next(QString()));
 
         DataConverter converter(appDir, converterFont());
         converter.monthWritten = [&](int month, int year, int carried) {

@@ -1,15 +1,19 @@
 #pragma once
 // dayconv without a window, for big archives, scripts and tests:
 //
-//   dayconv --password P [--dir D]     convert; "--password ''" for none
+//   dayconv --password P [--dir D]     convert; "--password ''" for none (P
+//                                      shows in the process list)
 //   dayconv --password-stdin [--dir D] the same, the password read as the
-//                                      first line of standard input
+//                                      first line of standard input; no
+//                                      line at all is an error
 //   dayconv --help
 //
 // Progress goes to standard error, one line a month; the summary (days
 // carried, month files written) to standard output. Exit codes: 0 done, 1
 // wrong password (nothing written), 2 any other error, with its message.
 // Without any of these options dayconv opens its window (--dir still applies).
+
+#include <cstdio>
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +35,10 @@ struct Options {
 
 // arguments: without the program name.
 Options parse(const QStringList &arguments);
+// The same from the bytes of argv (without the program name): an argument
+// whose bytes are not valid UTF-8 is an error naming it (the password is not
+// repeated), never decoded into another folder or password.
+Options parse(const QList<QByteArray> &arguments);
 QString usage();
 
 // The application directory (ending with '/'): the given folder, which must
@@ -39,7 +47,8 @@ QString usage();
 QString baseDirectory(const QString &dir);
 
 // Runs the conversion without a window (needs a QGuiApplication, for the
-// text document). Returns the exit code.
-int run(const Options &options, QTextStream &in, QTextStream &out, QTextStream &err);
+// text document). With --password-stdin the password is the first line of
+// in. Returns the exit code.
+int run(const Options &options, std::FILE *in, QTextStream &out, QTextStream &err);
 
 } // namespace DayconvCli

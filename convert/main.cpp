@@ -14,9 +14,9 @@ int main(int argc, char **argv)
     // The record store speaks this program's language.
     TDataFile::SetMessageLanguage(TDataFile::MessageLanguage::TraditionalChinese);
 
-    QStringList arguments;
+    QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     const DayconvCli::Options options = DayconvCli::parse(arguments);
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "dayconv: %s\n\n%s", options.error.toUtf8().constData(),
@@ -33,10 +33,9 @@ int main(int argc, char **argv)
         // application object, which the offscreen platform gives.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        QTextStream in(stdin);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return DayconvCli::run(options, in, out, err);
+        return DayconvCli::run(options, stdin, out, err);
     }
 
     QApplication app(argc, argv);

@@ -7,6 +7,9 @@
 
 #include <unistd.h>
 
+#include "Errors.h"
+#include "LocalNames.h"
+
 namespace AppDirectory {
 
 namespace {
@@ -51,13 +54,23 @@ void copyMissing(const QString &from, const QString &to)
 
 QString resolve(const QString &programDir)
 {
-    const QString fromEnv = qEnvironmentVariable("DAYVANE_DIR");
+    const QString fromEnv = LocalNames::fromEnvironment("DAYVANE_DIR");
     if (!fromEnv.isEmpty())
         return withSlash(QDir(fromEnv).absolutePath());
     if (isWritableDir(programDir))
         return withSlash(programDir);
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return withSlash(base + QStringLiteral("/dayvane"));
+}
+
+QString unusableReason()
+{
+    try {
+        LocalNames::fromEnvironment("DAYVANE_DIR");
+    } catch (const DayvaneError &error) {
+        return error.message();
+    }
+    return QString();
 }
 
 bool ensureExists(const QString &appDir)

@@ -12,7 +12,13 @@
 namespace AppDirectory {
 
 // programDir: the directory of the running program (QCoreApplication::applicationDirPath()).
+// A DAYVANE_DIR whose bytes are not valid UTF-8 is never decoded into some
+// other folder: resolve throws EFileError naming it.
 QString resolve(const QString &programDir);
+
+// Why resolve() would refuse (the message of its error), or empty. Programs
+// check it before they start so they can show it and end.
+QString unusableReason();
 
 // Creates the directory when missing; returns false when it cannot be made.
 bool ensureExists(const QString &appDir);

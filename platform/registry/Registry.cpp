@@ -19,6 +19,7 @@
 
 #include "Errors.h"
 #include "LegacyText.h"
+#include "LocalNames.h"
 #include "RegistryFormat.h"
 #include "RegistryTree.h"
 
@@ -251,9 +252,12 @@ std::optional<KeyLocation> splitKeyPath(const QString &fullPath)
 
 QString directory()
 {
-    const QString fromEnv = qEnvironmentVariable("DAYVANE_REGISTRY_DIR");
+    // Bytes that are not UTF-8 are refused (EFileError), never decoded into
+    // the name of another folder.
+    const QString fromEnv = LocalNames::fromEnvironment("DAYVANE_REGISTRY_DIR");
     if (!fromEnv.isEmpty())
         return fromEnv;
+    LocalNames::fromEnvironment("XDG_CONFIG_HOME"); // the same check for the folder below
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
            + QStringLiteral("/dayvane/registry");
 }

@@ -46,6 +46,7 @@ std::optional<KeyLocation> splitKeyPath(const QString &fullPath);
 
 // The directory of the root files: $DAYVANE_REGISTRY_DIR when set and not
 // empty, else "dayvane/registry" in the per-user configuration directory.
+// Throws EFileError when $DAYVANE_REGISTRY_DIR is not valid UTF-8.
 QString directory();
 
 // The file that holds a root: directory() + "/HKEY_CURRENT_USER.reg" and so on.

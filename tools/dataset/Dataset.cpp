@@ -9,6 +9,8 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include "AppDir.h"
+#include "Errors.h"
 #include "MonthFile.h"
 #include "PasswordTransform.h"
 #include "RtfCodec.h"
@@ -119,12 +121,17 @@ int entryIcon(int year, int month, int day)
 Summary generate(const Options &options)
 {
     Summary summary;
+    // A whole application directory, as the converter leaves one: the folder,
+    // the private data folder and calstore.dat with the stored password
+    // (empty for none, so an earlier password there cannot outlive the data).
     const QString dataDir = MonthFiles::dataDir(options.appDir);
-    QDir().mkpath(dataDir);
+    if (!AppDirectory::ensureExists(options.appDir) || !AppDirectory::ensurePrivateDir(dataDir))
+        throw EFileError(QStringLiteral("Cannot create the folder %1.").arg(dataDir));
     const QByteArray key = options.password.isEmpty() ? QByteArray() : keyOf(options.password);
-    if (!options.password.isEmpty()) {
+    {
         SettingsFile settings(options.appDir);
         settings.write(SettingsKeys::Handle, key);
+        settings.file().Flush();
     }
     for (int year = options.startYear; year < options.startYear + options.years; ++year) {
         for (int month = 1; month <= 12; ++month) {

@@ -1,8 +1,10 @@
 #pragma once
-// A generated diary for measurements: month files with an entry every day, as
-// the calendar page writes them (formatted RTF from the RTF writer, "Icon",
-// "Size"), optionally scrambled with the key of a password, with calstore.dat
-// holding that key as "System"/"Handle".
+// A generated diary for measurements: a whole application directory that
+// every program opens. Month files with an entry every day, as the calendar
+// page writes them (formatted RTF from the RTF writer, "Icon", "Size"),
+// optionally scrambled with the key of a password, in the private folder
+// DATA1, and calstore.dat holding that key as "System"/"Handle" (empty
+// without a password), as a password change or the converter leaves it.
 //
 // The same options always give the same bytes: the text and formats of a day
 // come from a generator seeded with its date, and nothing depends on the
@@ -17,7 +19,7 @@ struct Options {
     QString appDir;       // the application directory; month files go to appDir/DATA1
     int startYear = 2000;
     int years = 20;
-    QString password;     // empty: unscrambled files, no "Handle" written
+    QString password;     // empty: unscrambled files, an empty "Handle"
     int entrySize = 2048; // RTF bytes an entry reaches at least (one paragraph more)
 };
 

@@ -24,12 +24,14 @@ const QList<Command> &commands()
          "as the Find page does, and prints every match: date (M/D/YYYY), tab, character position in the "
          "entry, tab, the paragraph that holds it. The range defaults to every month file present. Upper "
          "and lower case are equal unless --case is given. Exit status 1 when nothing matched.",
-         {"from", "to"}, 2, 2, runFind, {"case"}},
-        {"rekey", "DIR --old P --new Q",
+         {"from", "to"}, 2, 2, runFind, {"case"}, true},
+        {"rekey", "DIR [--old P --new Q]",
          "Changes the password of the application directory DIR (calstore.dat and DATA1) from P to Q, "
-         "re-keying every data file; an empty P or Q means no password. Finishes or undoes an interrupted "
+         "re-keying every data file; an empty P or Q means no password. Without --old and --new the two "
+         "passwords come from --password-stdin (two lines) or are asked on the terminal. --old and --new "
+         "show in the process list, as --password does. Finishes or undoes an interrupted "
          "change first. Exit status 1 when P is not the stored password (nothing changed).",
-         {"old", "new"}, 1, 1, runRekey},
+         {"old", "new"}, 1, 1, runRekey, {}, true},
         {"salvage", "FILE [--dry-run]",
          "Repairs a damaged record file: keeps every record that can still be read (after damage the scan "
          "resumes at the next whole record header), keeps the original beside it as FILE.damaged-DATE-TIME, "

@@ -11,7 +11,6 @@
 #include "Commands.h"
 #include "DiarySearch.h"
 #include "MonthFile.h"
-#include "PasswordTransform.h"
 #include "Settings.h"
 
 namespace RecordsTool {
@@ -59,23 +58,8 @@ int runFind(Invocation &inv)
             QStringLiteral("%1 is not an application directory (it needs calstore.dat and DATA1).").arg(appDir));
     }
 
-    // The data key: a literal --key, or the key of --password after the check
-    // the start-up gate makes (no --password: no password).
-    QByteArray key;
-    if (inv.has("key")) {
-        key = inv.option("key");
-    } else {
-        const QByteArray password = inv.option("password");
-        QByteArray stored;
-        {
-            TDataFile settings(SettingsFile::path(appDir), TDataFile::OpenMode::ExistingOnly);
-            stored = settings.ReadString(QString::fromLatin1(SettingsKeys::Handle.section),
-                                         QString::fromLatin1(SettingsKeys::Handle.ident));
-        }
-        if (password != PasswordTransform(stored, TransformDirection::Reverse))
-            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
-        key = PasswordTransform(password, TransformDirection::Forward);
-    }
+    // The data key after the check the start-up gate makes.
+    const QByteArray key = inv.dataKey(appDir);
 
     // The range: the options, else from the first day of the earliest month
     // file to the last day number of the latest.

@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "LegacyText.h"
+#include "LocalNames.h"
 
 namespace RecordsTool {
 
@@ -42,7 +43,7 @@ QByteArray readInputFile(const QByteArray &name)
 {
     QFile file;
     const bool opened = name == "-" ? file.open(stdin, QIODevice::ReadOnly)
-                                    : (file.setFileName(QString::fromLocal8Bit(name)),
+                                    : (file.setFileName(LocalNames::decode(name)),
                                        file.open(QIODevice::ReadOnly));
     if (!opened) {
         throw EFileError(QStringLiteral("Cannot open \"%1\": %2")

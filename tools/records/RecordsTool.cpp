@@ -1,15 +1,19 @@
 #include "RecordsTool.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
+#include "LocalNames.h"
 #include "PasswordTransform.h"
 #include "RecordFormat.h"
+#include "Settings.h"
 
 namespace RecordsTool {
 
 namespace {
 
 const QList<const char *> kKeyOptions{"key", "password"};
+const QList<const char *> kKeyFlags{"password-stdin"};
 
 const Command *findCommand(const QByteArray &name)
 {
@@ -23,7 +27,7 @@ const Command *findCommand(const QByteArray &name)
 QByteArray usage()
 {
     QByteArray text =
-        "Usage: dayvane-records COMMAND FILE ... [--key K | --password P]\n"
+        "Usage: dayvane-records COMMAND FILE ... [--key K | --password P | --password-stdin]\n"
         "\n"
         "Inspects and repairs Dayvane record files (calstore.dat, DATA1/DIARY*.DAT,\n"
         "DATA1/STORE.DAT).\n"
@@ -36,10 +40,17 @@ QByteArray usage()
     text +=
         "\n"
         "Key (every command):\n"
-        "  --key K        the literal key K; an empty K means unscrambled\n"
-        "  --password P   the key of the data files of password P; an empty P means\n"
-        "                 no password (unscrambled)\n"
-        "  neither        the fixed key of calstore.dat\n"
+        "  --key K            the literal key K; an empty K means unscrambled\n"
+        "  --password P       the key of the data files of password P; an empty P\n"
+        "                     means no password (unscrambled). Other users of the\n"
+        "                     machine can see P in the process list: prefer\n"
+        "                     --password-stdin.\n"
+        "  --password-stdin   the password is the first line of standard input (rekey:\n"
+        "                     the old password on the first line, the new one on the\n"
+        "                     second); put --from-file - reads what follows it\n"
+        "  none of them       FILE: the fixed key of calstore.dat. DIR (find, rekey):\n"
+        "                     the password is asked on the terminal, without echo,\n"
+        "                     when DIR stores one\n"
         "\n"
         "Exit status: 0 success, 1 nothing found (get, find) or a wrong password (rekey), 2 error.\n";
     return text;
@@ -48,7 +59,7 @@ QByteArray usage()
 QByteArray commandUsage(const Command &c)
 {
     return "Usage: dayvane-records " + QByteArray(c.name) + ' ' + c.synopsis
-        + " [--key K | --password P]\n" + c.summary + "\n";
+        + " [--key K | --password P | --password-stdin]\n" + c.summary + "\n";
 }
 
 Invocation parse(const QList<QByteArray> &argv, bool &help)
@@ -77,7 +88,7 @@ Invocation parse(const QList<QByteArray> &argv, bool &help)
                 name.truncate(eq);
                 inlineValue = true;
             }
-            const bool flag = command && command->flagOptions.contains(name);
+            const bool flag = (command && command->flagOptions.contains(name)) || kKeyFlags.contains(name);
             const bool known = flag || kKeyOptions.contains(name)
                 || (command && command->valueOptions.contains(name));
             if (!known)
@@ -107,6 +118,31 @@ Invocation parse(const QList<QByteArray> &argv, bool &help)
 }
 
 } // namespace
+
+QString Invocation::fileName() const
+{
+    return LocalNames::decode(args.at(0));
+}
+
+QByteArray storedKey(const QString &appDir)
+{
+    TDataFile settings(SettingsFile::path(appDir), TDataFile::OpenMode::ExistingOnly);
+    return settings.ReadString(QString::fromLatin1(SettingsKeys::Handle.section),
+                               QString::fromLatin1(SettingsKeys::Handle.ident));
+}
+
+QByteArray Invocation::dataKey(const QString &appDir)
+{
+    if (has("key"))
+        return option("key");
+    const QByteArray stored = storedKey(appDir);
+    QByteArray password;
+    if (passwords.fromOption() || !stored.isEmpty())
+        password = passwords.next(QCoreApplication::translate("dayvane-records", "Password: "));
+    if (password != PasswordTransform(stored, TransformDirection::Reverse))
+        throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
+    return PasswordTransform(password, TransformDirection::Forward);
+}
 
 std::unique_ptr<TDataFile> Invocation::openStore(bool mustExist) const
 {
@@ -147,12 +183,18 @@ int run(int argc, char **argv)
             throw UsageError(QStringLiteral("Usage: dayvane-records %1 %2")
                                  .arg(QString::fromUtf8(command->name), QString::fromUtf8(command->synopsis)));
         }
-        if (inv.has("key") && inv.has("password"))
-            throw UsageError(QStringLiteral("Give --key or --password, not both."));
+        if (int(inv.has("key")) + int(inv.has("password")) + int(inv.has("password-stdin")) > 1)
+            throw UsageError(QStringLiteral("Give only one of --key, --password and --password-stdin."));
+        if (inv.has("password"))
+            inv.passwords = PasswordInput::Source::given(inv.option("password"));
+        else if (inv.has("password-stdin"))
+            inv.passwords = PasswordInput::Source::lines(stdin);
+        // A single FILE without an option keeps the fixed key of calstore.dat:
+        // nothing is asked for.
         if (inv.has("key"))
             inv.key = inv.option("key");
-        else if (inv.has("password"))
-            inv.key = PasswordTransform(inv.option("password"), TransformDirection::Forward);
+        else if (inv.passwords.fromOption() && !command->ownPasswords)
+            inv.key = PasswordTransform(inv.passwords.next(QString()), TransformDirection::Forward);
         else
             inv.key = QByteArray(RecordFormat::kDefaultKey);
         const int status = command->run(inv);

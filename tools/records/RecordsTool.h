@@ -3,7 +3,7 @@
 //
 // The tool is a table of commands (Commands.cpp), one function each. A command
 // gets an Invocation: its positional arguments, its options and the key chosen
-// by --key / --password, and returns the exit status. Errors are exceptions:
+// by --key / --password / --password-stdin, and returns the exit status. Errors are exceptions:
 // DayvaneError (from the record store or raised by a command) ends the run with
 // its message on stderr and status 2; UsageError adds a pointer to --help.
 //
@@ -20,6 +20,7 @@
 
 #include "DataFile.h"
 #include "Errors.h"
+#include "PasswordInput.h"
 
 namespace RecordsTool {
 
@@ -37,11 +38,14 @@ struct Invocation {
     QByteArray command;
     QList<QByteArray> args;                 // positional arguments, as bytes
     QHash<QByteArray, QByteArray> options;  // "--as string" is {"as", "string"}
-    QByteArray key;                         // from --key, --password or the default key
+    QByteArray key;                         // from --key, --password(-stdin) or the default key
+    PasswordInput::Source passwords;        // --password, --password-stdin or the terminal
     std::FILE *out = stdout;
     std::FILE *err = stderr;
 
-    QString fileName() const { return QString::fromLocal8Bit(args.at(0)); }
+    // The first positional argument as a file name. Throws EFileError when its
+    // bytes are not valid UTF-8 (they would name another file).
+    QString fileName() const;
     // Positional argument i as a section or ident name (UTF-8).
     QString name(int i) const { return QString::fromUtf8(args.at(i)); }
     bool has(const char *option) const { return options.contains(option); }
@@ -50,6 +54,13 @@ struct Invocation {
     // A store on the file with the chosen key. Read-only commands pass
     // mustExist: a missing file is then an error and is never created.
     std::unique_ptr<TDataFile> openStore(bool mustExist) const;
+
+    // The data key of the application directory appDir (ending with '/'),
+    // for commands that declare ownPasswords: --key K literally; otherwise
+    // the password from --password, --password-stdin or, only when appDir
+    // stores one, the terminal, after the check the start-up gate makes.
+    // A wrong password raises "Invalid password.".
+    QByteArray dataKey(const QString &appDir);
 
     void print(const QByteArray &bytes) const { std::fwrite(bytes.constData(), 1, bytes.size(), out); }
     void print(const QString &text) const { print(text.toUtf8()); }
@@ -65,7 +76,14 @@ struct Command {
     int maxArgs;
     int (*run)(Invocation &);
     QList<const char *> flagOptions = {}; // options of this command without a value ("--case")
+    // The command reads its passwords itself (an application directory, see
+    // Invocation::dataKey); otherwise the key is chosen before it runs.
+    bool ownPasswords = false;
 };
+
+// The stored key of the application directory appDir ("System"/"Handle" of
+// its calstore.dat, which must exist); empty when no password is set.
+QByteArray storedKey(const QString &appDir);
 
 const QList<Command> &commands();
 

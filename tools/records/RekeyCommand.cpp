@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,9 +24,16 @@ namespace RecordsTool {
 int runRekey(Invocation &inv)
 {
     if (inv.has("key") || inv.has("password"))
-        throw UsageError(QStringLiteral("rekey takes the passwords as --old and --new."));
-    if (!inv.has("old") || !inv.has("new"))
+        throw UsageError(QStringLiteral("rekey takes the passwords as --old and --new, or from --password-stdin."));
+    const bool fromOptions = inv.has("old") || inv.has("new");
+    if (fromOptions && (!inv.has("old") || !inv.has("new")))
         throw UsageError(QStringLiteral("rekey needs --old and --new (an empty value means no password)."));
+    if (fromOptions && inv.passwords.fromOption())
+        throw UsageError(QStringLiteral("Give --old and --new or --password-stdin, not both."));
+    if (!fromOptions && !inv.passwords.fromOption() && !PasswordInput::isTerminal(stdin)) {
+        throw UsageError(QStringLiteral("rekey needs the passwords: --password-stdin (the old password on the "
+                                        "first line, the new one on the second), or --old and --new."));
+    }
 
     QString appDir = QDir::cleanPath(inv.fileName());
     if (!appDir.endsWith(QLatin1Char('/')))
@@ -35,13 +43,25 @@ int runRekey(Invocation &inv)
             QStringLiteral("%1 is not an application directory (it needs calstore.dat and DATA1).").arg(appDir));
     }
 
-    // The check of the start-up gate: the old password, exactly as stored.
-    QByteArray stored;
-    {
-        TDataFile settings(SettingsFile::path(appDir), TDataFile::OpenMode::ExistingOnly);
-        stored = settings.ReadString(QStringLiteral("System"), QStringLiteral("Handle"));
+    // The passwords: the options, two lines of standard input, or the
+    // terminal (the old one only when one is stored; the new one twice).
+    const QByteArray stored = storedKey(appDir);
+    QByteArray oldPassword = inv.option("old");
+    QByteArray newPassword = inv.option("new");
+    if (inv.passwords.fromOption()) {
+        oldPassword = inv.passwords.next(QString());
+        newPassword = inv.passwords.next(QString());
+    } else if (!fromOptions) {
+        if (!stored.isEmpty())
+            oldPassword = inv.passwords.next(QCoreApplication::translate("dayvane-records", "Old password: "));
+        newPassword = inv.passwords.next(QCoreApplication::translate("dayvane-records", "New password: "));
+        if (newPassword != inv.passwords.next(QCoreApplication::translate("dayvane-records", "New password again: ")))
+            throw DayvaneError(QCoreApplication::translate("dayvane-records",
+                                                           "The two new passwords differ; nothing was changed."));
     }
-    if (inv.option("old") != PasswordTransform(stored, TransformDirection::Reverse)) {
+
+    // The check of the start-up gate: the old password, exactly as stored.
+    if (oldPassword != PasswordTransform(stored, TransformDirection::Reverse)) {
         inv.warn(QStringLiteral("the old password is not the stored password; nothing was changed."));
         return kExitNotFound;
     }
@@ -75,7 +95,7 @@ int runRekey(Invocation &inv)
     }
 
     // Recovery never changes "Handle": the stored key is still the old one.
-    const QByteArray newKey = PasswordTransform(inv.option("new"), TransformDirection::Forward);
+    const QByteArray newKey = PasswordTransform(newPassword, TransformDirection::Forward);
     if (newKey == stored) {
         inv.warn(QStringLiteral("the new password is the stored one; nothing to do."));
         return kExitOk;

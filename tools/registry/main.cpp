@@ -7,9 +7,11 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include "Errors.h"
+#include "LocalNames.h"
 #include "Registry.h"
 #include "RegistryFormat.h"
 
@@ -165,8 +167,20 @@ int run(const QStringList &args, const QByteArray &lastRawArgument)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
+    // Key and value names as text; VALUE of set alone is taken as bytes. An
+    // argument that is not UTF-8 would otherwise name another key.
+    QStringList args;
+    const bool set = argc > 1 && QByteArray(argv[1]) == "set";
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (set && i == argc - 1)
+            args << QString::fromUtf8(arg);
+        else if (LocalNames::isFaithful(arg))
+            args << QFile::decodeName(arg);
+        else
+            return fail(QCoreApplication::translate("dayvane-registry", "The argument \"%1\" is not valid UTF-8.")
+                            .arg(LocalNames::shown(arg)));
+    }
     try {
         return run(args, argc > 1 ? QByteArray(argv[argc - 1]) : QByteArray());
     } catch (const DayvaneError &e) {

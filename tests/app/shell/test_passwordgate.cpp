@@ -7,6 +7,7 @@
 
 #include "../AppTestSupport.h"
 #include "DataFile.h"
+#include "Dataset.h"
 #include "EnterPswd.h"
 #include "EntryRoutine.h"
 #include "ErrorBox.h"
@@ -92,6 +93,35 @@ private slots:
         QCOMPARE(settings.ReadString("System", "Handle", "none"),
                  storeRecord ? PasswordTransform(password, TransformDirection::Forward) : QByteArray("none"))
             ; // the gate writes nothing
+    }
+
+    // The generated data set is a whole application directory: the gate asks
+    // for its password, accepts it and the diary opens with its key.
+    void generatedDataSetOpensAtTheGate()
+    {
+        Dataset::Options options;
+        options.appDir = appDir();
+        options.startYear = 2001;
+        options.years = 1;
+        options.password = QStringLiteral("日記密碼");
+        options.entrySize = 64;
+        Dataset::generate(options);
+
+        bool asked = false;
+        QByteArray dataKey;
+        EntryHooks hooks;
+        hooks.beforeGate = [&](TPasswdDlg &dialog) {
+            asked = true;
+            dialog.PasswordStartup->setText(options.password);
+            QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
+        };
+        hooks.windowShown = [&](TDiary &diary) {
+            dataKey = diary.state().DataKey;
+            diary.close();
+        };
+        QCOMPARE(runDayvane({}, hooks), 0);
+        QVERIFY(asked);
+        QCOMPARE(dataKey, Dataset::keyOf(options.password));
     }
 };
 
