@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,8 @@ QString systemError(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// A data file that does not read completely under the old key.
+// A data file that does not read completely under the old key: another
+// key's, or damaged (then the message says so, with where).
 class EUnreadable : public DayvaneError {
 public:
     explicit EUnreadable(const QString &name)
@@ -67,24 +69,30 @@ public:
           name(name)
     {
     }
+    EUnreadable(const QString &name, const QString &damage)
+        : DayvaneError(QCoreApplication::translate("DataRekey",
+                                                   "The file \"%1\" is damaged (%2); repair it with "
+                                                   "\"dayvane-records salvage\" first.")
+                           .arg(name, damage)),
+          name(name)
+    {
+    }
     QString name;
 };
 
 // Every record of the file must read under its key, up to the file's end: a
-// wrong key that happens to pass the marker check gives sizes that do not
-// add up, and a damaged tail would be lost by the rewrite.
+// wrong key is refused by the store, and a damaged file would lose what
+// follows the damage in the rewrite.
 void verifyReadable(TDataFile &file, const QString &name)
 {
-    qint64 tail = 0;
-    try {
-        QList<IDataHdr> headers;
-        file.GetRecords(headers);
-        tail = file.GetDamagedTailSize();
-    } catch (const EInvalidOperation &) {
+    switch (file.Check()) {
+    case TDataFile::State::Sound:
+        return;
+    case TDataFile::State::WrongKey:
         throw EUnreadable(name);
+    case TDataFile::State::Damaged:
+        throw EUnreadable(name, file.DamageDescription());
     }
-    if (tail != 0)
-        throw EUnreadable(name);
 }
 
 void syncPath(const QString &path, int flags)

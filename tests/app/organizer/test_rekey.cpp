@@ -209,6 +209,8 @@ TEST_F(RekeyTest, FileThatDoesNotOpenWithTheOldKeyStopsThePassBeforeAnythingChan
             EXPECT_FALSE(e.changed);
             EXPECT_TRUE(e.message().contains(c.file)) << e.what();
             EXPECT_TRUE(e.message().contains("The password was not changed.")) << e.what();
+            // A damaged file is named as damaged, not as another password's.
+            EXPECT_EQ(e.message().contains("is damaged"), c.file == "DIARY031990.DAT") << e.what();
         }
         EXPECT_EQ(rawFiles(appDir), before);
     }
