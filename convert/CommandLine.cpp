@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include "AppDir.h"
+#include "AppDirLock.h"
 #include "DataConverter.h"
 #include "Errors.h"
 
@@ -104,6 +105,7 @@ int run(const Options &options, QTextStream &in, QTextStream &out, QTextStream &
     const QString prefix = QStringLiteral("dayconv: ");
     try {
         const QString appDir = baseDirectory(options.dir);
+        const AppDirLock lock = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayconv"));
         const QString password = options.passwordFromStdin ? in.readLine() : options.password;
 
         DataConverter converter(appDir, converterFont());

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "AppDirLock.h"
 #include "Commands.h"
 #include "DataRekey.h"
 #include "PasswordTransform.h"
@@ -34,6 +35,9 @@ int runRekey(Invocation &inv)
         throw DayvaneError(
             QStringLiteral("%1 is not an application directory (it needs calstore.dat and DATA1).").arg(appDir));
     }
+    // Held until the end: a dayvane started meanwhile finds the folder busy
+    // instead of reading half-re-keyed files.
+    const AppDirLock lock = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
 
     // The check of the start-up gate: the old password, exactly as stored.
     QByteArray stored;
