@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include "AppDir.h"
+#include "AppDirLock.h"
 #include "DataConverter.h"
 #include "Errors.h"
 #include "LocalNames.h"
@@ -126,6 +127,7 @@ int run(const Options &options, std::FILE *in, QTextStream &out, QTextStream &er
     const QString prefix = QStringLiteral("dayconv: ");
     try {
         const QString appDir = baseDirectory(options.dir);
+        const AppDirLock lock = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayconv"));
         PasswordInput::Source passwords = options.passwordFromStdin
             ? PasswordInput::Source::lines(in)
             : PasswordInput::Source::given(options.password.toUtf8());

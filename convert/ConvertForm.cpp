@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "AppDirLock.h"
 #include "UiFont.h"
 
 namespace {
@@ -74,6 +75,8 @@ void TForm1::Button1Click()
     DataConverter::Outcome outcome = DataConverter::Outcome::Converted;
     QString failure;
     try {
+        // Held for the run: a dayvane started meanwhile finds the folder busy.
+        const AppDirLock lock = AppDirLock::acquireOrThrow(m_converter.appDir(), QStringLiteral("dayconv"));
         outcome = m_converter.convert(Password->text());
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

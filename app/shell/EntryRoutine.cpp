@@ -1,5 +1,7 @@
 #include "EntryRoutine.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSessionManager>
@@ -9,11 +11,16 @@
 #include <exception>
 #include <memory>
 
+#include "AppDir.h"
+#include "AppDirLock.h"
 #include "BackgroundSync.h"
 #include "EnterPswd.h"
 #include "ErrorBox.h"
 #include "PasswordGroup.h"
+#include "PlainMessage.h"
+#include "ProductInfo.h"
 #include "QuitSignals.h"
+#include "SingleInstance.h"
 #include "calform.h"
 
 namespace {
@@ -28,10 +35,58 @@ struct DrainBackgroundSyncs {
     }
 };
 
+constexpr char kProgramName[] = "dayvane";
+
+// Another program holds appDir. A dayvane (or a holder that has not written
+// its name yet) is asked to come to the front; anything else, or a dayvane
+// that does not answer, is told to the user and nothing here is touched.
+int handOver(const QString &appDir, const AppDirLock::Holder &holder)
+{
+    const bool mayAnswer = holder.name.isEmpty() || holder.name == QLatin1String(kProgramName);
+    if (mayAnswer && SingleInstance::requestShow(appDir))
+        return 0;
+    PlainMessage::show(QString::fromUtf8(ProductInfo::kApplicationTitle),
+                       QCoreApplication::translate("EntryRoutine",
+                                                   "The diary folder %1 is in use by another program: %2.\n\n"
+                                                   "Close it first, then start dayvane again.")
+                           .arg(QDir::toNativeSeparators(appDir), holder.describe()),
+                       PlainMessage::Icon::Critical);
+    return 2;
+}
+
+// A later start asked for the window: it comes to the front as it was
+// (maximized stays maximized), and so does a dialog open over it, or the
+// password dialog before the window shows.
+void bringToFront(QWidget *window)
+{
+    if (window && window->isVisible()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 } // namespace
 
 int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
 {
+    // One dayvane per application directory, and none while a tool changes
+    // its files: the lock comes before anything in the folder is read or
+    // written, the log included, and goes after the last write has reached
+    // the disk (it is destroyed last).
+    const QString appDir = AppDirectory::resolve(QCoreApplication::applicationDirPath());
+    AppDirectory::ensureExists(appDir);
+    AppDirLock::Holder holder;
+    std::optional<AppDirLock> lock = AppDirLock::tryAcquire(appDir, QString::fromLatin1(kProgramName), &holder);
+    if (!lock)
+        return handOver(appDir, holder);
+    InstanceServer instanceServer(appDir);
+
     // A file that could not be forced to the disk is told to the user, from
     // the interface's own thread.
     BackgroundSync::setErrorHandler([](const QString &message) {
@@ -41,6 +96,8 @@ int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
     std::unique_ptr<TDiary> diary;
     try {
         diary = std::make_unique<TDiary>(arguments);
+        QObject::connect(&instanceServer, &InstanceServer::showRequested, diary.get(),
+                         [window = diary.get()] { bringToFront(window); });
         try {
             diary->FormCreate();
         } catch (const std::exception &error) {

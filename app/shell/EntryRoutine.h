@@ -16,7 +16,12 @@ struct EntryHooks {
     std::function<void(TDiary &)> windowShown;
 };
 
-// Creates the main window, runs the password gate, shows the window and runs
-// the event loop. Returns the process's exit code: 1 after a wrong password
-// (nothing shown), otherwise 0. Needs a DayvaneApplication.
+// Takes the application directory's lock, creates the main window, runs the
+// password gate, shows the window and runs the event loop. Returns the
+// process's exit code: 1 after a wrong password (nothing shown), otherwise 0.
+// When another dayvane holds the directory it is brought to the front and
+// the result is 0 at once; when another program holds it (a tool re-keying
+// or converting the data), or that dayvane does not answer, a message says
+// so and the result is 2, with nothing in the directory read or written.
+// Needs a DayvaneApplication.
 int runDayvane(const QStringList &arguments, const EntryHooks &hooks = {});

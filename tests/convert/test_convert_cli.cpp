@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "AppDirLock.h"
 #include "OldFixture.h"
 #include "PasswordTransform.h"
 #include "Settings.h"
@@ -153,4 +154,24 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// While dayvane holds the folder nothing is converted; afterwards it is.
+TEST_F(CommandLineTest, RefusesWhileTheFolderIsHeld)
+{
+    setOldPassword("pw");
+    writeMonth(m_appDir, 3, 1999, {{5, 1, 2, {"one"}}}, "pw");
+    {
+        const std::optional<AppDirLock> held = AppDirLock::tryAcquire(m_appDir, "dayvane");
+        ASSERT_TRUE(held && held->holds());
+        const Outcome run = dayconv({"--password", "pw", "--dir", m_dir.path()});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, QStringLiteral("dayconv: dayvane (pid %1) has this diary open; close it first.\n")
+                               .arg(QCoreApplication::applicationPid()));
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(m_appDir + "DATA1"));
+        EXPECT_FALSE(QFileInfo::exists(m_appDir + "calstore.dat"));
+    }
+    const Outcome run = dayconv({"--password", "pw", "--dir", m_dir.path()});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
 }

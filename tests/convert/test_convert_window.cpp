@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "AppDirLock.h"
 #include "ConvertForm.h"
 #include "DataFile.h"
 #include "OldFixture.h"
@@ -198,6 +199,33 @@ private slots:
         QCOMPARE(form.StatusUpdate->text(), QStringLiteral("1/31/1995"));
         QVERIFY(!SettingsFile(m_appDir).exists(SettingsKeys::Handle));
         QVERIFY(form.Button1->isEnabled());
+    }
+
+    // A run while dayvane holds the folder: the error box names it, nothing
+    // is written, and the window stays for another try.
+    void aHeldFolderIsShownAndNothingIsWritten()
+    {
+        writeMonth(m_appDir, 1, 1995, {{1, 1, std::nullopt, {"x"}}});
+        TForm1 form(m_appDir);
+        form.show();
+        {
+            const std::optional<AppDirLock> held = AppDirLock::tryAcquire(m_appDir, QStringLiteral("dayvane"));
+            QVERIFY(held && held->holds());
+            BoxAnswerer answer;
+            form.Button1Click();
+            QVERIFY(answer.seen().shown);
+            QCOMPARE(answer.seen().icon, QMessageBox::Critical);
+            QCOMPARE(answer.seen().text, QStringLiteral("dayvane (pid %1) has this diary open; close it first.")
+                                             .arg(QCoreApplication::applicationPid()));
+        }
+        QVERIFY(!QFileInfo::exists(m_appDir + "DATA1"));
+        QVERIFY(!QFileInfo::exists(m_appDir + "calstore.dat"));
+        QVERIFY(form.Button1->isEnabled());
+
+        BoxAnswerer none;
+        form.Button1Click();
+        QVERIFY(!none.seen().shown);
+        QCOMPARE(monthFilesIn(m_appDir).size(), 120);
     }
 
     void closingDuringARunFinishesTheMonthThenCloses()

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "AppDirLock.h"
 #include "Commands.h"
 #include "DataRekey.h"
 #include "PasswordTransform.h"
@@ -42,6 +43,9 @@ int runRekey(Invocation &inv)
         throw DayvaneError(
             QStringLiteral("%1 is not an application directory (it needs calstore.dat and DATA1).").arg(appDir));
     }
+    // Held until the end: a dayvane started meanwhile finds the folder busy
+    // instead of reading half-re-keyed files.
+    const AppDirLock lock = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
 
     // The passwords: the options, two lines of standard input, or the
     // terminal (the old one only when one is stored; the new one twice).

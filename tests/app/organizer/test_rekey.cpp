@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppDirLock.h"
 #include "RekeyFixture.h"
 
 using namespace RekeyFixture;
@@ -413,6 +414,33 @@ TEST_F(RekeyTest, ToolExitStatusAndMessages)
     EXPECT_TRUE(run.err.contains("rekey 10/10")) << run.err.toStdString();
     EXPECT_EQ(handle(appDir), QByteArray());
     EXPECT_EQ(snapshot(appDir, QByteArray()), before);
+}
+
+// While dayvane holds the folder the tool refuses and touches nothing; it
+// holds the folder itself while it runs. Reading a record file needs no lock.
+TEST_F(RekeyTest, ToolRefusesWhileTheFolderIsHeld)
+{
+    freshSample("old");
+    const QMap<QString, QByteArray> raw = rawFiles(appDir);
+    {
+        const std::optional<AppDirLock> held = AppDirLock::tryAcquire(appDir, "dayvane");
+        ASSERT_TRUE(held && held->holds());
+        const ToolRun run = runRekeyTool(appDir, "old", "new");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, QStringLiteral("dayvane-records: dayvane (pid %1) has this diary open; close it first.\n")
+                               .arg(QCoreApplication::applicationPid())
+                               .toUtf8());
+        EXPECT_EQ(rawFiles(appDir), raw);
+
+        QProcess list;
+        list.start(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"), {"list", SettingsFile::path(appDir)});
+        ASSERT_TRUE(list.waitForFinished(60000));
+        EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    }
+    const ToolRun run = runRekeyTool(appDir, "old", "new");
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(handle(appDir), keyOf("new"));
+    EXPECT_TRUE(bytesOf(AppDirLock::filePath(appDir)).startsWith("dayvane-records "));
 }
 
 int main(int argc, char **argv)
