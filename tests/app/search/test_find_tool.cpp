@@ -116,21 +116,26 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("right password") << QStringList{QStringLiteral("--password"), QStringLiteral("s3cret")} << 0;
-        QTest::newRow("wrong password") << QStringList{QStringLiteral("--password"), QStringLiteral("guess")} << 2;
-        QTest::newRow("none given") << QStringList{} << 2;
+        QTest::addColumn<QString>("error");
+        QTest::newRow("right password") << QStringList{QStringLiteral("--password"), QStringLiteral("s3cret")} << 0
+                                        << QString();
+        QTest::newRow("wrong password") << QStringList{QStringLiteral("--password"), QStringLiteral("guess")} << 2
+                                        << QStringLiteral("Invalid password.");
+        // Without a terminal to ask on, a diary with a password needs one.
+        QTest::newRow("none given") << QStringList{} << 2 << QStringLiteral("--password-stdin");
     }
 
     void password()
     {
         QFETCH(QStringList, options);
         QFETCH(int, exitCode);
+        QFETCH(QString, error);
         Diary diary;
         makeDiary(diary, QStringLiteral("s3cret"));
         const Run run = findTool(QStringList{diary.appDir(), QStringLiteral("tea")} + options);
         QCOMPARE(run.exitCode, exitCode);
         if (exitCode == 2)
-            QVERIFY(run.err.contains(QStringLiteral("Invalid password.")));
+            QVERIFY2(run.err.contains(error), qPrintable(run.err));
         else
             QCOMPARE(run.out.count(QLatin1Char('\n')), 4);
     }
