@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
 #include "Errors.h"
 #include "LegacyText.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -36,12 +39,19 @@ bool isValidUtf8(const QByteArray &bytes)
 
 IniFile::IniFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // A FIFO or device in place of the file is refused, not waited on.
+    const RegularFile::Opened opened = RegularFile::openForReading(path);
+    if (opened.missing)
         return;
-    if (!file.open(QIODevice::ReadOnly))
+    if (opened.fd < 0)
+        throw EFileError(QStringLiteral("Cannot read %1: %2.")
+                             .arg(QDir::toNativeSeparators(path), opened.reason));
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         throw EFileError(QStringLiteral("Cannot read %1: %2.")
                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("Cannot read %1: %2.")

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -184,6 +187,30 @@ TEST(IniFile, ReadsFilesFromDisk)
     // Something there that cannot be read is not taken for an empty file.
     QDir(dir.path()).mkdir(QStringLiteral("CAL41999.DAT"));
     EXPECT_THROW(IniFile(dir.filePath(QStringLiteral("CAL41999.DAT"))), EFileError);
+}
+
+// A FIFO or a device in place of TAGS.DAT is an error naming the file, not a
+// read that waits for a writer (or never ends). The alarm kills the test
+// instead of letting a regression hang it.
+TEST(IniFile, SomethingOtherThanAFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("TAGS.DAT"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("CAL31999.DAT"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+
+    for (const QString &path : {fifo, device}) {
+        ::alarm(20);
+        try {
+            IniFile ini(path);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const EFileError &e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.what();
+        }
+        ::alarm(0);
+    }
 }
 
 } // namespace
