@@ -61,6 +61,7 @@ void removeScratch()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    scratchPath(); // made before the handler is registered, so destroyed after it runs
     std::atexit(removeScratch);
     return 0;
 }
