@@ -161,6 +161,31 @@ TEST(IniFile, TextIsUtf8OrBig5ForTheWholeFile)
     EXPECT_EQ(wide.readString(QStringLiteral("Sayings"), QStringLiteral("T1")), QStringLiteral("日記"));
 }
 
+// Every section and key the file lists is found again by the name it lists.
+// Names that decode with blanks QString::trimmed knows but the file format
+// does not (an ideographic space, NBSP, U+0085), or with a CR left inside by
+// the Big5 decoder, were listed and then not found: a converter walking the
+// list silently skipped them. The first case is the input the INI fuzz target
+// stopped on.
+TEST(IniFile, ListedNamesAreFoundAgain)
+{
+    const std::vector<std::pair<const char *, QByteArray>> files = {
+        {"Big5 lead byte before a CR", QByteArray("[TsgF\xbf\r\xf1];\nk\xbf\r\xf1=1\n")},
+        {"Big5 ideographic space last", QByteArray("[\xa4\xe9\xa1\x40]\n\xb0\x4f\xa1\x40=1\n")},
+        {"UTF-8 ideographic space last", QByteArray("[\xe6\x97\xa5\xe3\x80\x80]\nk\xe3\x80\x80=1\n")},
+        {"UTF-8 NBSP and NEL at the ends", QByteArray("[\xc2\xa0s\xc2\x85]\n\xc2\x85k\xc2\xa0=1\n")},
+    };
+    for (const auto &[label, bytes] : files) {
+        SCOPED_TRACE(label);
+        const IniFile ini = IniFile::fromBytes(bytes);
+        ASSERT_EQ(ini.sections().size(), 1);
+        const QString section = ini.sections().first();
+        EXPECT_TRUE(ini.sectionExists(section));
+        ASSERT_EQ(ini.keys(section).size(), 1);
+        EXPECT_EQ(ini.readInteger(section, ini.keys(section).first(), 0), 1);
+    }
+}
+
 TEST(IniFile, ReadsFilesFromDisk)
 {
     QTemporaryDir dir;
