@@ -1,5 +1,6 @@
 #include "DiagLog.h"
 
+#include "RegularFile.h"
 #include "SysInfo.h"
 
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
@@ -47,8 +50,15 @@ int writeLine(const QByteArray &message)
         file.remove();
         return 0;
     }
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+    // The log is the user's own business: created 0600. A FIFO or device put
+    // in its place is refused, never waited on.
+    const RegularFile::Opened opened = RegularFile::openForAppending(g_logPath, 0600);
+    if (opened.fd < 0)
         return -1;
+    if (!file.open(opened.fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return -1;
+    }
     QByteArray line = message.startsWith('*') ? timeStamp() + "  " + message : message;
     line = cutUtf8(line, kBufferSize - 1);
     line += "\r\n";

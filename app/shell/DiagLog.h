@@ -7,6 +7,8 @@
 // closed for every line, so it is complete after each call. A message and a
 // finished line hold at most 399 bytes; longer ones are cut (never in the
 // middle of a UTF-8 character). Nothing secret is ever logged.
+// The file is created 0600; a FIFO, device or directory in its place is
+// refused at once (LogMessage gives -1), never written to or waited on.
 
 #include <QString>
 

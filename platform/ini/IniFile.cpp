@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
 #include "Errors.h"
 #include "LegacyText.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -25,6 +28,22 @@ QByteArray trimmed(const char *begin, const char *end)
     return QByteArray(begin, end - begin);
 }
 
+// The blanks of the file (not QString::trimmed's wider Unicode set: a name
+// ending in an ideographic space or U+0085 would then be listed but not found).
+QString trimBlanks(const QString &name)
+{
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
+    };
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && blank(name[begin]))
+        ++begin;
+    while (end > begin && blank(name[end - 1]))
+        --end;
+    return name.mid(begin, end - begin);
+}
+
 bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -36,12 +55,19 @@ bool isValidUtf8(const QByteArray &bytes)
 
 IniFile::IniFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // A FIFO or device in place of the file is refused, not waited on.
+    const RegularFile::Opened opened = RegularFile::openForReading(path);
+    if (opened.missing)
         return;
-    if (!file.open(QIODevice::ReadOnly))
+    if (opened.fd < 0)
+        throw EFileError(QStringLiteral("Cannot read %1: %2.")
+                             .arg(QDir::toNativeSeparators(path), opened.reason));
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         throw EFileError(QStringLiteral("Cannot read %1: %2.")
                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("Cannot read %1: %2.")
@@ -117,14 +143,23 @@ QString IniFile::decode(const QByteArray &bytes) const
     return LegacyText::decodeBig5(bytes);
 }
 
+// Names from the file and names asked for are folded alike, so every name
+// that sections() and keys() list is found again, whatever the decoder made
+// of the bytes (a Big5 lead byte before a CR, for example, leaves the CR in
+// the decoded name).
 QString IniFile::foldedName(const QByteArray &bytes) const
 {
-    return decode(bytes).toCaseFolded();
+    return lookupName(decode(bytes));
+}
+
+QString IniFile::lookupName(const QString &name)
+{
+    return trimBlanks(name).toCaseFolded();
 }
 
 const IniFile::Section *IniFile::findSection(const QString &section) const
 {
-    const auto it = m_sectionIndex.constFind(section.trimmed().toCaseFolded());
+    const auto it = m_sectionIndex.constFind(lookupName(section));
     return it == m_sectionIndex.constEnd() ? nullptr : &m_sections[size_t(*it)];
 }
 
@@ -143,7 +178,7 @@ std::optional<QByteArray> IniFile::value(const QString &section, const QString &
     const Section *s = findSection(section);
     if (!s)
         return std::nullopt;
-    const auto it = s->values.constFind(key.trimmed().toCaseFolded());
+    const auto it = s->values.constFind(lookupName(key));
     if (it == s->values.constEnd())
         return std::nullopt;
     return *it;

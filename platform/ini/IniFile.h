@@ -71,6 +71,7 @@ private:
     IniFile() = default;
     void parse(const QByteArray &bytes);
     QString foldedName(const QByteArray &bytes) const;
+    static QString lookupName(const QString &name);
 
     struct Section {
         QString name;

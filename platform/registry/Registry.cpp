@@ -7,7 +7,9 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,7 @@
 #include "LocalNames.h"
 #include "RegistryFormat.h"
 #include "RegistryTree.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -81,6 +84,22 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// mkdir -p where every folder made is private (0700); folders that exist are
+// left as they are.
+bool makePrivatePath(const QString &dir)
+{
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    struct stat st {};
+    if (::stat(QFile::encodeName(clean).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !makePrivatePath(parent))
+        return false;
+    if (::mkdir(QFile::encodeName(clean).constData(), 0700) == 0)
+        return true;
+    return errno == EEXIST && ::stat(QFile::encodeName(clean).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Keeps the parsed root files of this process. One mutex guards all of them;
 // the lock file guards against other processes.
 class RegistryStore {
@@ -109,10 +128,17 @@ public:
         QMutexLocker locker(&m_mutex);
         const QString path = Registry::filePath(root);
         const QString dir = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(dir))
+        if (!makePrivatePath(dir))
             throw EFileError(QStringLiteral("Cannot create the registry folder %1.").arg(nativePath(dir)));
+        // QLockFile reads a lock file it cannot create; a FIFO there would
+        // make it wait forever.
+        const QString lockPath = path + QStringLiteral(".lock");
+        struct stat lockSt {};
+        if (::lstat(QFile::encodeName(lockPath).constData(), &lockSt) == 0 && !S_ISREG(lockSt.st_mode))
+            throw EFileError(QStringLiteral("Cannot create the lock file of the registry file %1.")
+                                 .arg(nativePath(path)));
 
-        QLockFile lock(path + QStringLiteral(".lock"));
+        QLockFile lock(lockPath);
         lock.setStaleLockTime(kStaleLockMs);
         if (!lock.tryLock(kLockWaitMs)) {
             if (lock.error() == QLockFile::LockFailedError)
@@ -159,15 +185,27 @@ private:
             cached.tree = std::make_unique<RegistryNode>();
             return;
         }
+        if (!S_ISREG(st.st_mode))
+            throw EFileError(QStringLiteral("Cannot read the registry file %1: %2.")
+                                 .arg(nativePath(path), RegularFile::notRegularReason()));
         const FileStamp stamp = FileStamp::of(st);
         if (cached.valid && stamp == cached.stamp && stamp.mtimeNs < cached.readAtNs - kRacyWindowNs)
             return;
 
         const qint64 readAt = nowNs();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // Opened without blocking and checked again: what was a file at the
+        // stat above may be a FIFO by now.
+        const RegularFile::Opened opened = RegularFile::openForReading(path);
+        if (opened.fd < 0)
+            throw EFileError(QStringLiteral("Cannot read the registry file %1: %2.")
+                                 .arg(nativePath(path), opened.missing ? QString::fromLocal8Bit(std::strerror(ENOENT))
+                                                                       : opened.reason));
+        QFile file;
+        if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(opened.fd);
             throw EFileError(QStringLiteral("Cannot read the registry file %1: %2.")
                                  .arg(nativePath(path), file.errorString()));
+        }
         // Stamp and bytes must describe the same file, which may have been
         // replaced since the stat above.
         struct stat openSt {};
@@ -200,8 +238,12 @@ private:
     {
         const QByteArray bytes = RegistryFormat::serialize(*cached.tree, rootName);
         const qint64 writtenAt = nowNs();
+        // The files hold reminder texts: readable by their owner only, also
+        // when an older file was readable by others.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(bytes) != bytes.size() || !file.commit())
             throw EFileError(QStringLiteral("Cannot write the registry file %1: %2.")
                                  .arg(nativePath(path), file.errorString()));
         struct stat st {};
@@ -218,6 +260,16 @@ private:
     QMutex m_mutex;
     std::map<QString, CachedRoot> m_cache;
 };
+
+// Refuses, before anything is written, a name that the file could not give
+// back as it is.
+void checkStorableName(const QString &name)
+{
+    if (!RegistryFormat::isStorableName(name))
+        throw EInvalidOperation(QCoreApplication::translate(
+                                    "Registry", "The registry name \"%1\" cannot be stored: it holds a lone UTF-16 surrogate.")
+                                    .arg(name));
+}
 
 } // namespace
 
@@ -313,6 +365,8 @@ RegistryKey RegistryKey::open(RegistryRoot root, const QString &path, OpenMode m
         return tree.find(components) != nullptr;
     });
     if (!exists && mode == CreateIfMissing) {
+        for (const QString &component : components)
+            checkStorableName(component);
         RegistryStore::instance().modify(root, [&](RegistryNode &tree) {
             bool created = false;
             tree.ensure(components, &created);
@@ -362,6 +416,7 @@ void RegistryKey::writeValue(const QString &name, const QByteArray &value)
 {
     if (!m_open)
         throw EInvalidOperation(QStringLiteral("A value cannot be written through a registry key that is not open."));
+    checkStorableName(name);
     RegistryStore::instance().modify(m_root, [&](RegistryNode &tree) {
         bool created = false;
         RegistryNode *node = tree.ensure(m_components, &created);

@@ -1,6 +1,7 @@
 #include "RegistryFormat.h"
 
 #include <QList>
+#include <QStringDecoder>
 
 namespace RegistryFormat {
 
@@ -184,6 +185,21 @@ bool unescapeQuoted(const QByteArray &body, QByteArray *out)
     return true;
 }
 
+QString decodeName(const QByteArray &bytes)
+{
+    // QString::fromUtf8 would drop a leading U+FEFF: a name that is or
+    // starts with one would lose it, and a key name of just U+FEFF would
+    // come back empty and be written as a key line no reader accepts.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(bytes);
+}
+
+bool isStorableName(const QString &name)
+{
+    return name.isValidUtf16();
+}
+
 QByteArray escapeKeyName(const QString &name)
 {
     const QByteArray bytes = name.toUtf8();
@@ -224,7 +240,7 @@ bool unescapeKeyName(const QByteArray &text, QString *out)
     }
     if (bytes.isEmpty() || bytes.contains('\\'))
         return false;
-    *out = QString::fromUtf8(bytes);
+    *out = decodeName(bytes);
     return true;
 }
 
@@ -302,7 +318,7 @@ std::unique_ptr<RegistryNode> parse(const QByteArray &text, const QString &rootN
                 ++pos;
             if (!readQuoted(line, pos, &value) || pos != end)
                 throw ParseError{lineNo, QStringLiteral("bad value")};
-            current->setValue(QString::fromUtf8(name), value);
+            current->setValue(decodeName(name), value);
             continue;
         }
         throw ParseError{lineNo, QStringLiteral("unexpected text")};

@@ -43,6 +43,15 @@ std::unique_ptr<RegistryNode> parse(const QByteArray &text, const QString &rootN
 QByteArray escapeQuoted(const QByteArray &bytes);
 bool unescapeQuoted(const QByteArray &body, QByteArray *out);
 
+// The name that name bytes in a file stand for: UTF-8, where a leading U+FEFF
+// is a character of the name like any other (a byte-order mark is a thing of
+// the file's start only). Malformed sequences read as U+FFFD.
+QString decodeName(const QByteArray &bytes);
+
+// Whether a key or value name survives the file unchanged. Every name that
+// is valid UTF-16 does; a lone surrogate has no UTF-8 form and is refused.
+bool isStorableName(const QString &name);
+
 // One key name as it appears between backslashes in a key line, and back.
 QByteArray escapeKeyName(const QString &name);
 bool unescapeKeyName(const QByteArray &text, QString *out);

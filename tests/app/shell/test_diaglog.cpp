@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -131,6 +135,34 @@ TEST_F(DiagLogTest, UnwritableLogGivesMinusOne)
     ASSERT_TRUE(QFile::remove(logPath));
     ASSERT_TRUE(QDir().mkdir(logPath)); // a folder where the file should be
     EXPECT_EQ(LogMessage("nowhere to go"), -1);
+}
+
+TEST_F(DiagLogTest, LogIsPrivateAndNeverWaitsOnAFifo)
+{
+    const mode_t oldMask = ::umask(0);
+    StartLog(appDir, QStringLiteral("DEBUG.TXT"), info);
+    ::umask(oldMask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(logPath).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A FIFO put in place of the log, with and without a reader at its other
+    // end, and a device: each refused at once. The alarm kills the test
+    // instead of letting a regression hang it.
+    ASSERT_TRUE(QFile::remove(logPath));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(logPath).constData(), 0600), 0);
+    ::alarm(20);
+    EXPECT_EQ(LogMessage("no reader"), -1);
+    const int reader = ::open(QFile::encodeName(logPath).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(LogMessage("a reader waits"), -1);
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+    ::close(reader);
+    ASSERT_TRUE(QFile::remove(logPath));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), logPath));
+    EXPECT_EQ(LogMessage("into nothing"), -1);
+    ::alarm(0);
 }
 
 TEST(SysInfoTest, ParsesProcFiles)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -158,6 +161,31 @@ TEST(IniFile, TextIsUtf8OrBig5ForTheWholeFile)
     EXPECT_EQ(wide.readString(QStringLiteral("Sayings"), QStringLiteral("T1")), QStringLiteral("日記"));
 }
 
+// Every section and key the file lists is found again by the name it lists.
+// Names that decode with blanks QString::trimmed knows but the file format
+// does not (an ideographic space, NBSP, U+0085), or with a CR left inside by
+// the Big5 decoder, were listed and then not found: a converter walking the
+// list silently skipped them. The first case is the input the INI fuzz target
+// stopped on.
+TEST(IniFile, ListedNamesAreFoundAgain)
+{
+    const std::vector<std::pair<const char *, QByteArray>> files = {
+        {"Big5 lead byte before a CR", QByteArray("[TsgF\xbf\r\xf1];\nk\xbf\r\xf1=1\n")},
+        {"Big5 ideographic space last", QByteArray("[\xa4\xe9\xa1\x40]\n\xb0\x4f\xa1\x40=1\n")},
+        {"UTF-8 ideographic space last", QByteArray("[\xe6\x97\xa5\xe3\x80\x80]\nk\xe3\x80\x80=1\n")},
+        {"UTF-8 NBSP and NEL at the ends", QByteArray("[\xc2\xa0s\xc2\x85]\n\xc2\x85k\xc2\xa0=1\n")},
+    };
+    for (const auto &[label, bytes] : files) {
+        SCOPED_TRACE(label);
+        const IniFile ini = IniFile::fromBytes(bytes);
+        ASSERT_EQ(ini.sections().size(), 1);
+        const QString section = ini.sections().first();
+        EXPECT_TRUE(ini.sectionExists(section));
+        ASSERT_EQ(ini.keys(section).size(), 1);
+        EXPECT_EQ(ini.readInteger(section, ini.keys(section).first(), 0), 1);
+    }
+}
+
 TEST(IniFile, ReadsFilesFromDisk)
 {
     QTemporaryDir dir;
@@ -184,6 +212,30 @@ TEST(IniFile, ReadsFilesFromDisk)
     // Something there that cannot be read is not taken for an empty file.
     QDir(dir.path()).mkdir(QStringLiteral("CAL41999.DAT"));
     EXPECT_THROW(IniFile(dir.filePath(QStringLiteral("CAL41999.DAT"))), EFileError);
+}
+
+// A FIFO or a device in place of TAGS.DAT is an error naming the file, not a
+// read that waits for a writer (or never ends). The alarm kills the test
+// instead of letting a regression hang it.
+TEST(IniFile, SomethingOtherThanAFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("TAGS.DAT"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("CAL31999.DAT"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+
+    for (const QString &path : {fifo, device}) {
+        ::alarm(20);
+        try {
+            IniFile ini(path);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const EFileError &e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.what();
+        }
+        ::alarm(0);
+    }
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 // or --child-hold-lock it acts as a second program using the same files.
 
 #include <csignal>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <thread>
 
@@ -12,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QStringDecoder>
@@ -30,6 +35,14 @@ void PrintTo(const QByteArray &b, std::ostream *os)
 }
 
 namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
 
 const QString kJobKey = QStringLiteral("Software\\Brellin\\Skivern\\Job000");
 
@@ -168,6 +181,177 @@ TEST_F(RegistryTest, KeyNamesRoundTrip)
     expectReadableText(file);
     EXPECT_TRUE(file.contains("[HKEY_CURRENT_USER\\Top\\100%25\\Inner]\n"));
     EXPECT_TRUE(file.contains("[HKEY_CURRENT_USER\\Top\\line%0abreak%0d\\Inner]\n"));
+}
+
+// Names whose bytes the file format or Qt's decoding has treated specially:
+// the byte-order mark (a leading U+FEFF was dropped when read back, and a key
+// named by it alone came back empty, leaving a file no reader accepted), NUL,
+// line ends, the format's own punctuation, blanks at the ends, characters
+// that editors hide, and lone surrogates, which have no UTF-8 form and must
+// be refused before anything is written.
+struct NameCase {
+    const char *label;
+    QString name;
+    bool storable = true;
+    bool keyName = true; // backslashes separate key names
+};
+
+const std::vector<NameCase> &trickyNames()
+{
+    static const std::vector<NameCase> names = {
+        {"BOM alone", QStringLiteral("\uFEFF")},
+        {"BOM first", QStringLiteral("\uFEFFJob")},
+        {"two BOMs", QStringLiteral("\uFEFF\uFEFF")},
+        {"BOM inside and last", QStringLiteral("a\uFEFFb\uFEFF")},
+        {"BOM bytes spelled", QStringLiteral("%ef%bb%bf")},
+        {"NUL alone", QString(QChar(0))},
+        {"NUL inside", QString::fromUtf16(u"a\0b", 3)},
+        {"line ends", QStringLiteral("\r\n\n\r")},
+        {"brackets", QStringLiteral("[x]")},
+        {"closing bracket", QStringLiteral("]")},
+        {"quotes and equals", QStringLiteral("\"=\"")},
+        {"comment characters", QStringLiteral(";#")},
+        {"percent", QStringLiteral("%")},
+        {"blanks at the ends", QStringLiteral(" \t padded \t ")},
+        {"blank alone", QStringLiteral(" ")},
+        {"line and paragraph separators", QStringLiteral("\u2028\u2029")},
+        {"C1 next line", QStringLiteral("\u0085")},
+        {"noncharacters", QStringLiteral("\uFFFE\uFFFF")},
+        {"replacement character", QStringLiteral("\uFFFD")},
+        {"astral", QStringLiteral("🙂𝄞")},
+        {"backslash", QStringLiteral("a\\b"), true, false},
+        {"lone high surrogate", QString(QChar(0xD800)), false},
+        {"lone low surrogate", QStringLiteral("x") + QChar(0xDC00), false},
+        {"reversed pair", QString(QChar(0xDC00)) + QChar(0xD800), false},
+    };
+    return names;
+}
+
+TEST_F(RegistryTest, TrickyNamesRoundTripOrAreRefusedBeforeAnyWrite)
+{
+    for (const NameCase &c : trickyNames()) {
+        SCOPED_TRACE(c.label);
+        QDir(registryDir()).removeRecursively();
+        Registry::dropCache();
+        Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("Top"), QStringLiteral("before"), "1");
+        const QByteArray before = fileBytes(RegistryRoot::CurrentUser);
+        const QString keyPath = QStringLiteral("Top\\") + c.name + QStringLiteral("\\Inner");
+
+        if (!c.storable) {
+            EXPECT_THROW(Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("Top"), c.name, "v"),
+                         EInvalidOperation);
+            EXPECT_THROW(Registry::writeValue(RegistryRoot::CurrentUser, keyPath, QStringLiteral("v"), "v"),
+                         EInvalidOperation);
+            EXPECT_EQ(fileBytes(RegistryRoot::CurrentUser), before);
+            Registry::dropCache();
+            EXPECT_EQ(RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Top")).valueNames(),
+                      QStringList{QStringLiteral("before")});
+            continue;
+        }
+
+        Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("Top"), c.name, "value");
+        if (c.keyName)
+            Registry::writeValue(RegistryRoot::CurrentUser, keyPath, QStringLiteral("v"), "in key");
+        // The next write reads the file back and rewrites it: that is where
+        // a name that did not survive broke the file.
+        for (int pass = 0; pass < 2; ++pass) {
+            Registry::dropCache();
+            Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("Top"), QStringLiteral("after"),
+                                 QByteArray::number(pass));
+        }
+        Registry::dropCache();
+        const RegistryKey top = RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Top"));
+        ASSERT_TRUE(top.isOpen());
+        EXPECT_EQ(top.valueNames(), (QStringList{QStringLiteral("before"), c.name, QStringLiteral("after")}));
+        EXPECT_EQ(top.readValue(c.name), QByteArray("value"));
+        if (c.keyName) {
+            EXPECT_EQ(top.subKeyNames(), QStringList{c.name});
+            EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, keyPath, QStringLiteral("v")),
+                      QByteArray("in key"));
+        }
+        expectReadableText(fileBytes(RegistryRoot::CurrentUser));
+    }
+}
+
+// The input the registry parser's fuzz target first stopped on: a key named
+// by a byte-order mark alone, which was read as an empty name.
+TEST_F(RegistryTest, KeyNamedByAByteOrderMarkSurvivesARewrite)
+{
+    QFile fixture(QStringLiteral(DAYVANE_TEST_DATA "/registry/fuzz-bom-key-name.reg"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    writeFileBytes(RegistryRoot::LocalMachine, fixture.readAll());
+    const QString sys = QStringLiteral("\uFEFF\\Software\\%odd\nname\\Sys");
+    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, sys, QStringLiteral("Day")), QByteArray("5"));
+    Registry::writeValue(RegistryRoot::LocalMachine, sys, QStringLiteral("Day"), "6");
+    Registry::dropCache();
+    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, sys, QStringLiteral("Day")), QByteArray("6"));
+    EXPECT_TRUE(fileBytes(RegistryRoot::LocalMachine).contains("[HKEY_LOCAL_MACHINE\\\xef\xbb\xbf\\Software\\"));
+}
+
+// The registry folder and its files hold reminder texts: only their owner
+// may read them, whatever the umask.
+TEST_F(RegistryTest, FolderAndFilesArePrivate)
+{
+    const mode_t oldMask = ::umask(0);
+    Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"), QStringLiteral("OnTop"), "1");
+    ::umask(oldMask);
+    EXPECT_EQ(modeOf(registryDir()), 0700);
+    EXPECT_EQ(modeOf(Registry::filePath(RegistryRoot::CurrentUser)), 0600);
+
+    // A file written earlier with a looser mode keeps its content and is
+    // private from its next write on; a folder that was there keeps its mode.
+    QDir(registryDir()).removeRecursively();
+    Registry::dropCache();
+    writeFileBytes(RegistryRoot::LocalMachine, "Dayvane Registry 1\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"1\"\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(registryDir()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Registry::filePath(RegistryRoot::LocalMachine)).constData(), 0644), 0);
+    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("A"), QStringLiteral("x")), QByteArray("1"));
+    Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("A"), QStringLiteral("y"), "2");
+    EXPECT_EQ(modeOf(Registry::filePath(RegistryRoot::LocalMachine)), 0600);
+    EXPECT_EQ(modeOf(registryDir()), 0755);
+    Registry::dropCache();
+    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("A"), QStringLiteral("x")), QByteArray("1"));
+}
+
+// What is not a regular file in place of the root file (or its lock file) is
+// an error that names the file, never a read that waits for a writer. The
+// alarm kills the test instead of letting a regression hang it.
+TEST_F(RegistryTest, SomethingOtherThanAFileIsRefusedWithoutWaiting)
+{
+    const QString path = Registry::filePath(RegistryRoot::CurrentUser);
+    struct Case {
+        const char *label;
+        std::function<bool()> make;
+        bool lockOnly = false; // the root file itself is missing and reads as empty
+    };
+    const std::vector<Case> cases = {
+        {"FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"directory", [&] { return QDir().mkdir(path); }},
+        {"endless device", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+        {"FIFO as the lock file",
+         [&] { return ::mkfifo(QFile::encodeName(path + QStringLiteral(".lock")).constData(), 0600) == 0; },
+         true},
+    };
+    for (const auto &[label, make, lockOnly] : cases) {
+        SCOPED_TRACE(label);
+        QDir(registryDir()).removeRecursively();
+        Registry::dropCache();
+        ASSERT_TRUE(QDir().mkpath(registryDir()));
+        ASSERT_TRUE(make());
+        ::alarm(20);
+        if (!lockOnly) {
+            try {
+                Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"), QStringLiteral("OnTop"));
+                ADD_FAILURE() << "no error";
+            } catch (const EFileError &e) {
+                EXPECT_TRUE(e.message().contains(path)) << e.what();
+            }
+        }
+        EXPECT_THROW(Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"),
+                                          QStringLiteral("OnTop"), "1"),
+                     EFileError);
+        ::alarm(0);
+    }
 }
 
 TEST_F(RegistryTest, FileReadsLikeARegistryExport)
