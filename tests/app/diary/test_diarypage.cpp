@@ -248,6 +248,54 @@ private slots:
         QCOMPARE(QFileInfo(MonthFiles::fileName(f.host.appState.dataDir(), 4, 2001)).size(), 0);
     }
 
+    // A day that another writer left with its records twice: an edit or a
+    // removal takes every copy, so an older copy never takes the place of
+    // what was just saved.
+    void dayWithDuplicateRecords_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("edited") << false;
+        QTest::newRow("removed") << true;
+    }
+
+    void dayWithDuplicateRecords()
+    {
+        QFETCH(bool, remove);
+        const QString path = MonthFiles::fileName(appDir() + "DATA1/", 3, 2001);
+        QDir().mkpath(appDir() + "DATA1");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(oddMonthBytes());
+        out.close();
+
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("\n\nfirst copy, after two empty paragraphs"));
+        if (remove) {
+            f.clearEditor();
+            f.p().NoneButton->click();
+        } else {
+            f.type(QStringLiteral(" edited"));
+        }
+        for (int round = 0; round < 2; ++round) {
+            f.clickDay(6);
+            f.clickDay(5);
+            QCOMPARE(f.p().Memo1->toPlainText(),
+                     remove ? QString() : QStringLiteral("\n\nfirst copy, after two empty paragraphs edited"));
+        }
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QList<PlainRecord> records;
+        QVERIFY(parseAll(in.readAll(), {}, &records));
+        QMap<QByteArray, int> ofTheDay;
+        for (const PlainRecord &r : std::as_const(records)) {
+            if (r.ident == "03052001")
+                ++ofTheDay[r.section];
+        }
+        QCOMPARE(ofTheDay.value("Journal"), remove ? 0 : 1);
+        QCOMPARE(ofTheDay.value("Size"), remove ? 0 : 1);
+        QCOMPARE(ofTheDay.value("Icon"), 1);
+    }
+
     void starsGrowWithTheEntry_data()
     {
         QTest::addColumn<int>("length");
