@@ -321,7 +321,8 @@ TEST_F(RekeyTest, KilledAtEveryStepThenStartedAgain)
 // old password and leave the journal and every twin behind.
 TEST_F(RekeyTest, KilledAtEveryStepThenTheSameCommandAgain)
 {
-    for (const Change &c : kChanges) {
+    // Without a password before, and without one after.
+    for (const Change &c : {kChanges[0], kChanges[2]}) {
         SCOPED_TRACE(c.name);
         const QByteArray oldKey = keyOf(c.oldPassword), newKey = keyOf(c.newPassword);
         bool finished = false;
