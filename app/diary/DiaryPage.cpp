@@ -403,6 +403,7 @@ void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
         if (intoMemo1) {
             CurrentIcon = 0;
             setEditorDate(damaged ? DiaryDate{} : DiaryDate{quint16(month), quint16(day), quint16(year)});
+            Memo1->document()->setModified(false);
         }
         return;
     }
@@ -412,6 +413,8 @@ void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
         m_host.Memo1SelectionChange();
         CurrentIcon = file.ReadDayIcon(day);
         setEditorDate(damaged ? DiaryDate{} : DiaryDate{quint16(month), quint16(day), quint16(year)});
+        // What was loaded is the state "unchanged" is measured against.
+        Memo1->document()->setModified(false);
     }
 }
 
@@ -693,6 +696,13 @@ void DiaryPage::Memo1Change()
 {
     if (m_loadingEntry)
         return; // loading an entry is not a change of it
+    // The editor reports a change also when none was made: an input method
+    // showing or clearing its (empty) composition as the editor takes or
+    // loses the focus ends an edit block that changed nothing. Such a report
+    // must not make the next save rewrite the entry; an edit is what the
+    // document's undo history records.
+    if (!Memo1->document()->isModified())
+        return;
     EntryModified = true;
 }
 

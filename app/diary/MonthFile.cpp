@@ -55,6 +55,20 @@ TDataFile::SalvageReport MonthFiles::repair(const QString &dataDir, int month, i
     return TDataFile::Salvage(fileName(dataDir, month, year), key);
 }
 
+namespace {
+
+// Another writer may have left a day's record more than once; a read takes
+// the first. A write or removal takes every copy, so that what was saved is
+// what is read next, and an older copy never comes back in its place.
+void removeEveryCopy(TDataFile &file, const QString &section, const QString &ident)
+{
+    // ReadData and Delete find a record the same way; each turn removes one.
+    while (file.ReadData(section, ident, nullptr, 0) >= 0)
+        file.Delete(section, ident);
+}
+
+} // namespace
+
 MonthFile::MonthFile(const QString &dataDir, int month, int year, const QByteArray &key,
                      TDataFile::OpenMode mode)
     : m_month(month), m_year(year), m_file(MonthFiles::fileName(dataDir, month, year), mode)
@@ -98,6 +112,8 @@ void MonthFile::writeEntry(int day, const QByteArray &rtf, qint32 icon, qint32 s
     const QString k = key(day);
     m_file.BeginBatch();
     try {
+        for (const char *section : {kJournal, kIcon, kSize})
+            removeEveryCopy(m_file, QLatin1String(section), k);
         m_file.WriteStream(QLatin1String(kJournal), k, rtf);
         m_file.WriteInteger(QLatin1String(kIcon), k, icon);
         m_file.WriteInteger(QLatin1String(kSize), k, size);
@@ -113,8 +129,8 @@ void MonthFile::removeEntry(int day)
     const QString k = key(day);
     m_file.BeginBatch();
     try {
-        m_file.Delete(QLatin1String(kJournal), k);
-        m_file.Delete(QLatin1String(kSize), k);
+        removeEveryCopy(m_file, QLatin1String(kJournal), k);
+        removeEveryCopy(m_file, QLatin1String(kSize), k);
         m_file.CommitBatch();
     } catch (...) {
         m_file.RollbackBatch();

@@ -76,9 +76,11 @@ public:
     QString DayMarkText(int day);
 
     // Writes the day's three records, in the order "Journal", "Icon", "Size",
-    // as one atomic change of the file.
+    // as one atomic change of the file. Copies of them that another writer
+    // left (only the first is ever read) go with the old values.
     void writeEntry(int day, const QByteArray &rtf, qint32 icon, qint32 size);
-    // Removes the day's entry: "Journal" and "Size" go, "Icon" stays.
+    // Removes the day's entry: "Journal" and "Size" go, every copy of them;
+    // "Icon" stays.
     void removeEntry(int day);
     // Makes what was written reach the disk.
     void flush() { m_file.Flush(); }

@@ -145,6 +145,8 @@ bool hasEntries(const QString &path, const QByteArray &key)
         });
     } catch (const EInvalidOperation &) {
         return false; // not under this key: the original, which had none
+    } catch (const EDamagedFile &) {
+        return true; // cannot tell: a damaged file is kept rather than removed
     }
 }
 

@@ -65,7 +65,13 @@ int runRekey(Invocation &inv)
     }
 
     // The check of the start-up gate: the old password, exactly as stored.
-    if (oldPassword != PasswordTransform(stored, TransformDirection::Reverse)) {
+    // The new one passes it too: a change killed after its point of no
+    // return has stored the new password already, and running the same
+    // command again must finish that change rather than turn it away and
+    // leave its journal and twins behind.
+    const QByteArray storedPassword = PasswordTransform(stored, TransformDirection::Reverse);
+    const bool newIsStored = newPassword == storedPassword;
+    if (oldPassword != storedPassword && !newIsStored) {
         inv.warn(QStringLiteral("the old password is not the stored password; nothing was changed."));
         return kExitNotFound;
     }
@@ -98,9 +104,9 @@ int runRekey(Invocation &inv)
                                           "password matches neither side of DATA1/REKEY.DAT."));
     }
 
-    // Recovery never changes "Handle": the stored key is still the old one.
+    // Recovery never changes "Handle": the stored key is still the one read above.
     const QByteArray newKey = PasswordTransform(newPassword, TransformDirection::Forward);
-    if (newKey == stored) {
+    if (newIsStored || newKey == stored) {
         inv.warn(QStringLiteral("the new password is the stored one; nothing to do."));
         return kExitOk;
     }

@@ -35,6 +35,7 @@
 #include "SetupPage.h"
 #include "StringsCalendar.h"
 #include "calform.h"
+#include "../../recordstore/RecordBytes.h"
 #include "../../recordstore/SyncProbe.h"
 
 namespace {
@@ -128,6 +129,38 @@ QString text(int length)
     return s;
 }
 
+// What a platform input method sends an editor when it takes or loses the
+// focus: no text, only where its (empty) composition and caret are.
+void inputMethodTouch(QTextEdit *editor)
+{
+    QInputMethodEvent event(QString(), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 0, 1, QVariant())});
+    QApplication::sendEvent(editor, &event);
+}
+
+// March 2001 as another writer may leave it: two "Journal" (and "Size")
+// records for the 5th, of which the first is the entry, and entries with odd
+// but valid RTF: a leading empty paragraph, empty \pard groups, a table, a
+// list at the very end without a final \par, plain text that is not RTF.
+QByteArray oddMonthBytes()
+{
+    const QByteArray listEnd = "{\\rtf1\\ansi text before\\par\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt"
+                               "{\\pntxtb\\'b7}}\\fi-360\\li720 item one\\par{\\pntext\\'b7\\tab}item two}";
+    return fileBytes({
+        {"Journal", "03052001", "{\\rtf1\\ansi\\ansicpg950\\par\\par first copy, after two empty paragraphs\\par}"},
+        {"Icon", "03052001", le32(3)},
+        {"Size", "03052001", le32(40)},
+        {"Journal", "03052001", "{\\rtf1\\ansi the second copy\\par}"},
+        {"Size", "03052001", le32(16)},
+        {"Journal", "03062001", "{\\rtf1\\ansi{\\pard}{\\pard\\par}{\\pard}after empty groups\\par\\pard}"},
+        {"Journal", "03072001", "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row after the table\\par}"},
+        {"Icon", "03072001", le32(1)},
+        {"Journal", "03082001", listEnd},
+        {"Size", "03082001", le32(30)},
+        {"Journal", "03092001", "plain text, no RTF"},
+        {"Journal", "03052001", "{\\rtf1\\ansi a third copy\\par}"},
+    });
+}
+
 QColor pixelOfDay(TStringsCalendar *cal, int day)
 {
     const QImage image = cal->grab().toImage();
@@ -213,6 +246,54 @@ private slots:
         // The file of a month that is shown exists, empty when nothing was written.
         f.p().NextMonthBtnClick();
         QCOMPARE(QFileInfo(MonthFiles::fileName(f.host.appState.dataDir(), 4, 2001)).size(), 0);
+    }
+
+    // A day that another writer left with its records twice: an edit or a
+    // removal takes every copy, so an older copy never takes the place of
+    // what was just saved.
+    void dayWithDuplicateRecords_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("edited") << false;
+        QTest::newRow("removed") << true;
+    }
+
+    void dayWithDuplicateRecords()
+    {
+        QFETCH(bool, remove);
+        const QString path = MonthFiles::fileName(appDir() + "DATA1/", 3, 2001);
+        QDir().mkpath(appDir() + "DATA1");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(oddMonthBytes());
+        out.close();
+
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("\n\nfirst copy, after two empty paragraphs"));
+        if (remove) {
+            f.clearEditor();
+            f.p().NoneButton->click();
+        } else {
+            f.type(QStringLiteral(" edited"));
+        }
+        for (int round = 0; round < 2; ++round) {
+            f.clickDay(6);
+            f.clickDay(5);
+            QCOMPARE(f.p().Memo1->toPlainText(),
+                     remove ? QString() : QStringLiteral("\n\nfirst copy, after two empty paragraphs edited"));
+        }
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QList<PlainRecord> records;
+        QVERIFY(parseAll(in.readAll(), {}, &records));
+        QMap<QByteArray, int> ofTheDay;
+        for (const PlainRecord &r : std::as_const(records)) {
+            if (r.ident == "03052001")
+                ++ofTheDay[r.section];
+        }
+        QCOMPARE(ofTheDay.value("Journal"), remove ? 0 : 1);
+        QCOMPARE(ofTheDay.value("Size"), remove ? 0 : 1);
+        QCOMPARE(ofTheDay.value("Icon"), 1);
     }
 
     void starsGrowWithTheEntry_data()
@@ -949,6 +1030,63 @@ private slots:
         QVERIFY(!page.Cal->cellImage(4).isNull()); // the shipped pictures arrived
         QCOMPARE(diary.PageSetup->group(SetupPage::Slot::Icons), static_cast<SetupGroup *>(page.iconGroup()));
         QVERIFY(diary.close());
+    }
+
+    // Starting, looking around and quitting without typing never rewrites an
+    // entry, whatever the month file holds: duplicate records, RTF that the
+    // editor would write back differently, an input method talking to the
+    // editor as it takes and loses the focus.
+    void lookingAroundWritesNothing()
+    {
+        const QString path = MonthFiles::fileName(appDir() + "DATA1/", 3, 2001);
+        QDir().mkpath(appDir() + "DATA1");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(oddMonthBytes());
+        out.close();
+        const QByteArray bytes = oddMonthBytes();
+        QVERIFY(parseAll(bytes, {}));
+
+        {
+            TDiary diary({QStringLiteral("03052001")});
+            diary.FormCreate();
+            diary.show();
+            diary.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&diary));
+            DiaryPage &page = *diary.PageDiary;
+            // The first record of the day is the entry.
+            QCOMPARE(page.Memo1->toPlainText(), QStringLiteral("\n\nfirst copy, after two empty paragraphs"));
+            QCOMPARE(page.CurrentIcon, 3);
+            inputMethodTouch(page.Memo1);
+            QVERIFY(!page.EntryModified);
+
+            const auto clickDay = [&](int day) {
+                QTest::mouseClick(page.Cal, Qt::LeftButton, {}, page.Cal->dayRect(day).center());
+                QCOMPARE(page.CurrentDate, (DiaryDate{3, quint16(day), 2001}));
+                inputMethodTouch(page.Memo1);
+                QVERIFY(!page.EntryModified);
+            };
+            for (int day : {6, 7, 8, 9, 10, 5, 8})
+                clickDay(day);
+            for (int i = 1; i < diary.PageControl1->count(); ++i) {
+                diary.PageControl1->setCurrentIndex(i);
+                diary.PageControl1->setCurrentIndex(0);
+                inputMethodTouch(page.Memo1);
+            }
+            // Another window takes the activation and gives it back.
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            diary.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&diary));
+            inputMethodTouch(page.Memo1);
+            clickDay(5);
+            QVERIFY(diary.close());
+        }
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), bytes);
     }
 
     void altArrowsFromAnyPage_data()

@@ -314,6 +314,42 @@ TEST_F(RekeyTest, KilledAtEveryStepThenStartedAgain)
     }
 }
 
+// The process killed at every step, then the same command run again, as a
+// user would after a crash: the second run finishes or undoes the first one's
+// change and makes its own, and leaves no journal and no twin. A kill after
+// the new password was stored once made the second run fail the check of the
+// old password and leave the journal and every twin behind.
+TEST_F(RekeyTest, KilledAtEveryStepThenTheSameCommandAgain)
+{
+    // Without a password before, and without one after.
+    for (const Change &c : {kChanges[0], kChanges[2]}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray oldKey = keyOf(c.oldPassword), newKey = keyOf(c.newPassword);
+        bool finished = false;
+        bool pastTheSwitch = false; // killed once with the new password stored and the journal still there
+        for (int stopAt = 1; !finished && stopAt < 100; ++stopAt) {
+            SCOPED_TRACE("killed at step " + std::to_string(stopAt));
+            freshSample(c.oldPassword);
+            const QMap<QString, QByteArray> before = snapshot(appDir, oldKey);
+            const ToolRun first = runRekeyTool(appDir, c.oldPassword, c.newPassword, stopAt);
+            if (!first.crashed) {
+                ASSERT_EQ(first.status, 0) << first.err.toStdString();
+                finished = true;
+            } else if (handle(appDir) == newKey && DataRekey(appDir).pending()) {
+                pastTheSwitch = true;
+            }
+            const ToolRun again = runRekeyTool(appDir, c.oldPassword, c.newPassword);
+            EXPECT_FALSE(again.crashed);
+            EXPECT_EQ(again.status, 0) << again.err.toStdString();
+            EXPECT_EQ(handle(appDir), newKey);
+            EXPECT_EQ(snapshot(appDir, newKey), before);
+            EXPECT_EQ(leftovers(appDir), QStringList());
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_TRUE(pastTheSwitch);
+    }
+}
+
 // Kills from outside after random times, on a bigger archive, so the kill
 // also lands inside the record store's own writes.
 TEST_F(RekeyTest, KilledAfterRandomDelaysThenStartedAgain)
