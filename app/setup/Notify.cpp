@@ -76,18 +76,36 @@ void TNotifyForm::CancelBtnClick()
 
 void TNotifyForm::keyPressEvent(QKeyEvent *event)
 {
-    // There is no cancel button: Escape does not end the dialog. Enter presses
-    // nothing either, as neither button is a default button.
+    // Escape cancels, as in any dialog; Enter presses nothing, as neither
+    // button is a default button.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        CancelBtnClick();
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
+QString storedReminder(int month, int day, int year)
+{
+    const int number = FindJobForDate(month, day, year);
+    if (number < 0)
+        return {};
+    SchedulerJob job;
+    ReadJob(number, job);
+    if (!job.Cmd.startsWith('!'))
+        return {};
+    return QString::fromUtf8(job.Cmd.mid(1));
+}
+
 void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, int month, int day, int year)
 {
     form.MessageError->hide();
+    // The dialog shows the day's own reminder, never a message typed for
+    // another day (OK would schedule that one for this day).
+    form.ReminderText.clear();
+    form.MessageEdit->setText(storedReminder(month, day, year));
+    form.MessageEdit->selectAll();
     if (form.exec() != QDialog::Accepted || form.ReminderText.isEmpty())
         return;
     if (scheduler.ScheduleReminder(form.ReminderText, month, day, year) < 0)

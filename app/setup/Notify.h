@@ -3,11 +3,11 @@
 // message for the calendar's day is handed to the scheduler program
 // (SchedulerJobs.h).
 //
-// The dialog is made once, at the main window's first activation, and kept:
-// the message typed last time and ReminderText carry over from one use to the
-// next. Neither button is the default or cancel button, so Enter and Escape
-// press neither. A message longer than a job can hold (254 UTF-8 bytes) is
-// refused in the dialog, which then stays open.
+// The dialog is made once, at the main window's first activation, and kept;
+// each use shows the stored reminder of the chosen day (or nothing), never
+// what was typed last time. Neither button is the default button, so Enter
+// presses neither; Escape cancels. A message longer than a job can hold (254
+// UTF-8 bytes) is refused in the dialog, which then stays open.
 
 #include <QDialog>
 
@@ -44,8 +44,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-// NotifyBtnClick: shows the dialog modally; when it ends with OK and
-// ReminderText is not empty, schedules the message for month/day/year. An
-// empty message, Cancel or the close box schedule nothing. When all job
+// The message of the day's stored reminder (its job's Cmd after "!"), or "".
+QString storedReminder(int month, int day, int year);
+
+// NotifyBtnClick: shows the dialog modally with the day's stored reminder;
+// when it ends with OK and ReminderText is not empty, schedules the message
+// for month/day/year. An empty message, Cancel, Escape or the close box
+// schedule nothing. When all job
 // numbers are in use the user is told that the reminder was not stored.
 void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, int month, int day, int year);

@@ -452,32 +452,41 @@ private slots:
         QCOMPARE(form.ReminderText, ending == QLatin1String("ok") ? typed : QString()); // the close box leaves it
         QVERIFY(m_messages.isEmpty());
 
-        // The dialog opens again with the message typed last time.
+        // The dialog opens again with the day's stored reminder, and empty
+        // for a day without one, whatever was typed last.
         QString shownAgain;
         whenShown(form, [&] {
             shownAgain = form.MessageEdit->text();
             form.CancelBtn->click();
         });
         NotifyBtnClick(form, scheduler, 3, 5, 2001);
-        QCOMPARE(shownAgain, typed);
+        QCOMPARE(shownAgain, scheduled ? typed : QString());
+        whenShown(form, [&] {
+            shownAgain = form.MessageEdit->text();
+            form.OkBtn->click(); // nothing shown, nothing scheduled
+        });
+        NotifyBtnClick(form, scheduler, 3, 6, 2001);
+        QCOMPARE(shownAgain, QString());
+        QCOMPARE(FindJobForDate(3, 6, 2001), -1);
     }
 
-    void enterAndEscapePressNothing()
+    void enterPressesNothingAndEscapeCancels()
     {
         TNotifyForm form;
         FakeSession session;
         ReminderScheduler scheduler(appDir(), session.environment());
-        bool stillOpen = false;
+        bool openAfterReturn = false;
+        bool openAfterEscape = true;
         whenShown(form, [&] {
             form.MessageEdit->setText(QStringLiteral("x"));
             QTest::keyClick(form.MessageEdit, Qt::Key_Return);
+            openAfterReturn = form.isVisible();
             QTest::keyClick(form.MessageEdit, Qt::Key_Escape);
-            QTest::keyClick(&form, Qt::Key_Escape);
-            stillOpen = form.isVisible();
-            form.CancelBtn->click();
+            openAfterEscape = form.isVisible();
         });
         NotifyBtnClick(form, scheduler, 3, 5, 2001);
-        QVERIFY(stillOpen);
+        QVERIFY(openAfterReturn);
+        QVERIFY(!openAfterEscape);
         QCOMPARE(FindJobForDate(3, 5, 2001), -1);
     }
 
