@@ -16,7 +16,8 @@
 // The walk is Find's (DiarySearch.h): every day number of every month from
 // the range's cursor until the end test holds. Month files are read through
 // ReportSource, never created. Record store errors pass; what was appended
-// before stays in the report.
+// before stays in the report. The document lays text out with fonts, so the
+// program needs a QGuiApplication (an offscreen one will do).
 
 #include <functional>
 #include <memory>
