@@ -1,10 +1,15 @@
-# dayvane_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GTEST] [GUI])
+# dayvane_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GTEST] [GUI] [TOOLS])
 #
 # One test executable per area. Every test runs with its own scratch home, so
 # no test can read or write the user's real home, registry or autostart
 # folder, and GUI tests run on the offscreen platform.
+#
+# Each test gets CTest labels from its flags, so one layer runs on its own
+# (ctest -L core): GUI tests (widgets, windows) are labelled "gui", tests that
+# run one of the command-line programs (TOOLS) "tools", and the rest, which
+# drive the UI-free libraries in-process, "core".
 function(dayvane_add_test)
-  cmake_parse_arguments(T "GTEST;GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GTEST;GUI;TOOLS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Core Qt6::Test)
   if(T_GTEST)
@@ -20,7 +25,18 @@ function(dayvane_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(labels)
+  if(T_GUI)
+    list(APPEND labels gui)
+  endif()
+  if(T_TOOLS)
+    list(APPEND labels tools)
+  endif()
+  if(NOT labels)
+    set(labels core)
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
+    LABELS "${labels}"
     ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;DAYVANE_REGISTRY_DIR=${home}/registry;DAYVANE_DIR=${home}/appdir;QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

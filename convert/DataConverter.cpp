@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStringEncoder>
 
 #include "AppDir.h"
@@ -14,6 +15,7 @@
 #include "OldScramble.h"
 #include "PasswordTransform.h"
 #include "ProductInfo.h"
+#include "RecordBatch.h"
 #include "Registry.h"
 #include "RtfCodec.h"
 #include "Settings.h"
@@ -32,18 +34,6 @@ QString oldLineName(int i)
 {
     return QString::asprintf("Line%02d", i);
 }
-
-// Sets a flag for the lifetime of a run, also when the run ends by an error.
-class RunningFlag {
-public:
-    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~RunningFlag() { m_flag = false; }
-    RunningFlag(const RunningFlag &) = delete;
-    RunningFlag &operator=(const RunningFlag &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 bool before(const MonthFiles::MonthYear &a, const MonthFiles::MonthYear &b)
 {
@@ -111,7 +101,8 @@ DataConverter::Outcome DataConverter::convert(const QString &typedPassword)
 {
     if (m_running)
         throw EInvalidOperation(QStringLiteral("轉換正在進行中。"));
-    const RunningFlag running(m_running);
+    // Running until the run ends, also by an error.
+    const QScopedValueRollback running(m_running, true);
     m_stopRequested = false;
     m_report = ConversionReport();
 
@@ -179,8 +170,8 @@ void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath,
     MonthFile target(dataDir, month, year, newKey);
     TDataFile &file = target.file();
     int carried = 0;
-    file.BeginBatch();
-    try {
+    {
+        RecordBatch batch(file);
         for (int day = 1; day <= 31; ++day) {
             if (dayStarted)
                 dayStarted(month, day, year);
@@ -190,10 +181,7 @@ void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath,
                 ++carried;
             }
         }
-        file.CommitBatch();
-    } catch (...) {
-        file.RollbackBatch();
-        throw;
+        batch.commit();
     }
     // The month is on the disk before the next one is begun, and so before
     // the password record is written: a power cut never leaves a password

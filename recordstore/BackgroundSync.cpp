@@ -7,10 +7,11 @@
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
+
+#include "DiskSync.h"
 
 namespace BackgroundSync {
 
@@ -87,20 +88,12 @@ private:
 
     static QString sync(const Job &job)
     {
-        QString error;
-        if (::fsync(job.fd) != 0)
-            error = QString::fromLocal8Bit(std::strerror(errno));
+        const int err = DiskSync::syncFileAndFolder(job.fd, job.dir);
         ::close(job.fd);
-        // The rename is only durable once the folder's entry is.
-        const int dirFd = ::open(job.dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            if (::fsync(dirFd) != 0 && errno != EINVAL && error.isEmpty())
-                error = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(dirFd);
-        }
-        if (error.isEmpty())
+        if (err == 0)
             return {};
-        return QStringLiteral("Cannot write to disk in \"%1\": %2").arg(QFile::decodeName(job.dir), error);
+        return QStringLiteral("Cannot write to disk in \"%1\": %2")
+            .arg(QFile::decodeName(job.dir), QString::fromLocal8Bit(std::strerror(err)));
     }
 
     std::mutex m_mutex;

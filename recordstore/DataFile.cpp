@@ -26,6 +26,7 @@
 #include <QtEndian>
 
 #include "BackgroundSync.h"
+#include "DiskSync.h"
 #include "LegacyText.h"
 
 using namespace RecordFormat;
@@ -799,20 +800,9 @@ struct TDataFile::Impl {
         if (!unsynced)
             return;
         const QString target = QFileInfo(fileName).canonicalFilePath();
-        const QString syncError = QStringLiteral("Cannot write to disk");
-        if (fd >= 0 && ::fsync(fd) != 0)
-            fail(syncError, errno);
-        // The rename is only durable once the directory entry is.
         const QString dir = QFileInfo(target.isEmpty() ? fileName : target).absolutePath();
-        const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            if (::fsync(dirFd) != 0 && errno != EINVAL) {
-                const int err = errno;
-                ::close(dirFd);
-                fail(syncError, err);
-            }
-            ::close(dirFd);
-        }
+        if (const int err = DiskSync::syncFileAndFolder(fd, QFile::encodeName(dir)))
+            fail(QStringLiteral("Cannot write to disk"), err);
         unsynced = false;
     }
 

@@ -1,9 +1,10 @@
 #pragma once
 // TRichEditRawRtf: a rich edit whose content, or selection, streams out as raw
 // RTF and streams in from RTF, and which copies its RTF into another rich
-// edit. The report builder assembles reports with it: copying a whole buffer
-// into the empty selection at the end of the report appends the buffer with
-// its formatting, and the report's caret then stands after the copy.
+// edit. Copying a whole control into the empty selection at the end of
+// another appends it with its formatting, and the destination's caret then
+// stands after the copy. The report view is one; reports themselves are built
+// without widgets (app/search/ReportBuilder.h).
 //
 // The RTF is the codec's (platform/rtf/RtfCodec.h); the free functions below
 // do the same for any QTextEdit, such as the entry, notes and to-do editors.

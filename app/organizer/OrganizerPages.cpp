@@ -10,8 +10,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "ErrorBox.h"
 #include "OrganizerStore.h"
+#include "PlainMessage.h"
 #include "RtfCodec.h"
 
 using namespace OrganizerStoreFile;

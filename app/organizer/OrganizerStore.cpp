@@ -36,28 +36,18 @@ QByteArray OrganizerStore::text(const QString &ident)
 
 void OrganizerStore::writeText(const QString &ident, const QByteArray &rtf, qint32 size)
 {
-    m_file.BeginBatch();
-    try {
-        m_file.WriteStream(QLatin1String(kStoreSection), ident, rtf);
-        m_file.WriteInteger(QLatin1String(kSizeSection), ident, size);
-        m_file.CommitBatch();
-    } catch (...) {
-        m_file.RollbackBatch();
-        throw;
-    }
+    RecordBatch batch(m_file);
+    m_file.WriteStream(QLatin1String(kStoreSection), ident, rtf);
+    m_file.WriteInteger(QLatin1String(kSizeSection), ident, size);
+    batch.commit();
 }
 
 void OrganizerStore::removeText(const QString &ident)
 {
-    m_file.BeginBatch();
-    try {
-        m_file.Delete(QLatin1String(kStoreSection), ident);
-        m_file.Delete(QLatin1String(kSizeSection), ident);
-        m_file.CommitBatch();
-    } catch (...) {
-        m_file.RollbackBatch();
-        throw;
-    }
+    RecordBatch batch(m_file);
+    m_file.Delete(QLatin1String(kStoreSection), ident);
+    m_file.Delete(QLatin1String(kSizeSection), ident);
+    batch.commit();
 }
 
 QString OrganizerStore::cell(int column, int row)

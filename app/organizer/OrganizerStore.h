@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "DataFile.h"
+#include "RecordBatch.h"
 
 namespace OrganizerStoreFile {
 
@@ -58,16 +59,11 @@ public:
     template <typename CellText>
     void writeGrid(CellText value)
     {
-        m_file.BeginBatch();
-        try {
-            for (int row = 1; row <= OrganizerStoreFile::kRows; ++row)
-                for (int column = 0; column < OrganizerStoreFile::kColumns; ++column)
-                    writeCell(column, row, value(column, row));
-            m_file.CommitBatch();
-        } catch (...) {
-            m_file.RollbackBatch();
-            throw;
-        }
+        RecordBatch batch(m_file);
+        for (int row = 1; row <= OrganizerStoreFile::kRows; ++row)
+            for (int column = 0; column < OrganizerStoreFile::kColumns; ++column)
+                writeCell(column, row, value(column, row));
+        batch.commit();
     }
 
     // Makes what was written reach the disk without making the caller wait

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QScopeGuard>
+
 #include "MonthFile.h"
 #include "RtfCodec.h"
 
@@ -86,10 +88,7 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
     // The month file of the month being walked; opened when the walk enters a
     // month and closed when it leaves it or returns.
     std::optional<MonthFile> month;
-    struct Release {
-        MonthFile *&pointer;
-        ~Release() { pointer = nullptr; }
-    } release{m_month};
+    const auto release = qScopeGuard([this] { m_month = nullptr; });
 
     Result result;
     const ScanDay end = ScanRange.end;

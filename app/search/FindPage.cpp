@@ -97,6 +97,13 @@ FindPage::FindPage(PageHost &host, SearchSession &session, QWidget *parent)
 void FindPage::enterPage()
 {
     Phrase->setFocus();
+    // This page shows no editor the toolbar could act on.
+    m_host.setFormattingEnabled(false);
+}
+
+void FindPage::leavePage()
+{
+    m_host.setFormattingEnabled(true);
 }
 
 void FindPage::setRunning(bool running)

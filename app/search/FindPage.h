@@ -30,9 +30,10 @@ public:
     // session is shared with the report page and outlives this page.
     FindPage(PageHost &host, SearchSession &session, QWidget *parent = nullptr);
 
-    // Entering the page: the phrase field gets the focus. (The main window
-    // disables the formatting buttons while this page shows.)
+    // Entering the page: the phrase field gets the focus and the formatting
+    // buttons are disabled; leaving it enables them again.
     void enterPage() override;
+    void leavePage() override;
 
     // Find: the search state from the page's controls, then ContinueSearch.
     void FindBtnClick();

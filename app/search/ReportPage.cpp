@@ -1,6 +1,5 @@
 #include "ReportPage.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -11,21 +10,19 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QVBoxLayout>
-
-#include <optional>
 
 #include "Clock.h"
 #include "DatePicker.h"
 #include "DiaryPage.h"
-#include "EditorFormat.h"
 #include "Errors.h"
-#include "ReportSource.h"
+#include "ReportBuilder.h"
 #include "RichEditRawRtf.h"
 #include "RtfCodec.h"
 #include "SearchSession.h"
-#include "UiFont.h"
 
 namespace {
 
@@ -33,53 +30,12 @@ namespace {
 // \uN, and readers that know only the code page still see Big5 text.
 constexpr int kExportCodePage = 950;
 
-// The header font of the report: "MS Sans Serif" (the interface faces behind
-// it), 19 pixels, bold and underlined.
-QFont headerFont()
-{
-    QFont font;
-    font.setFamilies(EditorFormat::familiesWithFallbacks(QStringLiteral("MS Sans Serif")));
-    font.setPixelSize(19);
-    font.setBold(true);
-    font.setUnderline(true);
-    return font;
-}
-
-void addEmptyLines(QTextEdit &edit, int count)
-{
-    QTextCursor cursor(edit.document());
-    cursor.movePosition(QTextCursor::End);
-    for (int i = 0; i < count; ++i)
-        cursor.insertBlock();
-}
-
 void moveCaretToEnd(QTextEdit &edit)
 {
     QTextCursor cursor = edit.textCursor();
     cursor.movePosition(QTextCursor::End);
     edit.setTextCursor(cursor);
 }
-
-TRichEditRawRtf *createRawEditor(QWidget *parent, const char *name)
-{
-    auto *edit = new TRichEditRawRtf(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setAcceptRichText(true);
-    return edit;
-}
-
-// Keeps an editor read-only for one scope, also when an error passes.
-class ReadOnlyWhile {
-public:
-    explicit ReadOnlyWhile(QTextEdit &edit) : m_edit(edit), m_old(edit.isReadOnly()) { edit.setReadOnly(true); }
-    ~ReadOnlyWhile() { m_edit.setReadOnly(m_old); }
-    ReadOnlyWhile(const ReadOnlyWhile &) = delete;
-    ReadOnlyWhile &operator=(const ReadOnlyWhile &) = delete;
-
-private:
-    QTextEdit &m_edit;
-    bool m_old;
-};
 
 } // namespace
 
@@ -94,7 +50,9 @@ ReportPage::ReportPage(PageHost &host, SearchSession &session, DiaryPage &diary,
     Panel7->setObjectName(QStringLiteral("Panel7"));
     auto *viewLayout = new QVBoxLayout(Panel7);
     viewLayout->setContentsMargins(0, 0, 0, 0);
-    ReportView = createRawEditor(Panel7, "ReportView");
+    ReportView = new TRichEditRawRtf(Panel7);
+    ReportView->setObjectName(QStringLiteral("ReportView"));
+    ReportView->setAcceptRichText(true);
     viewLayout->addWidget(ReportView);
     layout->addWidget(Panel7, 1);
     // DiaryMenu, and the toolbar following the selection while ReportView is
@@ -105,16 +63,6 @@ ReportPage::ReportPage(PageHost &host, SearchSession &session, DiaryPage &diary,
 
     createBottomBar();
     layout->addWidget(Panel6);
-
-    Panel8 = new QWidget(this);
-    Panel8->setObjectName(QStringLiteral("Panel8"));
-    RichEditFont = new QTextEdit(Panel8);
-    RichEditFont->setObjectName(QStringLiteral("RichEditFont"));
-    RichEditFont->setFont(headerFont());
-    ReportHeaderBuffer = createRawEditor(Panel8, "ReportHeaderBuffer");
-    ReportHeaderBuffer->setFont(RichEditFont->font());
-    ReportEntryBuffer = createRawEditor(Panel8, "ReportEntryBuffer");
-    Panel8->hide();
 
     connect(&m_session, &SearchSession::runningChanged, this, &ReportPage::setRunning);
     m_session.watchWindow(m_host.hostWindow());
@@ -196,77 +144,55 @@ void ReportPage::Button10Click()
     BuildReport();
 }
 
+std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goOn)
+{
+    const AppState &state = m_host.state();
+    ReportBuilder::Hooks hooks;
+    hooks.goOn = std::move(goOn);
+    hooks.appending = [this](const QString &header) {
+        m_host.ShowStatus(QStringLiteral("Processing... ") + header);
+    };
+    hooks.appended = [this] {
+        moveCaretToEnd(*ReportView);
+        DebugSize->setText(QStringLiteral(" Size = ") + QString::number(entryTextLength(*ReportView->document())));
+    };
+    return std::make_unique<ReportBuilder>(*ReportView->document(), DiaryLocation{state.dataDir(), state.DataKey},
+                                           &DiaryPage::monthName, std::move(hooks));
+}
+
 void ReportPage::BuildReport()
 {
     if (m_session.running())
         return;
     const ScanRangeRecord range = m_session.Search.ScanRange;
-    const AppState &state = m_host.state();
 
     SearchSession::Run run(m_session);
-    ReadOnlyWhile readOnly(*ReportView);
-    ReportSource source(DiaryLocation{state.dataDir(), state.DataKey});
-    m_source = &source;
-    struct Release {
-        ReportSource *&pointer;
-        ~Release() { pointer = nullptr; }
-    } release{m_source};
-
+    const bool wasReadOnly = ReportView->isReadOnly();
+    ReportView->setReadOnly(true);
+    const auto readOnlyBack = qScopeGuard([this, wasReadOnly] { ReportView->setReadOnly(wasReadOnly); });
     ReportView->clear();
     // A build is no edit to undo step by step; undo starts afresh after it.
     ReportView->setUndoRedoEnabled(false);
-    struct UndoBack {
-        QTextEdit &edit;
-        ~UndoBack() { edit.setUndoRedoEnabled(true); }
-    } undoBack{*ReportView};
+    const auto undoBack = qScopeGuard([this] { ReportView->setUndoRedoEnabled(true); });
 
     ProgressPacer pacer;
-    for (ScanDay day = walkStart(range.cursor); day.year <= range.end.year; day = nextScanDay(day)) {
-        AppendReportDay(day.month, day.day, day.year);
+    const std::unique_ptr<ReportBuilder> builder = makeBuilder([this, &pacer] {
         if (pacer.due())
             QCoreApplication::processEvents();
-        if (m_session.stopRequested())
-            return; // the window is closing
-        if (endTestHolds(day, range.end)) {
-            m_host.ShowStatus(QString());
-            return;
-        }
-    }
-    m_host.ShowStatus(QString());
+        return !m_session.stopRequested(); // false: the window is closing
+    });
+    const QScopedValueRollback current(m_builder, builder.get());
+    if (builder->build(range))
+        m_host.ShowStatus(QString());
 }
 
 void ReportPage::AppendReportDay(int month, int day, int year)
 {
-    std::optional<ReportSource> own;
-    ReportSource *source = m_source;
-    if (!source) {
-        const AppState &state = m_host.state();
-        source = &own.emplace(DiaryLocation{state.dataDir(), state.DataKey});
-    }
-    const std::optional<QByteArray> entry = source->entry(month, day, year);
-    if (!entry)
+    if (m_builder) {
+        m_builder->appendDay(month, day, year);
         return;
-
-    const QString header = reportHeaderText(DiaryPage::monthName(month), day, year);
-    m_host.ShowStatus(QStringLiteral("Processing... ") + header);
-
-    // The header and one empty line, in the header font, at the end of the
-    // report.
-    ReportHeaderBuffer->setPlainText(header);
-    addEmptyLines(*ReportHeaderBuffer, 1);
-    moveCaretToEnd(*ReportView);
-    ReportHeaderBuffer->CopyRawRtf(*ReportView, false, true);
-
-    // The entry with its own formatting and two empty lines after it.
-    QBuffer stored;
-    stored.setData(*entry);
-    stored.open(QIODevice::ReadOnly);
-    ReportEntryBuffer->LoadRawRtf(stored, false, false);
-    addEmptyLines(*ReportEntryBuffer, 2);
-    moveCaretToEnd(*ReportView);
-    ReportEntryBuffer->CopyRawRtf(*ReportView, false, true);
-
-    DebugSize->setText(QStringLiteral(" Size = ") + QString::number(entryTextLength(*ReportView->document())));
+    }
+    makeBuilder()->appendDay(month, day, year);
 }
 
 void ReportPage::ReportClearClick()

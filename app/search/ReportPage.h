@@ -7,16 +7,13 @@
 //
 // A build walks the days as Find does (DiarySearch.h) and sets ScanRange to
 // its range, so Find next on the Find page then walks the report's range.
-// Each day with an entry is appended at the end of the report: the header
-// buffer (the header and one empty line) and the entry buffer (the entry as
-// stored, with its own formatting, and two empty lines) are copied in as raw
-// RTF with the report's caret at its end. The report stays read-only while
-// it is built, so what the user does meanwhile never moves the next insert.
-//
-// The three raw-RTF editors are created with the page: they read nothing, so
-// the page is whole from its construction and nothing waits for the window's
-// first activation.
+// ReportBuilder (UI-free) appends each day with an entry at the end of
+// ReportView's document: the header line, then the entry as stored with its
+// own formatting. The report stays read-only while it is built, so what the
+// user does meanwhile never moves the next insert, and the caret stands at
+// the end of the report after each day.
 
+#include <functional>
 #include <memory>
 
 #include "Page.h"
@@ -26,8 +23,7 @@ class QDateEdit;
 class QLabel;
 class QPrinter;
 class QPushButton;
-class QTextEdit;
-class ReportSource;
+class ReportBuilder;
 class SearchSession;
 class TRichEditRawRtf;
 
@@ -77,17 +73,16 @@ public:
     QPushButton *ReportPreview = nullptr;
     QPushButton *ReportExport = nullptr;
     QLabel *DebugSize = nullptr;
-    QWidget *Panel8 = nullptr;
-    QTextEdit *RichEditFont = nullptr;
-    TRichEditRawRtf *ReportHeaderBuffer = nullptr;
-    TRichEditRawRtf *ReportEntryBuffer = nullptr;
 
 private:
     void createBottomBar();
     void setRunning(bool running);
     void preparePrinter(QPrinter &printer) const;
+    // A builder into ReportView that keeps the page's status line, size
+    // label and caret up to date.
+    std::unique_ptr<ReportBuilder> makeBuilder(std::function<bool()> goOn = {});
 
     SearchSession &m_session;
     DiaryPage &m_diary;
-    ReportSource *m_source = nullptr; // the build's reader while a build runs
+    ReportBuilder *m_builder = nullptr; // the running build's builder
 };

@@ -3,8 +3,8 @@
 #include <QCheckBox>
 
 #include "AppState.h"
-#include "ErrorBox.h"
 #include "Errors.h"
+#include "PlainMessage.h"
 #include "Settings.h"
 #include "SetupOptions.h"
 

@@ -1,6 +1,7 @@
 #include "SetupOptions.h"
 
 #include "AutostartEntry.h"
+#include "RecordBatch.h"
 #include "Settings.h"
 
 SetupOptions SetupOptions::load(SettingsFile &settings)
@@ -17,13 +18,13 @@ SetupOptions SetupOptions::load(SettingsFile &settings)
 
 void SetupOptions::save(SettingsFile &settings) const
 {
-    settings.file().BeginBatch();
+    RecordBatch batch(settings.file());
     settings.write(SettingsKeys::HitliteDate, HitliteDate ? 1 : 0);
     settings.write(SettingsKeys::Inspire, Inspiration ? 1 : 0);
     settings.write(SettingsKeys::BackupOnStartup, BackupOnStartup ? 1 : 0);
     settings.write(SettingsKeys::ShowAtStartup, ShowAtStartup ? 1 : 0);
     settings.write(SettingsKeys::TrayOnClose, TrayOnClose ? 1 : 0);
-    settings.file().CommitBatch();
+    batch.commit();
 }
 
 void StartupShortcut(const QString &programPath, int mode)

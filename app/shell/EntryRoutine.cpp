@@ -15,7 +15,6 @@
 #include "AppDirLock.h"
 #include "BackgroundSync.h"
 #include "EnterPswd.h"
-#include "ErrorBox.h"
 #include "PasswordGroup.h"
 #include "PlainMessage.h"
 #include "ProductInfo.h"

@@ -1,8 +1,9 @@
 #pragma once
-// A page of the main window's page control. The main window recognises the
-// page by its object name ("PageDiary", "PagePasswords", "PageNotes",
-// "PageFind", "PageSetup", "PageReport") and runs its steps when the page is
-// entered or left.
+// A page of the main window's page control, named by its object name
+// ("PageDiary", "PagePasswords", "PageNotes", "PageFind", "PageSetup",
+// "PageReport"). The main window calls the page's own steps when it is
+// entered or left; what a page needs of the window on those steps (the
+// toolbar, the active editor) it asks of its PageHost.
 
 #include <QWidget>
 

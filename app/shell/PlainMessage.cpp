@@ -2,26 +2,29 @@
 
 #include <QMessageBox>
 
-
-namespace PlainMessage {
+#include "ProductInfo.h"
 
 namespace {
-Sink &sink()
+
+// The recording function tests put in place of a kind of box.
+template <typename Sink>
+Sink &sinkOf()
 {
-    static Sink s;
-    return s;
+    static Sink sink;
+    return sink;
 }
+
 } // namespace
 
-void setSink(Sink s)
+void PlainMessage::setSink(Sink sink)
 {
-    sink() = std::move(s);
+    sinkOf<Sink>() = std::move(sink);
 }
 
-void show(const QString &caption, const QString &text, Icon icon)
+void PlainMessage::show(const QString &caption, const QString &text, Icon icon)
 {
-    if (sink()) {
-        sink()(caption, text);
+    if (const Sink &sink = sinkOf<Sink>()) {
+        sink(caption, text);
         return;
     }
     const QMessageBox::Icon boxIcon = icon == Icon::Warning    ? QMessageBox::Warning
@@ -32,5 +35,16 @@ void show(const QString &caption, const QString &text, Icon icon)
     box.exec();
 }
 
-} // namespace PlainMessage
+void ErrorBox::setSink(Sink sink)
+{
+    sinkOf<Sink>() = std::move(sink);
+}
 
+void ErrorBox::show(const QString &message)
+{
+    if (const Sink &sink = sinkOf<Sink>()) {
+        sink(message);
+        return;
+    }
+    PlainMessage::show(QString::fromUtf8(ProductInfo::kApplicationTitle), message, PlainMessage::Icon::Critical);
+}

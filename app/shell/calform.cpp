@@ -36,6 +36,7 @@
 #include "PasswordGroup.h"
 #include "SayingBox.h"
 #include "ProductInfo.h"
+#include "RecordBatch.h"
 #include "ReportPage.h"
 #include "Sayings.h"
 #include "SchedulerJobs.h"
@@ -304,13 +305,6 @@ void TDiary::reportStartAndQuit()
     close();
 }
 
-void TDiary::resizeEvent(QResizeEvent *e)
-{
-    QMainWindow::resizeEvent(e);
-    // The minimum size keeps the window at 675 x 450 or more; a smaller screen
-    // lets the window manager decide.
-}
-
 void TDiary::closeEvent(QCloseEvent *e)
 {
     try {
@@ -347,14 +341,14 @@ void TDiary::FormClose()
     };
     attempt([this] {
         SettingsFile settings(m_state.AppDir);
-        settings.file().BeginBatch();
+        RecordBatch batch(settings.file());
         settings.write(PosX, x());
         settings.write(PosY, y());
         settings.write(PosW, width());
         settings.write(PosH, height());
         settings.write(Build, 1);
         EditorFormat::SaveDefaultFont(settings, m_state.DefaultAttributes);
-        settings.file().CommitBatch();
+        batch.commit();
     });
     Page *current = pageAt(PageControl1->currentIndex());
     bool textsSaved = attempt([this] { PageDiary->saveOnClose(); });
@@ -364,7 +358,7 @@ void TDiary::FormClose()
     // and the next close tries again.
     if (textsSaved) {
         if (current)
-            attempt([this, current] { finishLeaving(current); });
+            attempt([current] { current->leavePage(); });
         m_closed = true;
     }
     if (firstError)
@@ -409,28 +403,12 @@ void TDiary::onCurrentPageChanged(int index)
 void TDiary::PageControl1Changing(Page *leaving)
 {
     leaving->saveOpenStore();
-    finishLeaving(leaving);
-}
-
-void TDiary::finishLeaving(Page *leaving)
-{
-    if (leaving->objectName() == QLatin1String("PageFind"))
-        setFormattingEnabled(true);
     leaving->leavePage();
 }
 
 void TDiary::PageControl1Change(Page *entered)
 {
     entered->enterPage();
-    // The Find page shows no editor the toolbar could act on.
-    if (entered->objectName() == QLatin1String("PageFind"))
-        setFormattingEnabled(false);
-}
-
-void TDiary::SaveOpenStore()
-{
-    if (Page *page = pageAt(PageControl1->currentIndex()))
-        page->saveOpenStore();
 }
 
 void TDiary::ShowDiaryPage()

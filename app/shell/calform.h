@@ -51,7 +51,6 @@ public:
     void Memo1SelectionChange() override;
     void setFormattingEnabled(bool enabled) override;
 
-    void SaveOpenStore();
     // Alt+Left/Right: one day back or on; Alt+Up/Down: next or previous
     // month (the calendar page comes to the front). Seen on every page while
     // the window is active. Returns true when the key was used.
@@ -89,7 +88,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createPages();
@@ -100,8 +98,6 @@ private:
     // The page-leave step. When it fails (a text that cannot be saved), a
     // page change by the user is undone: the page stays in front.
     void PageControl1Changing(Page *leaving);
-    // The leave step without the saving of the page's text.
-    void finishLeaving(Page *leaving);
     void PageControl1Change(Page *entered);
     void onCurrentPageChanged(int index);
     Page *pageAt(int index) const;

@@ -13,6 +13,7 @@
 #include "Errors.h"
 #include "MonthFile.h"
 #include "PasswordTransform.h"
+#include "RecordBatch.h"
 #include "RtfCodec.h"
 #include "Settings.h"
 
@@ -139,7 +140,7 @@ Summary generate(const Options &options)
             QFile::remove(path);
             MonthFile file(dataDir, month, year, key);
             TDataFile &records = file.file();
-            records.BeginBatch();
+            RecordBatch batch(records);
             const int days = QDate(year, month, 1).daysInMonth();
             for (int day = 1; day <= days; ++day) {
                 const QByteArray rtf = entryRtf(year, month, day, options.entrySize);
@@ -150,7 +151,7 @@ Summary generate(const Options &options)
                 ++summary.entries;
                 summary.rtfBytes += rtf.size();
             }
-            records.CommitBatch();
+            batch.commit();
             ++summary.months;
             summary.fileBytes += QFileInfo(path).size();
         }

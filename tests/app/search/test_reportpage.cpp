@@ -21,6 +21,7 @@
 
 #include "Errors.h"
 #include "PagesFixture.h"
+#include "ReportBuilder.h"
 #include "RichEditRawRtf.h"
 
 using namespace SearchTest;
@@ -138,13 +139,11 @@ private slots:
         QCOMPARE(r.ReportView->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(r.ReportView->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QVERIFY(r.ReportView->isVisible());
-        QVERIFY(!r.Panel8->isVisible());
-        const QFont header = r.ReportHeaderBuffer->font();
+        const QFont header = ReportBuilder::headerFont();
         QCOMPARE(header.families().value(0), QStringLiteral("MS Sans Serif"));
         QCOMPARE(header.pixelSize(), 19);
         QVERIFY(header.bold());
         QVERIFY(header.underline());
-        QCOMPARE(r.RichEditFont->font(), header);
     }
 
     void enteringThePageSetsTheDatesAndTheEditor()

@@ -1,12 +1,16 @@
 // The search without widgets: the walk and its end test, Find next within an
 // entry and across days, the matching rule, the state a report leaves, month
-// files never created, and the errors of a wrong key.
+// files never created, the errors of a wrong key, and a report built into a
+// bare document.
 
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "DataFile.h"
 #include "DiarySearch.h"
 #include "Errors.h"
+#include "ReportBuilder.h"
 #include "ReportSource.h"
 #include "SearchFixture.h"
 
@@ -289,7 +293,52 @@ private slots:
         QCOMPARE(reportHeaderText(QStringLiteral("一月"), 5, 2000), QStringLiteral("一月 5, 2000"));
         QCOMPARE(reportHeaderText(QStringLiteral("十二月"), 31, 1999), QStringLiteral("十二月 31, 1999"));
     }
+    void aReportBuildsIntoABareDocument()
+    {
+        Diary diary;
+        diary.write(1, 7, 2000, {QStringLiteral("second"), QStringLiteral("day")});
+        diary.write(1, 5, 2000, {QStringLiteral("first")});
+        diary.write(2, 1, 2000, {QStringLiteral("outside")});
+        QTextDocument report;
+        QStringList events;
+        int daysVisited = 0;
+        ReportBuilder::Hooks hooks;
+        hooks.appending = [&](const QString &header) { events << header; };
+        hooks.appended = [&] { events << QStringLiteral("in"); };
+        hooks.goOn = [&] { return ++daysVisited < 40; };
+        ReportBuilder builder(report, diary.location(), [](int month) { return QStringLiteral("M%1").arg(month); },
+                              hooks);
+
+        QVERIFY(builder.build(ScanRangeRecord{d(1, 1, 2000), d(1, 31, 2000)}));
+        QCOMPARE(events, (QStringList{QStringLiteral("M1 5, 2000"), QStringLiteral("in"),
+                                      QStringLiteral("M1 7, 2000"), QStringLiteral("in")}));
+        QStringList texts;
+        for (QTextBlock b = report.begin(); b.isValid(); b = b.next())
+            texts << b.text();
+        // Header and an empty line, the entry and two empty lines, per day.
+        QCOMPARE(texts, (QStringList{QStringLiteral("M1 5, 2000"), QString(), QStringLiteral("first"), QString(),
+                                     QString(), QStringLiteral("M1 7, 2000"), QString(), QStringLiteral("second"),
+                                     QStringLiteral("day"), QString(), QString(), QString()}));
+        QTextCursor c(&report);
+        c.setPosition(2);
+        QCOMPARE(c.charFormat().font().families().value(0), QStringLiteral("MS Sans Serif"));
+        QVERIFY(c.charFormat().font().bold() && c.charFormat().font().underline());
+        c.setPosition(int(report.toRawText().indexOf(QStringLiteral("first"))) + 1);
+        QVERIFY(!c.charFormat().font().bold() && !c.charFormat().font().underline());
+
+        // A hook that says stop ends the walk after the day it was asked on.
+        report.clear();
+        events.clear();
+        daysVisited = 38; // stops after the 2nd day visited
+        QVERIFY(!builder.build(ScanRangeRecord{d(1, 6, 2000), d(1, 31, 2000)}));
+        QCOMPARE(events, (QStringList{QStringLiteral("M1 7, 2000"), QStringLiteral("in")}));
+        daysVisited = 0;
+        QVERIFY(!builder.appendDay(1, 6, 2000));
+        QVERIFY(builder.appendDay(2, 1, 2000));
+        QVERIFY(report.toPlainText().contains(QStringLiteral("outside")));
+    }
 };
 
-QTEST_GUILESS_MAIN(SearchCoreTest)
+// QtGui: the report is a text document, laid out with fonts.
+QTEST_MAIN(SearchCoreTest)
 #include "test_search_core.moc"

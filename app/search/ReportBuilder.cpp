@@ -1,0 +1,92 @@
+#include "ReportBuilder.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <optional>
+
+#include "RtfCodec.h"
+
+namespace {
+
+void addEmptyLines(QTextDocument &document, int count)
+{
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    for (int i = 0; i < count; ++i)
+        cursor.insertBlock();
+}
+
+// Appends a whole document at the end of the report through the RTF reader,
+// as a copy from one rich edit into the caret of another does.
+void appendAsRtf(QTextDocument &report, const QTextDocument &piece)
+{
+    QTextCursor cursor(&report);
+    cursor.movePosition(QTextCursor::End);
+    insertRtf(cursor, saveRtf(piece));
+}
+
+} // namespace
+
+ReportBuilder::ReportBuilder(QTextDocument &report, DiaryLocation location, MonthName monthName, Hooks hooks)
+    : m_report(report), m_monthName(std::move(monthName)), m_hooks(std::move(hooks)),
+      m_source(std::move(location))
+{
+}
+
+ReportBuilder::~ReportBuilder() = default;
+
+QFont ReportBuilder::headerFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif")});
+    font.setPixelSize(19);
+    font.setBold(true);
+    font.setUnderline(true);
+    return font;
+}
+
+bool ReportBuilder::build(const ScanRangeRecord &range)
+{
+    for (ScanDay day = walkStart(range.cursor); day.year <= range.end.year; day = nextScanDay(day)) {
+        appendDay(day.month, day.day, day.year);
+        if (m_hooks.goOn && !m_hooks.goOn())
+            return false;
+        if (endTestHolds(day, range.end))
+            return true;
+    }
+    return true;
+}
+
+bool ReportBuilder::appendDay(int month, int day, int year)
+{
+    const std::optional<QByteArray> entry = m_source.entry(month, day, year);
+    if (!entry)
+        return false;
+    append(reportHeaderText(m_monthName ? m_monthName(month) : QString(), day, year), *entry);
+    return true;
+}
+
+void ReportBuilder::append(const QString &header, QByteArrayView entryRtf)
+{
+    if (m_hooks.appending)
+        m_hooks.appending(header);
+
+    // The header and one empty line, in the header font.
+    QTextDocument headerPiece;
+    headerPiece.setDefaultFont(headerFont());
+    headerPiece.setPlainText(header);
+    addEmptyLines(headerPiece, 1);
+    appendAsRtf(m_report, headerPiece);
+
+    // The entry with its own formatting and two empty lines after it; what
+    // the entry leaves unformatted takes the report's font.
+    QTextDocument entryPiece;
+    entryPiece.setDefaultFont(m_report.defaultFont());
+    loadRtf(entryPiece, entryRtf);
+    addEmptyLines(entryPiece, 2);
+    appendAsRtf(m_report, entryPiece);
+
+    if (m_hooks.appended)
+        m_hooks.appended();
+}

@@ -1,0 +1,23 @@
+#include "DiskSync.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace DiskSync {
+
+int syncFileAndFolder(int fd, const QByteArray &folder)
+{
+    int error = 0;
+    if (fd >= 0 && ::fsync(fd) != 0)
+        error = errno;
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        if (::fsync(dirFd) != 0 && errno != EINVAL && error == 0)
+            error = errno;
+        ::close(dirFd);
+    }
+    return error;
+}
+
+} // namespace DiskSync
