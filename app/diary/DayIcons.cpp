@@ -1,6 +1,7 @@
 #include "DayIcons.h"
 
 #include <QBitmap>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -63,6 +64,11 @@ QPixmap transparentPixmap(const QImage &image)
     return pixmap;
 }
 
+QString replacedDir(const QString &appDir)
+{
+    return imagesDir(appDir) + QStringLiteral("replaced/");
+}
+
 bool replacePicture(const QString &appDir, int n, const QString &sourcePath)
 {
     if (n < 1 || n > kCount)
@@ -79,6 +85,24 @@ bool replacePicture(const QString &appDir, int n, const QString &sourcePath)
     if (target.isEmpty()) {
         QDir().mkpath(imagesDir(appDir));
         target = imagesDir(appDir) + QStringLiteral("img%1.bmp").arg(n);
+    } else {
+        // The picture being replaced is kept, unless it is the same picture.
+        QFile old(target);
+        if (!old.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray oldBytes = old.readAll();
+        old.close();
+        if (oldBytes == bytes)
+            return true;
+        if (!QDir().mkpath(replacedDir(appDir)))
+            return false;
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString kept = replacedDir(appDir) + QStringLiteral("img%1-%2.bmp").arg(n).arg(stamp);
+        for (int k = 2; QFileInfo::exists(kept); ++k)
+            kept = replacedDir(appDir) + QStringLiteral("img%1-%2-%3.bmp").arg(n).arg(stamp).arg(k);
+        QSaveFile keep(kept);
+        if (!keep.open(QIODevice::WriteOnly) || keep.write(oldBytes) != oldBytes.size() || !keep.commit())
+            return false;
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
@@ -88,6 +112,24 @@ bool replacePicture(const QString &appDir, int n, const QString &sourcePath)
         return false;
     }
     return out.commit();
+}
+
+int restoreShippedPictures(const QString &appDir)
+{
+    // The shipped pictures are compiled into the program (see AppDir.h).
+    const QDir shipped(QStringLiteral(":/shipped/Images"));
+    int restored = 0;
+    for (int n = 1; n <= kCount; ++n) {
+        const QString name = canonicalName(n);
+        QString source;
+        for (const QString &candidate : shipped.entryList(QDir::Files)) {
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+                source = shipped.filePath(candidate);
+        }
+        if (!source.isEmpty() && replacePicture(appDir, n, source))
+            ++restored;
+    }
+    return restored;
 }
 
 QStringList fileNames(const QString &dir)

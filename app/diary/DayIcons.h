@@ -31,10 +31,19 @@ QImage loadPicture(const QString &appDir, int n);
 QPixmap transparentPixmap(const QImage &image);
 
 // Copies sourcePath over picture n: over the existing file of either spelling,
-// or to imagesDir + "imgN.bmp" when there is none. The old picture is replaced
-// atomically, so a failed copy leaves it whole. Returns false when the source
-// cannot be read or the picture cannot be written.
+// or to imagesDir + "imgN.bmp" when there is none. The picture it replaces is
+// kept first in imagesDir + "replaced/" (as "imgN-YYYYMMDD-HHMMSS.bmp"), so
+// no picture is ever lost; an identical one is not kept twice. The old picture
+// is replaced atomically, so a failed copy leaves it whole. Returns false when
+// the source cannot be read or the picture cannot be written.
 bool replacePicture(const QString &appDir, int n, const QString &sourcePath);
+
+// The folder where replaced pictures are kept.
+QString replacedDir(const QString &appDir);
+
+// Puts the six pictures that ship with the program back (each replaced one
+// kept as replacePicture keeps it). Returns how many were put back.
+int restoreShippedPictures(const QString &appDir);
 
 // The names of the files in a directory, sorted by name without regard to
 // case; empty when the directory is missing.

@@ -41,6 +41,25 @@ IconConfigGroup::IconConfigGroup(const QString &appDir, std::function<void()> re
     IconCfgApply->setGeometry(232, 125, 75, 25);
     connect(IconCfgApply, &QPushButton::clicked, this, &IconConfigGroup::IconCfgApplyClick);
 
+    RestoreShipped = new QPushButton(tr("還原預設"), this);
+    RestoreShipped->setObjectName(QStringLiteral("RestoreShipped"));
+    RestoreShipped->setGeometry(232, 94, 75, 25);
+    RestoreShipped->setToolTip(tr("把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）"));
+    connect(RestoreShipped, &QPushButton::clicked, this, &IconConfigGroup::restoreShippedClick);
+
+    // Either order works: a file, then the icon it replaces; or the icon,
+    // then its file.
+    const QString how = tr("選一個圖片檔案，再按要替換的圖示；或先按圖示，再選檔案。按「應用」後生效。");
+    ImageListBox->setToolTip(how);
+    for (int n = 1; n <= DayIcons::kCount; ++n) {
+        speedButton(n)->setCheckable(true);
+        speedButton(n)->setToolTip(how);
+    }
+    connect(ImageListBox, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_armed != 0 && !ImageListBox->selectedItems().isEmpty())
+            SpeedButton1Click(m_armed);
+    });
+
     createPendingIconFiles();
 }
 
@@ -75,12 +94,28 @@ void IconConfigGroup::SpeedButton1Click(int n)
     if (!button)
         return;
     const QList<QListWidgetItem *> selected = ImageListBox->selectedItems();
+    // Without a file chosen yet, the icon waits (pressed) for the file.
+    m_armed = selected.isEmpty() ? n : 0;
+    for (int i = 1; i <= DayIcons::kCount; ++i)
+        speedButton(i)->setChecked(i == m_armed);
     for (const QListWidgetItem *item : selected) {
         const QString path = DayIcons::imagesDir(m_appDir) + item->text();
         QImage picture(path);
         button->setIcon(QIcon(DayIcons::transparentPixmap(picture)));
         PendingIconFiles[n - 1] = path;
     }
+}
+
+void IconConfigGroup::restoreShippedClick()
+{
+    DayIcons::restoreShippedPictures(m_appDir);
+    createPendingIconFiles();
+    m_armed = 0;
+    for (int i = 1; i <= DayIcons::kCount; ++i)
+        speedButton(i)->setChecked(false);
+    LoadSetupIconButtons();
+    if (m_reloadDayIcons)
+        m_reloadDayIcons();
 }
 
 void IconConfigGroup::IconCfgApplyClick()

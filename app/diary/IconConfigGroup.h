@@ -3,11 +3,13 @@
 // icon pictures, the list of the files in the Images directory, and "應用",
 // which copies the files chosen for the buttons over the pictures.
 //
-// Choosing: select a file in ImageListBox, click button N; the button shows
-// that picture and PendingIconFiles[N - 1] holds the file's path. Entries are
+// Choosing: select a file in ImageListBox, click button N (or click button N
+// first: it stays pressed until a file is selected); the button shows that
+// picture and PendingIconFiles[N - 1] holds the file's path. Entries are
 // never reset (a single blank means unchanged), so a later Apply copies them
 // again. Apply replaces the picture files and asks the diary to reload its
-// icon buttons and calendar pictures.
+// icon buttons and calendar pictures. A replaced picture is kept in
+// Images/replaced; "還原預設" puts the shipped six back.
 
 #include <functional>
 
@@ -45,6 +47,8 @@ public:
 
     // Made anew at the first activation of the main window: six single blanks.
     void createPendingIconFiles();
+    // Puts the shipped pictures back (keeping the replaced ones) and reloads.
+    void restoreShippedClick();
 
     QToolButton *SpeedButton1 = nullptr;
     QToolButton *SpeedButton2 = nullptr;
@@ -54,6 +58,7 @@ public:
     QToolButton *SpeedButton6 = nullptr;
     QListWidget *ImageListBox = nullptr;
     QPushButton *IconCfgApply = nullptr;
+    QPushButton *RestoreShipped = nullptr;
     QStringList PendingIconFiles;
 
     QToolButton *speedButton(int n) const;
@@ -61,4 +66,5 @@ public:
 private:
     QString m_appDir;
     std::function<void()> m_reloadDayIcons;
+    int m_armed = 0; // the icon clicked before its file was chosen
 };

@@ -973,6 +973,48 @@ private slots:
         QCOMPARE(DayIcons::loadPicture(appDir(), 1), before1);
     }
 
+    // Apply keeps the picture it replaces; the icon can be clicked before its
+    // file; the shipped six come back with one button.
+    void setupGroupKeepsReplacedPicturesAndRestoresTheShippedOnes()
+    {
+        AppDirectory::installShippedFiles(appDir());
+        const auto bytesOf = [](const QString &path) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        };
+        const QByteArray shipped2 = bytesOf(appDir() + "Images/img2.BMP");
+        QImage mine(20, 20, QImage::Format_RGB888);
+        mine.fill(QColor(0, 0, 255));
+        QVERIFY(mine.save(appDir() + "Images/mine.bmp", "BMP"));
+
+        DiaryFixture f(appDir(), QDate(2001, 3, 5));
+        IconConfigGroup &group = *f.p().iconGroup();
+        group.setImageDirectory(DayIcons::imagesDir(appDir()));
+        group.ImageListBox->clearSelection();
+        group.SpeedButton2->click(); // the icon first: it waits for its file
+        QVERIFY(group.SpeedButton2->isChecked());
+        group.ImageListBox->setCurrentItem(group.ImageListBox->findItems("mine.bmp", Qt::MatchExactly).first());
+        QCOMPARE(group.PendingIconFiles[1], appDir() + "Images/mine.bmp");
+        QVERIFY(!group.SpeedButton2->isChecked());
+        group.IconCfgApply->click();
+        QCOMPARE(bytesOf(appDir() + "Images/img2.BMP"), bytesOf(appDir() + "Images/mine.bmp"));
+        const QStringList kept = QDir(DayIcons::replacedDir(appDir())).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept.first().startsWith("img2-"));
+        QCOMPARE(bytesOf(DayIcons::replacedDir(appDir()) + kept.first()), shipped2);
+        // Applying the same choice again keeps nothing twice; the list of
+        // picture files does not show the folder of kept ones.
+        group.IconCfgApply->click();
+        QCOMPARE(QDir(DayIcons::replacedDir(appDir())).entryList(QDir::Files).size(), 1);
+        QVERIFY(!DayIcons::fileNames(DayIcons::imagesDir(appDir())).contains("replaced"));
+
+        group.RestoreShipped->click();
+        QCOMPARE(bytesOf(appDir() + "Images/img2.BMP"), shipped2);
+        QCOMPARE(QDir(DayIcons::replacedDir(appDir())).entryList(QDir::Files).size(), 2); // mine is kept too
+        QVERIFY(f.p().Cal->cellImage(1).toImage().pixelColor(10, 10) != QColor(0, 0, 255)); // reloaded
+    }
+
     // ---------------------------------------------------------------- highlight
 
     void highlightOnAndOff()
