@@ -26,7 +26,6 @@
 #include "EditorFormat.h"
 #include "IconConfigGroup.h"
 #include "MonthFile.h"
-#include "RtfCodec.h"
 #include "StringsCalendar.h"
 #include "UiFont.h"
 
