@@ -328,7 +328,7 @@ bool DiaryPage::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 void DiaryPage::showDay(const DiaryDay &day, Step step)
 {
     if (step == Step::Change && day == CurrentDate && m_markedMonth.sameMonth(day))
-        return; // shown already: the echo of a move this step made
+        return; // shown already: the day clicked again, or a step's month event after its date event
     const AppState &state = m_host.state();
 
     // 1. The entry being left, under the day it was loaded for. A save that

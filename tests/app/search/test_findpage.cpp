@@ -251,7 +251,7 @@ private slots:
         QVERIFY(p.find->FindBtn->isEnabled());
         QVERIFY(p.report->Button10->isEnabled());
         // Stopped on the way: the cursor is inside the range.
-        QVERIFY(p.session.Search.ScanRange.cursor.year < 9999);
+        QVERIFY(p.session.Search.ScanRange.cursor.year() < 9999);
         QVERIFY(!p.host.lastStatus().startsWith(QStringLiteral("  發現")));
     }
 };
