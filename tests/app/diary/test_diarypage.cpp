@@ -1059,7 +1059,7 @@ private slots:
 
             const auto clickDay = [&](int day) {
                 QTest::mouseClick(page.Cal, Qt::LeftButton, {}, page.Cal->dayRect(day).center());
-                QCOMPARE(page.CurrentDate, (DiaryDate{3, quint16(day), 2001}));
+                QCOMPARE(page.CurrentDate, (DiaryDay(2001, 3, day)));
                 inputMethodTouch(page.Memo1);
                 QVERIFY(!page.EntryModified);
             };
