@@ -42,9 +42,9 @@ QString count(qint64 n, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
-QString monthText(const MonthFiles::MonthYear &m)
+QString monthText(const DiaryDay &m)
 {
-    return QStringLiteral("%1/%2").arg(m.month).arg(m.year);
+    return QStringLiteral("%1/%2").arg(m.month()).arg(m.year());
 }
 
 } // namespace
@@ -147,7 +147,7 @@ int run(const Options &options, std::FILE *in, QTextStream &out, QTextStream &er
         if (!r.dataFolderFound)
             err << prefix << "warning: no DATA folder in " << QDir::toNativeSeparators(appDir)
                 << ": there were no old month files to carry" << Qt::endl;
-        for (const MonthFiles::MonthYear &m : r.outsideRange)
+        for (const DiaryDay &m : r.outsideRange)
             err << prefix << "converted " << monthText(m) << " too, outside "
                 << DataConverter::kFirstYear << "-" << DataConverter::kLastYear << Qt::endl;
         for (const QString &section : r.notCarried)

@@ -35,10 +35,6 @@ QString oldLineName(int i)
     return QString::asprintf("Line%02d", i);
 }
 
-bool before(const MonthFiles::MonthYear &a, const MonthFiles::MonthYear &b)
-{
-    return a.year != b.year ? a.year < b.year : a.month < b.month;
-}
 
 // The highest n whose key "Line%02d" of n is in the section, or -1.
 int lastPresentLine(const IniFile &old, const QString &section)
@@ -138,20 +134,20 @@ void DataConverter::ConvertAllMonths(const QByteArray &newKey, const QByteArray 
     const OldArchive archive(m_appDir);
     m_report.dataFolderFound = !archive.folder().isEmpty();
 
-    QList<MonthFiles::MonthYear> months;
+    QList<DiaryDay> months;
     for (int year = kFirstYear; year <= kLastYear; ++year)
         for (int month = 1; month <= 12; ++month)
-            months.append({month, year});
-    for (const MonthFiles::MonthYear &found : archive.months()) {
-        if (found.year < kFirstYear || found.year > kLastYear) {
+            months.append(DiaryDay(year, month, 1));
+    for (const DiaryDay &found : archive.months()) {
+        if (found.year() < kFirstYear || found.year() > kLastYear) {
             months.append(found);
             m_report.outsideRange.append(found);
         }
     }
-    std::stable_sort(months.begin(), months.end(), before);
+    std::stable_sort(months.begin(), months.end());
 
-    for (const MonthFiles::MonthYear &m : months) {
-        convertMonth(dataDir, archive.monthFile(m.month, m.year), m.month, m.year, newKey, lineKey);
+    for (const DiaryDay &m : months) {
+        convertMonth(dataDir, archive.monthFile(m.month(), m.year()), m.month(), m.year(), newKey, lineKey);
         if (m_stopRequested) {
             m_report.stopped = true;
             return;
@@ -205,7 +201,7 @@ void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath,
     for (const QString &section : old.sections()) {
         bool ours = false;
         for (int day = 1; day <= 31 && !ours; ++day)
-            ours = section.compare(MonthFiles::dateKey(month, day, year), Qt::CaseInsensitive) == 0;
+            ours = section.compare(DiaryDay(year, month, day).dateKey(), Qt::CaseInsensitive) == 0;
         if (!ours && old.readInteger(section, QLatin1String(kCnt), 0) > 0)
             m_report.notCarried << QStringLiteral("%1 [%2]").arg(QDir::toNativeSeparators(oldPath), section);
     }
@@ -219,7 +215,7 @@ OldDay DataConverter::ReadOldDay(const IniFile &oldMonth, int month, int day, in
 {
     Memo1.clear();
     OldDay result;
-    const QString section = MonthFiles::dateKey(month, day, year);
+    const QString section = DiaryDay(year, month, day).dateKey();
     const int count = oldMonth.readInteger(section, QLatin1String(kCnt), 0);
     if (count <= 0)
         return result;
@@ -258,7 +254,7 @@ OldDay DataConverter::ReadOldDay(const IniFile &oldMonth, int month, int day, in
 
 void DataConverter::WriteNewDay(TDataFile &newMonth, int month, int day, int year, qint32 icon)
 {
-    const QString key = MonthFiles::dateKey(month, day, year);
+    const QString key = DiaryDay(year, month, day).dateKey();
     const qint32 size = entryTextLength(Memo1);
     RtfWriteOptions options;
     options.codePage = kEntryCodePage;

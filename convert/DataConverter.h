@@ -50,7 +50,7 @@ struct ConversionReport {
     int monthsWritten = 0;   // month files written (created or updated)
     int oldFilesRead = 0;    // old month files found and read
     bool dataFolderFound = false;
-    QList<MonthFiles::MonthYear> outsideRange; // old months outside the year range, carried too
+    QList<DiaryDay> outsideRange; // old months outside the year range, carried too
     qint64 droppedBytes = 0; // bytes of old lines outside the old alphabet (cannot be carried)
     QStringList notCarried;  // old sections with lines that name no day of their month file
     QStringList shortened;   // days whose absurd "Cnt" was cut to the lines present

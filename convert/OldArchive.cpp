@@ -48,17 +48,15 @@ QString OldArchive::monthFile(int month, int year) const
     return it == m_files.constEnd() ? QString() : m_folder + *it;
 }
 
-QList<MonthFiles::MonthYear> OldArchive::months() const
+QList<DiaryDay> OldArchive::months() const
 {
     static const QRegularExpression pattern(QStringLiteral("^CAL(1[0-2]|[1-9])([1-9][0-9]{3})\\.DAT$"));
-    QList<MonthFiles::MonthYear> found;
+    QList<DiaryDay> found;
     for (auto it = m_files.constBegin(); it != m_files.constEnd(); ++it) {
         const QRegularExpressionMatch match = pattern.match(it.key());
         if (match.hasMatch())
-            found.append({match.captured(1).toInt(), match.captured(2).toInt()});
+            found.append(DiaryDay(match.captured(2).toInt(), match.captured(1).toInt(), 1));
     }
-    std::sort(found.begin(), found.end(), [](const MonthFiles::MonthYear &a, const MonthFiles::MonthYear &b) {
-        return a.year != b.year ? a.year < b.year : a.month < b.month;
-    });
+    std::sort(found.begin(), found.end());
     return found;
 }

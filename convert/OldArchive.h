@@ -31,7 +31,7 @@ public:
     // Every month with an old file, by year and month. Names are read with a
     // four-digit year, which makes CAL111999.DAT November 1999 and never
     // January 11999.
-    QList<MonthFiles::MonthYear> months() const;
+    QList<DiaryDay> months() const;
 
 private:
     QString m_folder;

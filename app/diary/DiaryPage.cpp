@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -15,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Clock.h"
 #include "DayIcons.h"
@@ -24,7 +26,6 @@
 #include "EditorFormat.h"
 #include "IconConfigGroup.h"
 #include "MonthFile.h"
-#include "RtfCodec.h"
 #include "StringsCalendar.h"
 #include "UiFont.h"
 
@@ -32,19 +33,6 @@ namespace {
 
 const char *const kMonthNames[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
                                      "七月", "八月", "九月", "十月", "十一月", "十二月"};
-
-// Clears a guard flag when the handler that set it ends, errors included, so a
-// failed save or load never leaves navigation blocked.
-class ClearOnExit {
-public:
-    explicit ClearOnExit(bool &flag) : m_flag(flag) {}
-    ~ClearOnExit() { m_flag = false; }
-    ClearOnExit(const ClearOnExit &) = delete;
-    ClearOnExit &operator=(const ClearOnExit &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 // Runs a step when an error ends the scope, and only then.
 class OnError {
@@ -79,10 +67,6 @@ private:
     T &m_variable;
     T m_old;
 };
-
-// Entries are written with Big5 as the declared code page: every character is
-// stored as \uN, and readers that know only the code page see Big5 text.
-constexpr int kEntryCodePage = 950;
 
 constexpr int kIconButtonSize = 28;
 
@@ -132,7 +116,7 @@ DiaryPage::DiaryPage(PageHost &host, QWidget *parent)
     connect(Cal, &TStringsCalendar::OnYearChange, this, &DiaryPage::CalYearChange);
     connect(Cal, &TStringsCalendar::OnClick, this, &DiaryPage::CalClick);
     connect(Memo1, &QTextEdit::textChanged, this, &DiaryPage::Memo1Change);
-    MonthCombo->setCurrentIndex(Cal->GetDateElement(2) - 1);
+    MonthCombo->setCurrentIndex(Cal->day().month() - 1);
 }
 
 DiaryPage::~DiaryPage() = default;
@@ -254,9 +238,9 @@ QString DiaryPage::monthName(int month)
     return QString::fromUtf8(kMonthNames[month - 1]);
 }
 
-const CalendarDate &DiaryPage::calendar() const
+const DiaryDay &DiaryPage::calendar() const
 {
-    return Cal->dateElements();
+    return Cal->day();
 }
 
 void DiaryPage::setHiliteCell(bool on)
@@ -272,23 +256,21 @@ bool DiaryPage::hiliteCell() const
 QString DiaryPage::statusDateText() const
 {
     return QStringLiteral("  ") + MonthCombo->currentText() + QLatin1Char(' ')
-        + QString::number(Cal->GetDateElement(3)) + QStringLiteral(", ") + YearLabel->text();
+        + QString::number(Cal->day().day()) + QStringLiteral(", ") + YearLabel->text();
 }
 
 // ---------------------------------------------------------------- main window steps
 
 void DiaryPage::applyStartDate(int year, int month, int day)
 {
-    Cal->SetDateElement(1, year);
-    Cal->SetDateElement(2, month);
-    Cal->SetDateElement(3, day);
+    Cal->SetDateElement(TStringsCalendar::Year, year);
+    Cal->SetDateElement(TStringsCalendar::Month, month);
+    Cal->SetDateElement(TStringsCalendar::Day, day);
 }
 
 void DiaryPage::startUp()
 {
-    CalYearChange(Cal->GetDateElement(1));
-    CalMonthChange(Cal->GetDateElement(2));
-    MonthCombo->setCurrentIndex(Cal->GetDateElement(2) - 1);
+    showDay(Cal->day(), Step::Reload);
 }
 
 IconConfigGroup *DiaryPage::createIconGroup()
@@ -316,16 +298,14 @@ void DiaryPage::firstActivation()
 
 void DiaryPage::windowActivated()
 {
-    // The reload below replaces the editor's content without saving it; an
-    // edit made before the window lost the focus is kept by saving it first.
-    SaveEntry(CurrentDate);
-    OnError failed([this] { stepFailedAfterSave(); });
-    RefreshMonthMarks(true);
+    // The reload replaces the editor's content; an edit made before the
+    // window lost the focus is kept by the save at the start of the step.
+    showDay(Cal->day(), Step::Reload);
 }
 
 void DiaryPage::enterPage()
 {
-    SaveEntry(Cal->GetDateElement(2), Cal->GetDateElement(3), Cal->GetDateElement(1));
+    SaveEntry(Cal->day());
     m_host.setActiveEditor(Memo1);
     Memo1->setFocus();
 }
@@ -343,37 +323,109 @@ bool DiaryPage::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
+// ---------------------------------------------------------------- the step
+
+void DiaryPage::showDay(const DiaryDay &day, Step step)
+{
+    if (step == Step::Change && day == CurrentDate && m_markedMonth.sameMonth(day))
+        return; // shown already: the day clicked again, or a step's month event after its date event
+    const AppState &state = m_host.state();
+
+    // 1. The entry being left, under the day it was loaded for. A save that
+    // fails ends the step with the edit still in the editor, unsaved.
+    const DiaryDay saved = saveEditor(CurrentDate) ? CurrentDate : DiaryDay();
+    OnError failed([this] { stepFailedAfterSave(); });
+
+    // 2. The new day becomes current and the navigation shows it.
+    CurrentDate = day;
+    {
+        const QSignalBlocker hold(Cal);
+        Cal->setDay(day);
+    }
+    calendarMoved();
+    MonthCombo->setCurrentIndex(day.month() - 1);
+    YearLabel->setText(QString::number(day.year()));
+
+    // 3. Marks and entry from one opening of the month file.
+    if (state.DiaryReady) {
+        MonthFile file = monthFileOf(day);
+        prepareToShow(file);
+        const bool marksStale = step == Step::Reload || !m_markedMonth.sameMonth(day) || saved.sameMonth(day);
+        if (marksStale && !state.FirstActivation)
+            markMonth(file);
+        loadInto(&file, day, Memo1);
+    }
+
+    // 4. The status line names the new date.
+    m_host.ShowStatus(QString());
+}
+
+template <typename Move>
+void DiaryPage::stepCalendar(Move move)
+{
+    {
+        const QSignalBlocker hold(Cal);
+        move();
+    }
+    calendarMoved();
+    showDay(Cal->day());
+}
+
+void DiaryPage::calendarMoved()
+{
+    // The calendar forgets its marks when it shows another month, also when
+    // the step that moved it fails before the new month is marked.
+    if (!Cal->day().sameMonth(m_markedMonth))
+        m_markedMonth = {};
+}
+
 // ---------------------------------------------------------------- month files
 
-void DiaryPage::SaveEntry(int month, int day, int year)
+MonthFile DiaryPage::monthFileOf(const DiaryDay &day) const
 {
     const AppState &state = m_host.state();
-    if (!state.DiaryReady || day == 0 || !EntryModified)
-        return;
+    return MonthFile(state.dataDir(), day.month(), day.year(), state.DataKey);
+}
+
+void DiaryPage::prepareToShow(MonthFile &file)
+{
+    file.showDamagedReadOnly();
+    if (file.damaged())
+        offerRepair(DiaryDay(file.year(), file.month(), 1), file.file().DamageDescription());
+}
+
+void DiaryPage::SaveEntry(const DiaryDay &date)
+{
+    saveEditor(date);
+}
+
+bool DiaryPage::saveEditor(const DiaryDay &date)
+{
+    const AppState &state = m_host.state();
+    if (!state.DiaryReady || date.isNull() || !EntryModified)
+        return false;
     // The editor's text belongs to the day it was loaded for; under any
     // other date it would replace that day's entry.
-    if (!(m_editorDate == DiaryDate{quint16(month), quint16(day), quint16(year)}))
-        return;
-    MonthFile file(state.dataDir(), month, year, state.DataKey);
-    const QTextDocument &document = *Memo1->document();
-    const int length = entryTextLength(document);
-    if (length == 0 && CurrentIcon < 1) {
-        file.removeEntry(day);
-    } else {
-        RtfWriteOptions options;
-        options.codePage = kEntryCodePage;
-        file.writeEntry(day, saveRtf(document, options), CurrentIcon, length);
-    }
+    if (m_editorDate != date)
+        return false;
+    MonthFile file = monthFileOf(date);
+    file.saveEntry(date.day(), *Memo1->document(), CurrentIcon);
     // The change is already safe from a crash of the program (the file is
     // replaced atomically); the wait for the disk happens off the user's path.
     file.flushInBackground();
+    return true;
 }
 
-void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
+void DiaryPage::LoadEntry(const DiaryDay &date, QTextEdit *target)
+{
+    if (!m_host.state().DiaryReady || date.isNull() || !target)
+        return;
+    loadInto(nullptr, date, target);
+}
+
+void DiaryPage::loadInto(MonthFile *open, const DiaryDay &date, QTextEdit *target)
 {
     const AppState &state = m_host.state();
-    if (!state.DiaryReady || day == 0 || !target)
-        return;
     const bool intoMemo1 = target == Memo1;
     ScopedValue<bool> loading(m_loadingEntry, m_loadingEntry || intoMemo1);
 
@@ -392,35 +444,32 @@ void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
             setEditorDate({});
     });
 
-    MonthFile file(state.dataDir(), month, year, state.DataKey);
-    file.showDamagedReadOnly();
+    // Without a file held open by the step, the target is emptied before the
+    // file is opened: a file that does not open leaves it so.
+    std::optional<MonthFile> own;
+    if (!open) {
+        open = &own.emplace(state.dataDir(), date.month(), date.year(), state.DataKey);
+        prepareToShow(*open);
+    }
     // A damaged month is shown as far as it reads, and nothing typed into it
     // is saved over it: its editor stays read-only until it is repaired.
-    const bool damaged = file.damaged();
-    if (damaged)
-        offerRepair(month, year, file.file().DamageDescription());
-    if (!file.hasEntry(day)) {
-        if (intoMemo1) {
-            CurrentIcon = 0;
-            setEditorDate(damaged ? DiaryDate{} : DiaryDate{quint16(month), quint16(day), quint16(year)});
-            Memo1->document()->setModified(false);
-        }
-        return;
-    }
-    loadRtf(*target->document(), file.journal(day));
-    target->moveCursor(QTextCursor::Start);
+    const bool damaged = open->damaged();
+    const bool loaded = open->loadEntry(date.day(), *target->document());
+    if (loaded)
+        target->moveCursor(QTextCursor::Start);
     if (intoMemo1) {
-        m_host.Memo1SelectionChange();
-        CurrentIcon = file.ReadDayIcon(day);
-        setEditorDate(damaged ? DiaryDate{} : DiaryDate{quint16(month), quint16(day), quint16(year)});
+        if (loaded)
+            m_host.Memo1SelectionChange();
+        CurrentIcon = loaded ? open->ReadDayIcon(date.day()) : 0;
+        setEditorDate(damaged ? DiaryDay() : date);
         // What was loaded is the state "unchanged" is measured against.
         Memo1->document()->setModified(false);
     }
 }
 
-void DiaryPage::offerRepair(int month, int year, const QString &description)
+void DiaryPage::offerRepair(const DiaryDay &month, const QString &description)
 {
-    const QString name = MonthFiles::fileName(m_host.state().dataDir(), month, year);
+    const QString name = month.monthFileName(m_host.state().dataDir());
     if (m_repairOffered.contains(name))
         return;
     m_repairOffered.insert(name);
@@ -428,7 +477,7 @@ void DiaryPage::offerRepair(int month, int year, const QString &description)
     // calendar's events would run them again underneath it.
     QMetaObject::invokeMethod(
         this,
-        [this, month, year, name, description] {
+        [this, month, name, description] {
             QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
                             tr("The month file \"%1\" is damaged (%2).\n\n"
                                "The entries that can still be read are shown, read-only: nothing of this month is "
@@ -445,7 +494,7 @@ void DiaryPage::offerRepair(int month, int year, const QString &description)
                 return;
             const AppState &state = m_host.state();
             try {
-                const TDataFile::SalvageReport report = MonthFiles::repair(state.dataDir(), month, year, state.DataKey);
+                const TDataFile::SalvageReport report = MonthFiles::repair(state.dataDir(), month.month(), month.year(), state.DataKey);
                 m_repairOffered.remove(name);
                 PlainMessage::show(QApplication::applicationName(),
                                    tr("The month file \"%1\" is repaired: %2 records kept, %3 bytes could not be "
@@ -458,18 +507,18 @@ void DiaryPage::offerRepair(int month, int year, const QString &description)
                 ErrorBox::show(e.message());
                 return;
             }
-            if (Cal->GetDateElement(2) == month && Cal->GetDateElement(1) == year) {
+            if (Cal->day().sameMonth(month)) {
                 RefreshMonthMarks(false);
-                LoadEntry(CurrentDate.month, CurrentDate.day, CurrentDate.year, Memo1);
+                LoadEntry(CurrentDate, Memo1);
             }
         },
         Qt::QueuedConnection);
 }
 
-void DiaryPage::setEditorDate(const DiaryDate &date)
+void DiaryPage::setEditorDate(const DiaryDay &date)
 {
     m_editorDate = date;
-    const bool holdsEntry = date.day != 0;
+    const bool holdsEntry = !date.isNull();
     if (Memo1->isReadOnly() == holdsEntry)
         Memo1->setReadOnly(!holdsEntry);
 }
@@ -481,7 +530,7 @@ void DiaryPage::stepFailedAfterSave()
     // day: it then takes no typing until a day is loaded again. The month,
     // year and status line may still show the day before.
     EntryModified = false;
-    if (!(m_editorDate == CurrentDate))
+    if (m_editorDate != CurrentDate)
         setEditorDate({});
     showCalendarMonthAndYear();
 }
@@ -491,33 +540,23 @@ void DiaryPage::showCalendarMonthAndYear()
     // The month box, the year label and the status line name the calendar's
     // date, which the month steps compare with, also after a step that
     // stopped half-way.
-    MonthCombo->setCurrentIndex(Cal->GetDateElement(2) - 1);
-    YearLabel->setText(QString::number(Cal->GetDateElement(1)));
+    MonthCombo->setCurrentIndex(Cal->day().month() - 1);
+    YearLabel->setText(QString::number(Cal->day().year()));
     m_host.ShowStatus(QString());
-}
-
-MonthFile &DiaryPage::displayedMonthFile(std::unique_ptr<MonthFile> &own)
-{
-    const int month = Cal->GetDateElement(2);
-    const int year = Cal->GetDateElement(1);
-    if (m_openMonth && m_openMonth->month() == month && m_openMonth->year() == year)
-        return *m_openMonth;
-    const AppState &state = m_host.state();
-    own = std::make_unique<MonthFile>(state.dataDir(), month, year, state.DataKey);
-    own->showDamagedReadOnly();
-    return *own;
 }
 
 QString DiaryPage::DayMarkText(int day)
 {
-    std::unique_ptr<MonthFile> own;
-    return displayedMonthFile(own).DayMarkText(day);
+    MonthFile file = monthFileOf(Cal->day());
+    file.showDamagedReadOnly();
+    return file.DayMarkText(day);
 }
 
 qint32 DiaryPage::ReadDayIcon(int day)
 {
-    std::unique_ptr<MonthFile> own;
-    return displayedMonthFile(own).ReadDayIcon(day);
+    MonthFile file = monthFileOf(Cal->day());
+    file.showDamagedReadOnly();
+    return file.ReadDayIcon(day);
 }
 
 void DiaryPage::RefreshMonthMarks(bool reselect)
@@ -525,76 +564,54 @@ void DiaryPage::RefreshMonthMarks(bool reselect)
     const AppState &state = m_host.state();
     if (state.FirstActivation)
         return;
-    {
-        MonthFile file(state.dataDir(), Cal->GetDateElement(2), Cal->GetDateElement(1), state.DataKey);
-        file.showDamagedReadOnly();
-        if (file.damaged())
-            offerRepair(file.month(), file.year(), file.file().DamageDescription());
-        ScopedValue<MonthFile *> open(m_openMonth, &file);
-        Cal->ClearAllDays();
-        for (int day = 1; day <= 31; ++day) {
-            Cal->SetCellIcon(0, 0, day, ReadDayIcon(day));
-            const QString marks = DayMarkText(day);
-            if (!marks.isEmpty())
-                Cal->SetCellString(0, 0, day, marks);
-        }
+    if (reselect) {
+        ReselectDay(); // rebuilds the marks on its way
+        return;
+    }
+    MonthFile file = monthFileOf(Cal->day());
+    prepareToShow(file);
+    markMonth(file);
+}
+
+void DiaryPage::markMonth(MonthFile &file)
+{
+    m_markedMonth = {};
+    // The calendar re-lays out on each of these calls; the page is not told.
+    const QSignalBlocker hold(Cal);
+    Cal->ClearAllDays();
+    for (int day = 1; day <= 31; ++day) {
+        Cal->SetCellIcon(0, 0, day, file.ReadDayIcon(day));
+        const QString marks = file.DayMarkText(day);
+        if (!marks.isEmpty())
+            Cal->SetCellString(0, 0, day, marks);
     }
     Cal->UpdateCalendar();
-    if (reselect)
-        ReselectDay();
+    m_markedMonth = DiaryDay(file.year(), file.month(), 1);
 }
 
 // ---------------------------------------------------------------- navigation
 
 void DiaryPage::CalDateChange(const QDate &date)
 {
-    if (InDateChange)
-        return;
-    PendingDate = {quint16(date.month()), quint16(date.day()), quint16(date.year())};
-    // Only the day number is compared: a move to the same day number of
-    // another month or year is left to the month and year events that the
-    // calendar's steps raise afterwards.
-    if (PendingDate.day != 0 && PendingDate.day == CurrentDate.day)
-        return;
-    if (PendingDate.day != 0) {
-        InDateChange = true;
-        ClearOnExit guard(InDateChange);
-        CalMonthChange(Cal->GetDateElement(2));
-    }
-    CurrentDate = PendingDate;
-    LoadEntry(CurrentDate.month, CurrentDate.day, CurrentDate.year, Memo1);
-    m_host.ShowStatus(QString());
+    calendarMoved();
+    showDay(DiaryDay::fromQDate(date));
 }
 
-void DiaryPage::CalMonthChange(int month)
+void DiaryPage::CalMonthChange(int)
 {
-    SaveEntry(CurrentDate);
-    OnError failed([this] { stepFailedAfterSave(); });
-    InMonthChange = true;
-    ClearOnExit guard(InMonthChange);
-    CurrentDate = PendingDate;
-    const int shown = MonthCombo->currentIndex();
-    if ((shown == 11 && month == 1) || (shown == 0 && month == 12))
-        CalYearChange(Cal->GetDateElement(1));
-    MonthCombo->setCurrentIndex(Cal->GetDateElement(2) - 1);
-    RefreshMonthMarks(true);
+    showDay(Cal->day());
 }
 
-void DiaryPage::CalYearChange(int year)
+void DiaryPage::CalYearChange(int)
 {
-    if (!InMonthChange)
-        SaveEntry(CurrentDate);
-    OnError failed([this] { stepFailedAfterSave(); });
-    CurrentDate = PendingDate;
-    RefreshMonthMarks(true);
-    YearLabel->setText(QString::number(year));
-    ReselectDay(); // the status line shows the new year
+    showDay(Cal->day());
 }
 
 void DiaryPage::ReselectDay()
 {
-    CurrentDate.day = 0;
-    CalDateChange(Cal->date());
+    // Nothing is saved: no day is current until the calendar's is loaded.
+    CurrentDate = {};
+    showDay(Cal->day(), Step::Reload);
 }
 
 void DiaryPage::CalClick()
@@ -605,89 +622,61 @@ void DiaryPage::CalClick()
 void DiaryPage::MonthComboChange()
 {
     // The user's choice is in the box already; when a step fails it shows
-    // the calendar's month again.
+    // the calendar's month again. The year stays: from December to "一月"
+    // in the box is January of the same year.
     OnError failed([this] { showCalendarMonthAndYear(); });
-    SaveEntry(CurrentDate);
-    Cal->SetDateElement(2, MonthCombo->currentIndex() + 1);
-    CalMonthChange(Cal->GetDateElement(2));
+    showDay(Cal->day().withMonth(MonthCombo->currentIndex() + 1));
     Memo1->setFocus();
 }
 
 void DiaryPage::PrevMonthBtnClick()
 {
     m_host.ShowDiaryPage();
-    Cal->PrevMonth();
+    stepCalendar([this] { Cal->PrevMonth(); });
 }
 
 void DiaryPage::NextMonthBtnClick()
 {
     m_host.ShowDiaryPage();
-    Cal->NextMonth();
+    stepCalendar([this] { Cal->NextMonth(); });
 }
 
 void DiaryPage::Button3Click()
 {
     m_host.ShowDiaryPage();
-    Cal->PrevYear();
+    stepCalendar([this] { Cal->PrevYear(); });
 }
 
 void DiaryPage::Button4Click()
 {
     m_host.ShowDiaryPage();
-    Cal->NextYear();
+    stepCalendar([this] { Cal->NextYear(); });
 }
 
 void DiaryPage::TodayBtnClick()
 {
     m_host.ShowDiaryPage();
-    // When today has the day number of the shown day, none of the steps below
-    // saves before today's entry is loaded; an edit is kept by saving it here.
-    SaveEntry(CurrentDate);
-    OnError failed([this] { stepFailedAfterSave(); });
-    const QDate today = Clock::today();
-    Cal->SetDateElement(2, today.month());
-    Cal->SetDateElement(3, today.day());
-    Cal->SetDateElement(1, today.year());
-    // 29 February is refused while the shown year has none; now that the
-    // year is today's, it is taken.
-    if (Cal->GetDateElement(3) != today.day())
-        Cal->SetDateElement(3, today.day());
-    YearLabel->setText(QString::number(today.year()));
-    LoadEntry(today.month(), today.day(), today.year(), Memo1);
-    RefreshMonthMarks(true);
+    // Also when today is the day shown, its entry is saved and loaded again.
+    showDay(DiaryDay::fromQDate(Clock::today()), Step::Reload);
 }
 
 void DiaryPage::MoveDay(int delta)
 {
-    const int d = Cal->GetDateElement(3);
-    const int m = Cal->GetDateElement(2);
-    const int y = Cal->GetDateElement(1);
-    const int n = Cal->DaysThisMonth();
-    int target;
-    if (d + delta <= 0) {
-        if (m < 2 && y <= CalendarDate::kMinYear)
+    const DiaryDay shown = Cal->day();
+    DiaryDay target;
+    if (shown.day() + delta <= 0) {
+        if (shown.month() < 2 && shown.year() <= DiaryDay::kMinYear)
             return;
-        int month = m - 1;
-        if (m < 2) {
-            Cal->SetDateElement(1, y - 1);
-            month = 12;
-        }
-        Cal->SetDateElement(2, month);
-        target = Cal->DaysThisMonth();
-    } else if (d + delta > n) {
-        if (m + 1 > 12 && y >= CalendarDate::kMaxYear)
+        const DiaryDay before = shown.month() < 2 ? DiaryDay(shown.year() - 1, 12, 1) : DiaryDay(shown.year(), shown.month() - 1, 1);
+        target = before.withDay(before.daysInMonth());
+    } else if (shown.day() + delta > shown.daysInMonth()) {
+        if (shown.month() + 1 > 12 && shown.year() >= DiaryDay::kMaxYear)
             return;
-        int month = m + 1;
-        if (month > 12) {
-            Cal->SetDateElement(1, y + 1);
-            month = 1;
-        }
-        Cal->SetDateElement(2, month);
-        target = 1;
+        target = shown.month() + 1 > 12 ? DiaryDay(shown.year() + 1, 1, 1) : DiaryDay(shown.year(), shown.month() + 1, 1);
     } else {
-        target = d + delta;
+        target = shown.withDay(shown.day() + delta);
     }
-    Cal->SetDateElement(3, target);
+    showDay(target);
 }
 
 // ---------------------------------------------------------------- editor
@@ -710,13 +699,14 @@ void DiaryPage::Memo1Change()
 
 void DiaryPage::SetDayIcon(int n)
 {
-    if (m_editorDate.day == 0)
+    if (m_editorDate.isNull())
         return; // no entry is loaded that the icon could go with
     CurrentIcon = n;
     // The icon is stored with the entry; marking the entry changed makes the
     // next save store the icon the user picked, also when no text was typed.
     EntryModified = true;
-    Cal->SetCellIcon(0, 0, Cal->GetDateElement(3), n);
+    const QSignalBlocker hold(Cal);
+    Cal->SetCellIcon(0, 0, Cal->day().day(), n);
     Cal->UpdateCalendar();
 }
 

@@ -2,31 +2,29 @@
 // The calendar page "日記": the navigation bar Panel1, the month calendar Cal,
 // the entry editor Memo1 and the day icon buttons of Panel4 below it.
 //
-// The rule that holds throughout: before the calendar's day changes, the entry
-// in the editor is saved under the date it was loaded for (CurrentDate); after
-// the change the marks of the displayed month are rebuilt and the new day's
-// entry is loaded; the status line then shows the new date.
+// Every date change is one step, showDay (doc/date-change.md): the entry in
+// the editor is saved under the day it was loaded for (CurrentDate), the
+// calendar is brought to the new day, the marks of its month are rebuilt when
+// the month or year changed (or the save just changed a day of it), the new
+// day's entry is loaded from the same open month file, and the status line
+// shows the new date. The handlers of the calendar's events, the navigation
+// buttons, the keys and the main window's steps are thin entry points that
+// call it. The page moves and marks the calendar with the calendar's events
+// held back, so nothing it does to the calendar runs a handler again. Errors
+// of the record store are not caught here: they end the step and reach the
+// application's error box.
 //
-// The handlers call each other re-entrantly through the calendar's events
-// (TStringsCalendar documents their order). InDateChange and InMonthChange are
-// the only guards; each is cleared when the handler that set it ends, also
-// when an error passes through it. Errors of the record store are not caught
-// here: they end the handler and reach the application's error box.
-//
-// Month files (MonthFile.h): SaveEntry writes the editor as a day's three
-// records ("Journal" = the RTF of Memo1's document, "Icon" = CurrentIcon,
-// "Size" = its text length) in one atomic change, or removes the entry when
-// the editor is empty and no icon is chosen, and flushes either; LoadEntry
-// puts a day's entry into a rich edit; RefreshMonthMarks gives every day of the
-// displayed month its stars and icon. Nothing is read or written before the
-// main window's creation finished (DiaryReady), and no marks are made before
-// its first activation finished (FirstActivation).
+// What an entry is on disk lives in MonthFile (saveEntry, loadEntry); the
+// page adds only what belongs to the editor: CurrentIcon, EntryModified, the
+// default format and the read-only state of a damaged month. Nothing is read
+// or written before the main window's creation finished (DiaryReady), and no
+// marks are made before its first activation finished (FirstActivation).
 
 #include <QImage>
 #include <QPointer>
 #include <QSet>
 
-#include "CalendarDate.h"
+#include "DiaryDay.h"
 #include "Page.h"
 
 class IconConfigGroup;
@@ -37,14 +35,6 @@ class QPushButton;
 class QTextEdit;
 class QToolButton;
 class TStringsCalendar;
-
-// Month, day and year of a diary day; day 0 means no day.
-struct DiaryDate {
-    quint16 month = 0;
-    quint16 day = 0;
-    quint16 year = 0;
-    bool operator==(const DiaryDate &) const = default;
-};
 
 class DiaryPage : public Page {
     Q_OBJECT
@@ -59,8 +49,8 @@ public:
     // Start-up: the date given on the command line, set element by element in
     // the order year, month, day (values the calendar rejects are ignored).
     void applyStartDate(int year, int month, int day);
-    // Start-up: the year and month handlers run once for the calendar's year
-    // and month, and the month combo shows the calendar's month.
+    // Start-up: the calendar's day becomes CurrentDate, and the month box and
+    // the year label show it (nothing is read yet).
     void startUp();
     // The calendar part of the first activation: the icon pictures of the
     // setup group, its file list and the day icon pictures.
@@ -88,26 +78,35 @@ public:
     bool hiliteCell() const;
 
     // The calendar's date.
-    const CalendarDate &calendar() const;
+    const DiaryDay &calendar() const;
     // "  一月 5, 2000": the status line's text for the calendar's date.
     QString statusDateText() const;
+
+    // ---- the one step of every date change
+    enum class Step {
+        Change, // nothing happens when the day is shown already
+        Reload, // the marks are rebuilt and the day is loaded again
+    };
+    // Saves the editor under CurrentDate, makes day current and shows it:
+    // calendar, month box, year label, marks, entry, status line.
+    void showDay(const DiaryDay &day, Step step = Step::Change);
 
     // ---- month files
     // Saves the edited entry under the date given, which must be the day the
     // editor's entry was loaded for; for any other date nothing is written.
-    void SaveEntry(int month, int day, int year);
-    void SaveEntry(const DiaryDate &date) { SaveEntry(date.month, date.day, date.year); }
+    void SaveEntry(const DiaryDay &date);
     // Loads a day's entry into target (Memo1, or another page's view). Into
     // Memo1 it also sets CurrentIcon and clears EntryModified; the load itself
     // does not count as a change.
-    void LoadEntry(int month, int day, int year, QTextEdit *target);
-    // Marks of a day of the displayed month, read from the month file that
-    // RefreshMonthMarks holds open (or opened for the call).
+    void LoadEntry(const DiaryDay &date, QTextEdit *target);
+    // Marks of a day of the displayed month.
     QString DayMarkText(int day);
     qint32 ReadDayIcon(int day);
+    // Rebuilds the marks of the displayed month; with reselect the calendar's
+    // day is loaded again (ReselectDay).
     void RefreshMonthMarks(bool reselect);
 
-    // ---- navigation
+    // ---- navigation: each runs showDay
     void CalDateChange(const QDate &date);
     void CalMonthChange(int month);
     void CalYearChange(int year);
@@ -118,7 +117,11 @@ public:
     void Button3Click(); // previous year
     void Button4Click(); // next year
     void TodayBtnClick();
+    // Loads the calendar's day again, without saving the editor first.
     void ReselectDay();
+    // delta days back or on, within the calendar's years; a move past the
+    // displayed month goes to the last or first day of the month before or
+    // after.
     void MoveDay(int delta);
 
     // ---- editor
@@ -131,10 +134,9 @@ public:
     QToolButton *iconButton(int n) const;
 
     // ---- state of the entry in the editor
-    DiaryDate CurrentDate;
-    DiaryDate PendingDate;
-    bool InDateChange = false;
-    bool InMonthChange = false;
+    // The day shown and current; null only before start-up and after a reload
+    // that failed before it took over the calendar's day.
+    DiaryDay CurrentDate;
     qint32 CurrentIcon = 0;
     bool EntryModified = false;
 
@@ -164,20 +166,38 @@ public:
 private:
     void createNavigationBar();
     void createIconBar(QWidget *parent);
-    MonthFile &displayedMonthFile(std::unique_ptr<MonthFile> &own);
+    // The month file of a day.
+    MonthFile monthFileOf(const DiaryDay &day) const;
+    // A month file about to be shown: a damaged one reads as far as it can,
+    // and the user is offered its repair.
+    void prepareToShow(MonthFile &file);
+    // Saves the editor's entry under date; returns whether a record changed.
+    bool saveEditor(const DiaryDay &date);
+    // The marks of the file's month on the calendar.
+    void markMonth(MonthFile &file);
+    // LoadEntry from the month file open (or, when none, one it opens).
+    void loadInto(MonthFile *open, const DiaryDay &date, QTextEdit *target);
+    // The calendar steps to another day with its events held back; showDay
+    // does the rest.
+    template <typename Move>
+    void stepCalendar(Move move);
+    // Every move of the calendar ends here: marks of another month are gone.
+    void calendarMoved();
     // A damaged month file: the user is told once and offered its repair.
-    void offerRepair(int month, int year, const QString &description);
-    void setEditorDate(const DiaryDate &date);
+    void offerRepair(const DiaryDay &month, const QString &description);
+    void setEditorDate(const DiaryDay &date);
     void stepFailedAfterSave();
     void showCalendarMonthAndYear();
 
-    MonthFile *m_openMonth = nullptr; // held by RefreshMonthMarks while it runs
+    // The month whose marks the calendar shows (its first day); null while
+    // none are made or a rebuild did not finish.
+    DiaryDay m_markedMonth;
     QSet<QString> m_repairOffered;     // damaged month files the user was told of
     // The day whose entry Memo1 holds, set by a load into Memo1 that went
     // through; day 0 before the first load and after a load or a step that
     // failed. SaveEntry writes only under this date, and Memo1 is read-only
     // while a failure left it without an entry.
-    DiaryDate m_editorDate;
+    DiaryDay m_editorDate;
     bool m_loadingEntry = false;      // LoadEntry is filling Memo1
     QPointer<IconConfigGroup> m_iconGroup;
 };

@@ -2,6 +2,17 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTextDocument>
+
+#include "RtfCodec.h"
+
+namespace {
+
+// Entries are written with Big5 as the declared code page: every character is
+// stored as \uN, and readers that know only the code page see Big5 text.
+constexpr int kEntryCodePage = 950;
+
+} // namespace
 
 namespace MonthFiles {
 
@@ -12,7 +23,7 @@ QString dataDir(const QString &appDir)
 
 QString fileName(const QString &dataDir, int month, int year)
 {
-    return dataDir + QString::asprintf("DIARY%02d%d.DAT", month, year);
+    return DiaryDay(year, month, 1).monthFileName(dataDir);
 }
 
 QString tempFileName(const QString &dataDir, int month, int year)
@@ -20,28 +31,23 @@ QString tempFileName(const QString &dataDir, int month, int year)
     return dataDir + QString::asprintf("TDIARY%02d%d.DAT", month, year);
 }
 
-QString dateKey(int month, int day, int year)
-{
-    return QString::asprintf("%02d%02d%04d", month, day, year);
-}
-
 int starCount(qint32 size)
 {
     return size > 0 ? size / 40 + 1 : 0;
 }
 
-QList<MonthYear> presentMonths(const QString &dataDir)
+QList<DiaryDay> presentMonths(const QString &dataDir)
 {
     // Names are matched without regard to case, as on the file systems the
     // files may come from.
     static const QRegularExpression pattern(QStringLiteral("^DIARY(0[1-9]|1[0-2])(\\d{1,9})\\.DAT$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    QList<MonthYear> months;
+    QList<DiaryDay> months;
     const QStringList names = QDir(dataDir).entryList(QDir::Files);
     for (const QString &name : names) {
         const QRegularExpressionMatch match = pattern.match(name);
         if (match.hasMatch())
-            months.append({match.captured(1).toInt(), match.captured(2).toInt()});
+            months.append(DiaryDay(match.captured(2).toInt(), match.captured(1).toInt(), 1));
     }
     return months;
 }
@@ -136,4 +142,24 @@ void MonthFile::removeEntry(int day)
         m_file.RollbackBatch();
         throw;
     }
+}
+
+void MonthFile::saveEntry(int day, const QTextDocument &document, qint32 icon)
+{
+    const int length = entryTextLength(document);
+    if (length == 0 && icon < 1) {
+        removeEntry(day);
+        return;
+    }
+    RtfWriteOptions options;
+    options.codePage = kEntryCodePage;
+    writeEntry(day, saveRtf(document, options), icon, length);
+}
+
+bool MonthFile::loadEntry(int day, QTextDocument &document)
+{
+    if (!hasEntry(day))
+        return false;
+    loadRtf(document, journal(day));
+    return true;
 }

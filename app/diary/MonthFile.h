@@ -11,11 +11,20 @@
 //
 // A MonthFile opens the month's file for one step (it is closed when the object
 // goes) with the data key set; nothing stays open between user actions.
+//
+// What an entry is lives here as well (saveEntry, loadEntry): the editor's
+// document is stored as RTF that declares Big5 (code page 950) and writes
+// every character as \uN, with its text length as "Size"; an empty document
+// without an icon is no entry at all.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "DataFile.h"
+#include "DiaryDay.h"
+
+class QTextDocument;
 
 namespace MonthFiles {
 
@@ -28,19 +37,14 @@ QString tempFileName(const QString &dataDir, int month, int year);
 // Rebuilds a damaged month file from every record that still reads (the
 // original is kept beside it; see TDataFile::Salvage).
 TDataFile::SalvageReport repair(const QString &dataDir, int month, int year, const QByteArray &key);
-// "%02d%02d%04d" of month, day and year: 5 March 2001 is 03052001.
-QString dateKey(int month, int day, int year);
 
 // Stars of a day with an entry of the given size: size / 40 + 1 for a size
 // above 0 (1 to 39 characters give one star, 40 to 79 two), else none.
 int starCount(qint32 size);
 
-// The month files present in dataDir, as (month, year), in no fixed order.
-struct MonthYear {
-    int month;
-    int year;
-};
-QList<MonthYear> presentMonths(const QString &dataDir);
+// The month files present in dataDir, each as the first day of its month, in
+// no fixed order. Years beyond 9999 are listed as their names give them.
+QList<DiaryDay> presentMonths(const QString &dataDir);
 
 inline constexpr char kJournal[] = "Journal";
 inline constexpr char kIcon[] = "Icon";
@@ -82,6 +86,16 @@ public:
     // Removes the day's entry: "Journal" and "Size" go, every copy of them;
     // "Icon" stays.
     void removeEntry(int day);
+    // Saves document as the day's entry with the icon: an empty document with
+    // no icon (below 1) removes the entry (removeEntry); anything else is
+    // written as the day's three records (writeEntry), the RTF declaring Big5
+    // and "Size" the document's text length. An icon alone makes an entry: an
+    // empty "Journal" document with "Size" 0.
+    void saveEntry(int day, const QTextDocument &document, qint32 icon);
+    // Replaces document's content with the day's stored entry and returns
+    // true; returns false and leaves document alone when the day has none.
+    bool loadEntry(int day, QTextDocument &document);
+
     // Makes what was written reach the disk.
     void flush() { m_file.Flush(); }
     // The same without making the caller wait for the disk.
@@ -90,7 +104,7 @@ public:
     TDataFile &file() { return m_file; }
 
 private:
-    QString key(int day) const { return MonthFiles::dateKey(m_month, day, m_year); }
+    QString key(int day) const { return DiaryDay(m_year, m_month, day).dateKey(); }
 
     int m_month;
     int m_year;

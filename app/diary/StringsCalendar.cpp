@@ -39,50 +39,87 @@ QSize TStringsCalendar::minimumSizeHint() const
 
 // ---------------------------------------------------------------- the date
 
+int TStringsCalendar::GetDateElement(int index) const
+{
+    switch (index) {
+    case Year: return m_date.year();
+    case Month: return m_date.month();
+    case Day: return m_date.day();
+    default: return 0;
+    }
+}
+
 void TStringsCalendar::SetDateElement(int index, int value)
 {
-    CalendarDate next = m_date;
-    if (next.SetDateElement(index, value))
+    if (value < 1)
+        return;
+    DiaryDay next = m_date;
+    switch (index) {
+    case Year:
+        if (value > DiaryDay::kMaxYear)
+            return;
+        next = m_date.withYear(value);
+        break;
+    case Month:
+        if (value > 12)
+            return;
+        next = m_date.withMonth(value);
+        break;
+    case Day:
+        if (value > m_date.daysInMonth())
+            return;
+        next = m_date.withDay(value);
+        break;
+    default:
+        return;
+    }
+    // An unchanged value changes nothing and raises nothing, also when it
+    // would have cut the day.
+    if (GetDateElement(index) != value)
         moveTo(next);
+}
+
+void TStringsCalendar::setDay(const DiaryDay &day)
+{
+    if (day.isValid() && day != m_date)
+        moveTo(day);
 }
 
 void TStringsCalendar::NextMonth()
 {
-    CalendarDate next = m_date;
-    if (!next.NextMonth())
+    if (m_date.month() == 12 && m_date.year() >= DiaryDay::kMaxYear)
         return;
-    moveTo(next);
+    moveTo(m_date.month() == 12 ? DiaryDay(m_date.year() + 1, 1, m_date.day())
+                                : m_date.withMonth(m_date.month() + 1));
     emit OnMonthChange(m_date.month());
 }
 
 void TStringsCalendar::PrevMonth()
 {
-    CalendarDate next = m_date;
-    if (!next.PrevMonth())
+    if (m_date.month() == 1 && m_date.year() <= DiaryDay::kMinYear)
         return;
-    moveTo(next);
+    moveTo(m_date.month() == 1 ? DiaryDay(m_date.year() - 1, 12, m_date.day())
+                               : m_date.withMonth(m_date.month() - 1));
     emit OnMonthChange(m_date.month());
 }
 
 void TStringsCalendar::NextYear()
 {
-    CalendarDate next = m_date;
-    if (!next.NextYear())
+    if (m_date.year() >= DiaryDay::kMaxYear)
         return;
-    moveTo(next);
+    moveTo(m_date.withYear(m_date.year() + 1));
     emit OnYearChange(m_date.year());
 }
 
 void TStringsCalendar::PrevYear()
 {
-    CalendarDate next = m_date;
-    if (!next.PrevYear())
+    if (m_date.year() <= DiaryDay::kMinYear)
         return;
-    moveTo(next);
+    moveTo(m_date.withYear(m_date.year() - 1));
     emit OnYearChange(m_date.year());
 }
 
-void TStringsCalendar::moveTo(const CalendarDate &date)
+void TStringsCalendar::moveTo(const DiaryDay &date)
 {
     // The marks belong to the days of one month; a new month starts bare. This
     // happens before OnDateChange, so marks given inside that event stay.
@@ -93,12 +130,14 @@ void TStringsCalendar::moveTo(const CalendarDate &date)
     }
     m_date = date;
     relayout();
-    emit OnDateChange(m_date.date());
+    emit OnDateChange(m_date.toQDate());
 }
 
 void TStringsCalendar::relayout()
 {
-    m_firstColumn = (m_date.firstWeekDay() - m_startOfWeek + kColumns) % kColumns;
+    // Qt counts 1 = Monday ... 7 = Sunday; the columns count from Sunday = 0.
+    const int firstWeekDay = QDate(m_date.year(), m_date.month(), 1).dayOfWeek() % 7;
+    m_firstColumn = (firstWeekDay - m_startOfWeek + kColumns) % kColumns;
     update();
 }
 
@@ -110,20 +149,20 @@ void TStringsCalendar::ClearAllDays()
         lines.clear();
     std::fill(std::begin(m_icons), std::end(m_icons), 0);
     relayout();
-    emit OnDateChange(m_date.date());
+    emit OnDateChange(m_date.toQDate());
 }
 
 void TStringsCalendar::UpdateCalendar()
 {
     relayout();
-    emit OnDateChange(m_date.date());
+    emit OnDateChange(m_date.toQDate());
 }
 
 void TStringsCalendar::SetCellIcon(int col, int row, int day, int icon)
 {
     if (col != 0 || row != 0)
         day = dayAtCell(col, row);
-    if (!validDay(day) || day > m_date.DaysThisMonth())
+    if (!validDay(day) || day > m_date.daysInMonth())
         return;
     m_icons[day] = icon;
     update();
@@ -133,7 +172,7 @@ void TStringsCalendar::SetCellString(int col, int row, int day, const QString &t
 {
     if (col != 0 || row != 0)
         day = dayAtCell(col, row);
-    if (!validDay(day) || day > m_date.DaysThisMonth())
+    if (!validDay(day) || day > m_date.daysInMonth())
         return;
     m_lines[day].append(text);
     update();
@@ -197,12 +236,12 @@ int TStringsCalendar::dayAtCell(int col, int row) const
     if (col < 0 || col >= kColumns || row < 1 || row > kWeekRows)
         return 0;
     const int day = (row - 1) * kColumns + col - m_firstColumn + 1;
-    return day >= 1 && day <= m_date.DaysThisMonth() ? day : 0;
+    return day >= 1 && day <= m_date.daysInMonth() ? day : 0;
 }
 
 QPoint TStringsCalendar::cellOfDay(int day) const
 {
-    if (day < 1 || day > m_date.DaysThisMonth())
+    if (day < 1 || day > m_date.daysInMonth())
         return QPoint(-1, -1);
     const int index = m_firstColumn + day - 1;
     return QPoint(index % kColumns, index / kColumns + 1);
@@ -257,7 +296,7 @@ void TStringsCalendar::keyPressEvent(QKeyEvent *event)
         return;
     }
     const int target = m_date.day() + step;
-    if (target >= 1 && target <= m_date.DaysThisMonth())
+    if (target >= 1 && target <= m_date.daysInMonth())
         SetDateElement(3, target);
     event->accept();
 }

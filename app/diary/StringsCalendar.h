@@ -36,19 +36,26 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "CalendarDate.h"
+#include "Clock.h"
+#include "DiaryDay.h"
 
 class TStringsCalendar : public QWidget {
     Q_OBJECT
 public:
     explicit TStringsCalendar(QWidget *parent = nullptr);
 
-    // 1 = year, 2 = month, 3 = day; 0 for any other index.
-    int GetDateElement(int index) const { return m_date.GetDateElement(index); }
+    // The date elements: 1 = year, 2 = month, 3 = day; 0 for any other index.
+    enum DateElement { Year = 1, Month = 2, Day = 3 };
+    int GetDateElement(int index) const;
     void SetDateElement(int index, int value);
-    int DaysThisMonth() const { return m_date.DaysThisMonth(); }
-    QDate date() const { return m_date.date(); }
-    const CalendarDate &dateElements() const { return m_date; }
+    // Moves to day in one change (its year, month and day at once), as
+    // SetDateElement moves one element; a day that is not valid or not new
+    // is ignored.
+    void setDay(const DiaryDay &day);
+    int DaysThisMonth() const { return m_date.daysInMonth(); }
+    QDate date() const { return m_date.toQDate(); }
+    // The calendar's date, for callers that read it whole.
+    const DiaryDay &day() const { return m_date; }
 
     void NextMonth();
     void PrevMonth();
@@ -118,12 +125,12 @@ private:
     // Applies a date; when the displayed month or year changes, the marks of
     // the old month are forgotten first. Then re-lays out and raises
     // OnDateChange.
-    void moveTo(const CalendarDate &date);
+    void moveTo(const DiaryDay &date);
     void relayout();
     int dayAtCell(int col, int row) const;
     QRect cellRect(int col, int row) const;
 
-    CalendarDate m_date;
+    DiaryDay m_date = DiaryDay::fromQDate(Clock::today());
     int m_startOfWeek = 0;
     int m_firstColumn = 0; // column of day 1 in week row 1
     bool m_hiliteCell = false;

@@ -295,16 +295,16 @@ void DataRekey::run(const QByteArray &oldKey, const QByteArray &newKey)
         // the store. Names are matched without regard to case; the program
         // reads only the names it writes itself.
         QList<PassFile> files;
-        for (const MonthFiles::MonthYear &m : MonthFiles::presentMonths(m_dataDir)) {
-            const QString path = MonthFiles::fileName(m_dataDir, m.month, m.year);
+        for (const DiaryDay &m : MonthFiles::presentMonths(m_dataDir)) {
+            const QString path = MonthFiles::fileName(m_dataDir, m.month(), m.year());
             const QString name = QFileInfo(path).fileName();
             if (!exists(path)) {
-                LogMessage("Rekey - not a name the diary reads, left alone: %d/%d", m.month, m.year);
+                LogMessage("Rekey - not a name the diary reads, left alone: %d/%d", m.month(), m.year());
                 continue;
             }
             if (std::any_of(files.cbegin(), files.cend(), [&](const PassFile &f) { return f.name == name; }))
                 continue;
-            files.append({name, false, m.month, m.year, kListed});
+            files.append({name, false, m.month(), m.year(), kListed});
         }
         std::sort(files.begin(), files.end(), [](const PassFile &a, const PassFile &b) {
             return a.year != b.year ? a.year < b.year : a.month < b.month;
@@ -385,7 +385,7 @@ void DataRekey::run(const QByteArray &oldKey, const QByteArray &newKey)
                 };
                 QList<Day> days;
                 for (int day = 1; day <= 31; ++day) {
-                    const QString key = MonthFiles::dateKey(f.month, day, f.year);
+                    const QString key = DiaryDay(f.year, f.month, day).dateKey();
                     Day d{key, {}, 0, 0};
                     if (source.ReadStream(QLatin1String(MonthFiles::kJournal), key, d.journal) < 0)
                         continue;

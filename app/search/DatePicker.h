@@ -12,7 +12,7 @@ class QWidget;
 QDateEdit *createDatePicker(QWidget *parent, const char *objectName, const QDate &date);
 
 // A picker's date as the walk names it.
-inline ScanDay scanDayOf(const QDate &date)
+inline DiaryDay scanDayOf(const QDate &date)
 {
-    return ScanDay{date.month(), date.day(), date.year()};
+    return DiaryDay::fromQDate(date);
 }

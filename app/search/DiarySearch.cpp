@@ -7,47 +7,45 @@
 #include "MonthFile.h"
 #include "RtfCodec.h"
 
-bool endTestHolds(const ScanDay &day, const ScanDay &end)
+bool endTestHolds(const DiaryDay &day, const DiaryDay &end)
 {
-    return day.day >= end.day && day.month >= end.month && day.year >= end.year;
+    return day.day() >= end.day() && day.month() >= end.month() && day.year() >= end.year();
 }
 
-ScanDay walkStart(const ScanDay &cursor)
+DiaryDay walkStart(const DiaryDay &cursor)
 {
     // A month past 12 has no days: the walk begins in the next year's first
     // month (still at the cursor's day number). A day number past 31 leaves
     // nothing of its month: the walk begins on day 1 of the next.
-    ScanDay day = cursor;
-    if (day.month > 12) {
-        day.month = 1;
-        ++day.year;
+    int year = cursor.year();
+    int month = cursor.month();
+    int day = cursor.day();
+    if (month > 12) {
+        month = 1;
+        ++year;
     }
-    if (day.day > 31) {
-        day.day = 1;
-        if (++day.month > 12) {
-            day.month = 1;
-            ++day.year;
+    if (day > 31) {
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
         }
     }
-    return day;
+    return DiaryDay(year, month, day);
 }
 
-ScanDay nextScanDay(const ScanDay &day)
+DiaryDay nextScanDay(const DiaryDay &day)
 {
-    ScanDay next = day;
-    if (++next.day > 31) {
-        next.day = 1;
-        if (++next.month > 12) {
-            next.month = 1;
-            ++next.year;
-        }
-    }
-    return next;
+    if (day.day() < 31)
+        return day.withDay(day.day() + 1);
+    if (day.month() < 12)
+        return DiaryDay(day.year(), day.month() + 1, 1);
+    return DiaryDay(day.year() + 1, 1, 1);
 }
 
-QString scanDayText(const ScanDay &day)
+QString scanDayText(const DiaryDay &day)
 {
-    return QStringLiteral("%1/%2/%3").arg(day.month).arg(day.day).arg(day.year);
+    return QStringLiteral("%1/%2/%3").arg(day.month()).arg(day.day()).arg(day.year());
 }
 
 qint32 DiarySearch::findInText(const QString &text, const QString &phrase, qint32 from, bool matchCase)
@@ -59,19 +57,19 @@ qint32 DiarySearch::findInText(const QString &text, const QString &phrase, qint3
     return qint32(text.indexOf(phrase, from, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive));
 }
 
-qint32 DiarySearch::FindInEntry(int month, int day, int year, const QString &phrase)
+qint32 DiarySearch::FindInEntry(const DiaryDay &day, const QString &phrase)
 {
-    if (!m_month || m_month->month() != month || m_month->year() != year)
+    if (!m_month || m_month->month() != day.month() || m_month->year() != day.year())
         return -1;
-    QByteArray rtf = m_month->journal(day);
-    if (rtf.isEmpty() && !m_month->hasEntry(day))
+    QByteArray rtf = m_month->journal(day.day());
+    if (rtf.isEmpty() && !m_month->hasEntry(day.day()))
         return -1;
     m_entryText = rtfPlainText(rtf);
     m_entryRtf = std::move(rtf);
     return findInText(m_entryText, phrase, FindResumeOffset, FindMatchCase);
 }
 
-DiarySearch::Result DiarySearch::startSearch(const ScanDay &first, const ScanDay &last, const QString &phrase,
+DiarySearch::Result DiarySearch::startSearch(const DiaryDay &first, const DiaryDay &last, const QString &phrase,
                                              bool matchCase, const DiaryLocation &location,
                                              const Progress &progress)
 {
@@ -91,21 +89,21 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
     const auto release = qScopeGuard([this] { m_month = nullptr; });
 
     Result result;
-    const ScanDay end = ScanRange.end;
-    for (ScanDay day = walkStart(ScanRange.cursor); day.year <= end.year; day = nextScanDay(day)) {
+    const DiaryDay end = ScanRange.end;
+    for (DiaryDay day = walkStart(ScanRange.cursor); day.year() <= end.year(); day = nextScanDay(day)) {
         ScanRange.cursor = day;
-        if (!month || month->month() != day.month || month->year() != day.year) {
+        if (!month || month->month() != day.month() || month->year() != day.year()) {
             m_month = nullptr;
             month.reset();
-            month.emplace(location.dataDir, day.month, day.year, location.key, TDataFile::OpenMode::ExistingOnly);
+            month.emplace(location.dataDir, day.month(), day.year(), location.key, TDataFile::OpenMode::ExistingOnly);
             m_month = &*month;
         }
         if (progress && !progress(day)) {
             result.outcome = Outcome::Stopped;
             return result;
         }
-        if (month->hasEntry(day.day)) {
-            const qint32 position = FindInEntry(day.month, day.day, day.year, FindPhrase);
+        if (month->hasEntry(day.day())) {
+            const qint32 position = FindInEntry(day, FindPhrase);
             if (position != -1) {
                 FindResumeOffset = position + qint32(FindPhrase.size());
                 result.outcome = Outcome::Found;

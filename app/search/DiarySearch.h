@@ -28,36 +28,31 @@
 #include <QByteArray>
 #include <QString>
 
-class MonthFile;
+#include "DiaryDay.h"
 
-// A day as the walk names it: any day number 0..31 of any month, valid date
-// or not. All zero until a search or report sets it.
-struct ScanDay {
-    qint32 month = 0;
-    qint32 day = 0;
-    qint32 year = 0;
-    bool operator==(const ScanDay &) const = default;
-};
+class MonthFile;
 
 // The cursor and end of the walk, shared by Find and the report builder: a
 // report sets the cursor to its first day and the end to its last, so Find
-// next after a report walks the report's range.
+// next after a report walks the report's range. The walk names any day
+// number 0..31 of any month, valid date or not; both are null until a search
+// or report sets them.
 struct ScanRangeRecord {
-    ScanDay cursor;
-    ScanDay end;
+    DiaryDay cursor;
+    DiaryDay end;
 };
 
 // The component-wise end test.
-bool endTestHolds(const ScanDay &day, const ScanDay &end);
+bool endTestHolds(const DiaryDay &day, const DiaryDay &end);
 // The day the walk visits first when it starts at cursor: the cursor itself,
 // or, for a day number above 31 or a month above 12, the start of the next
 // month or year.
-ScanDay walkStart(const ScanDay &cursor);
+DiaryDay walkStart(const DiaryDay &cursor);
 // The next day number: after 31 comes day 1 of the next month, after month 12
 // month 1 of the next year.
-ScanDay nextScanDay(const ScanDay &day);
+DiaryDay nextScanDay(const DiaryDay &day);
 // "3/7/2001": month, day and year in decimal without leading zeros.
-QString scanDayText(const ScanDay &day);
+QString scanDayText(const DiaryDay &day);
 
 // Where the diary lives: the folder of the month files (the application
 // directory's DATA1/) and the data key (empty: unscrambled files).
@@ -84,7 +79,7 @@ public:
     };
     struct Result {
         Outcome outcome = Outcome::EmptyRange;
-        ScanDay day;           // the day of the match (Found)
+        DiaryDay day;          // the day of the match (Found)
         qint32 position = -1;  // the match's character position in the entry (Found)
         QByteArray entryRtf;   // the entry as stored (Found)
         QString entryText;     // its plain text, paragraphs split by U+2029 (Found)
@@ -92,11 +87,11 @@ public:
 
     // Called for every day before it is searched, with the cursor already on
     // it. Returns false to stop the walk there.
-    using Progress = std::function<bool(const ScanDay &)>;
+    using Progress = std::function<bool(const DiaryDay &)>;
 
     // Find: a new search of first..last for phrase, from the start of the
     // first day's entry.
-    Result startSearch(const ScanDay &first, const ScanDay &last, const QString &phrase, bool matchCase,
+    Result startSearch(const DiaryDay &first, const DiaryDay &last, const QString &phrase, bool matchCase,
                        const DiaryLocation &location, const Progress &progress = {});
 
     // Find next: walks from the cursor, searching the cursor day's entry from
@@ -110,7 +105,7 @@ public:
     // Searches one day's entry of the month file ContinueSearch has open, from
     // FindResumeOffset. Returns the match position or -1 (also for a day
     // without entry and outside a walk). Keeps the entry for the result.
-    qint32 FindInEntry(int month, int day, int year, const QString &phrase);
+    qint32 FindInEntry(const DiaryDay &day, const QString &phrase);
 
     // The matching rule: the first occurrence of phrase in text at or after
     // from, or -1. An empty phrase matches nothing.

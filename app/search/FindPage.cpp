@@ -23,12 +23,12 @@ namespace {
 // The value the form gave both pickers; no code sets them.
 const QDate kInitialDate(1999, 11, 21);
 
-QString searchingText(const ScanDay &day)
+QString searchingText(const DiaryDay &day)
 {
     return QStringLiteral("  正在尋找 ->  ") + scanDayText(day);
 }
 
-QString foundText(const ScanDay &day)
+QString foundText(const DiaryDay &day)
 {
     return QStringLiteral("  發現 ->  ") + scanDayText(day);
 }
@@ -140,7 +140,7 @@ void FindPage::ContinueSearch()
         SearchSession::Run run(m_session);
         ProgressPacer pacer;
         result = m_session.Search.ContinueSearch(
-            DiaryLocation{state.dataDir(), state.DataKey}, [this, &pacer](const ScanDay &day) {
+            DiaryLocation{state.dataDir(), state.DataKey}, [this, &pacer](const DiaryDay &day) {
                 if (pacer.due()) {
                     m_host.ShowStatus(searchingText(day));
                     QCoreApplication::processEvents();

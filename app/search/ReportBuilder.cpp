@@ -48,8 +48,8 @@ QFont ReportBuilder::headerFont()
 
 bool ReportBuilder::build(const ScanRangeRecord &range)
 {
-    for (ScanDay day = walkStart(range.cursor); day.year <= range.end.year; day = nextScanDay(day)) {
-        appendDay(day.month, day.day, day.year);
+    for (DiaryDay day = walkStart(range.cursor); day.year() <= range.end.year(); day = nextScanDay(day)) {
+        appendDay(day.month(), day.day(), day.year());
         if (m_hooks.goOn && !m_hooks.goOn())
             return false;
         if (endTestHolds(day, range.end))

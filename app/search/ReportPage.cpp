@@ -131,7 +131,7 @@ void ReportPage::setRunning(bool running)
 void ReportPage::enterPage()
 {
     m_host.setActiveEditor(ReportView);
-    FromDate->setDate(m_diary.calendar().date());
+    FromDate->setDate(m_diary.calendar().toQDate());
     ToDate->setDate(Clock::today());
 }
 

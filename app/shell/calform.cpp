@@ -457,8 +457,8 @@ void TDiary::NotifyBtnClick()
     if (!NotifyForm)
         NotifyForm = new TNotifyForm(this);
     ReminderScheduler scheduler(m_state.AppDir);
-    const DiaryDate date = PageDiary->CurrentDate;
-    ::NotifyBtnClick(*NotifyForm, scheduler, date.month, date.day, date.year);
+    const DiaryDay date = PageDiary->CurrentDate;
+    ::NotifyBtnClick(*NotifyForm, scheduler, date.month(), date.day(), date.year());
 }
 
 void TDiary::AboutBtnClick()

@@ -34,7 +34,7 @@ void writeArchive(const QString &appDir, int linesPerDay)
         for (int month = 1; month <= 12; ++month) {
             QByteArray text;
             for (int day = 1; day <= QDate(year, month, 1).daysInMonth(); ++day) {
-                text += '[' + MonthFiles::dateKey(month, day, year).toLatin1() + "]\r\n";
+                text += '[' + DiaryDay(year, month, day).dateKey().toLatin1() + "]\r\n";
                 text += "Cnt=" + QByteArray::number(linesPerDay) + "\r\nIcon=" + QByteArray::number(day % 7) + "\r\n";
                 for (int i = 0; i < linesPerDay; ++i) {
                     // Every fifth line empty: a paragraph break.

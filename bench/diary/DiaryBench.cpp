@@ -103,9 +103,9 @@ BENCHMARK(BM_SaveEntry)->Unit(benchmark::kMillisecond);
 void BM_LoadEntry(benchmark::State &state)
 {
     Page p(QDate(2005, 3, 15));
-    const DiaryDate d = p.page->CurrentDate;
+    const DiaryDay d = p.page->CurrentDate;
     for (auto _ : state)
-        p.page->LoadEntry(d.month, d.day, d.year, p.page->Memo1);
+        p.page->LoadEntry(d, p.page->Memo1);
 }
 BENCHMARK(BM_LoadEntry)->Unit(benchmark::kMillisecond);
 

@@ -126,7 +126,7 @@ void BM_SearchClassAbsentPhrase20Years(benchmark::State &state)
     const DiaryLocation location{g_appDir + QStringLiteral("DATA1/"), QByteArray()};
     for (auto _ : state) {
         DiarySearch search;
-        const auto r = search.startSearch(ScanDay{1, 1, kFirst.year()}, ScanDay{12, 31, kLast.year()}, kAbsent, false,
+        const auto r = search.startSearch(DiaryDay(kFirst.year(), 1, 1), DiaryDay(kLast.year(), 12, 31), kAbsent, false,
                                           location);
         if (r.outcome != DiarySearch::Outcome::EndOfRange)
             state.SkipWithError("unexpected match");

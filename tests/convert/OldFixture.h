@@ -42,7 +42,7 @@ inline QByteArray monthText(int month, int year, const QList<Day> &days, const Q
 {
     QByteArray text;
     for (const Day &d : days) {
-        text += '[' + MonthFiles::dateKey(month, d.day, year).toLatin1() + "]\r\n";
+        text += '[' + DiaryDay(year, month, d.day).dateKey().toLatin1() + "]\r\n";
         const int cnt = d.cnt.value_or(int(d.lines.size()));
         if (d.cnt)
             text += "Cnt=" + QByteArray::number(cnt) + "\r\n";
@@ -100,7 +100,7 @@ inline std::optional<Entry> readEntry(const QString &appDir, int month, int day,
         return std::nullopt;
     QTextDocument document;
     loadRtf(document, file.journal(day));
-    const QString dateKey = MonthFiles::dateKey(month, day, year);
+    const QString dateKey = DiaryDay(year, month, day).dateKey();
     return Entry{document.toPlainText(), file.file().ReadInteger(QStringLiteral("Icon"), dateKey, 0),
                  file.entrySize(day), entryTextLength(document)};
 }

@@ -380,9 +380,9 @@ TEST_F(ConversionTest, OldFilesOutsideTheYearRangeAreConvertedToo)
     EXPECT_EQ(readEntry(m_appDir, 1, 2, 2010, {})->text, "late ");
     EXPECT_EQ(readEntry(m_appDir, 11, 3, 2007, {})->text, "November ");
     ASSERT_EQ(m_report.outsideRange.size(), 3);
-    EXPECT_EQ(m_report.outsideRange[0].year, 1990);
-    EXPECT_EQ(m_report.outsideRange[2].month, 1);
-    EXPECT_EQ(m_report.outsideRange[2].year, 2010);
+    EXPECT_EQ(m_report.outsideRange[0].year(), 1990);
+    EXPECT_EQ(m_report.outsideRange[2].month(), 1);
+    EXPECT_EQ(m_report.outsideRange[2].year(), 2010);
 }
 
 TEST_F(ConversionTest, FolderAndFileNamesAreFoundInAnyCase)
@@ -409,11 +409,11 @@ TEST(OldArchiveTest, ExactSpellingWinsAndYearsHaveFourDigits)
     EXPECT_EQ(archive.monthFile(3, 1999), appDir + "DATA/CAL31999.DAT");
     EXPECT_EQ(archive.monthFile(11, 1999), appDir + "DATA/CAL111999.DAT");
     EXPECT_TRUE(archive.monthFile(1, 1999).isEmpty());
-    const QList<MonthFiles::MonthYear> months = archive.months();
+    const QList<DiaryDay> months = archive.months();
     ASSERT_EQ(months.size(), 2);
-    EXPECT_EQ(months[0].month, 3);
-    EXPECT_EQ(months[1].month, 11);
-    EXPECT_EQ(months[1].year, 1999);
+    EXPECT_EQ(months[0].month(), 3);
+    EXPECT_EQ(months[1].month(), 11);
+    EXPECT_EQ(months[1].year(), 1999);
 }
 
 TEST_F(ConversionTest, SectionsTheWalkCannotReachAreReported)

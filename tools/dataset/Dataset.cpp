@@ -144,7 +144,7 @@ Summary generate(const Options &options)
             const int days = QDate(year, month, 1).daysInMonth();
             for (int day = 1; day <= days; ++day) {
                 const QByteArray rtf = entryRtf(year, month, day, options.entrySize);
-                const QString dateKey = MonthFiles::dateKey(month, day, year);
+                const QString dateKey = DiaryDay(year, month, day).dateKey();
                 records.WriteStream(QLatin1String(MonthFiles::kJournal), dateKey, rtf);
                 records.WriteInteger(QLatin1String(MonthFiles::kIcon), dateKey, entryIcon(year, month, day));
                 records.WriteInteger(QLatin1String(MonthFiles::kSize), dateKey, entryTextLength(rtf));

@@ -18,7 +18,7 @@ namespace RecordsTool {
 namespace {
 
 // MMDDYYYY, as the application's command-line date.
-ScanDay parseDate(const char *option, const QByteArray &text)
+DiaryDay parseDate(const char *option, const QByteArray &text)
 {
     const auto usage = [&] {
         return UsageError(QStringLiteral("--%1 takes a date as MMDDYYYY, such as 03052001.")
@@ -26,8 +26,8 @@ ScanDay parseDate(const char *option, const QByteArray &text)
     };
     if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         throw usage();
-    const ScanDay day{text.left(2).toInt(), text.mid(2, 2).toInt(), text.mid(4).toInt()};
-    if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31 || day.year < 1)
+    const DiaryDay day(text.mid(4).toInt(), text.left(2).toInt(), text.mid(2, 2).toInt());
+    if (day.month() < 1 || day.month() > 12 || day.day() < 1 || day.day() > 31 || day.year() < 1)
         throw usage();
     return day;
 }
@@ -63,15 +63,12 @@ int runFind(Invocation &inv)
 
     // The range: the options, else from the first day of the earliest month
     // file to the last day number of the latest.
-    ScanDay from, to;
-    const QList<MonthFiles::MonthYear> months = MonthFiles::presentMonths(dataDir);
+    DiaryDay from, to;
+    const QList<DiaryDay> months = MonthFiles::presentMonths(dataDir);
     if (!months.isEmpty()) {
-        const auto order = [](const MonthFiles::MonthYear &a, const MonthFiles::MonthYear &b) {
-            return std::pair(a.year, a.month) < std::pair(b.year, b.month);
-        };
-        const auto [first, last] = std::minmax_element(months.begin(), months.end(), order);
-        from = ScanDay{first->month, 1, first->year};
-        to = ScanDay{last->month, 31, last->year};
+        const auto [first, last] = std::minmax_element(months.begin(), months.end());
+        from = first->withDay(1);
+        to = last->withDay(31);
     }
     if (inv.has("from"))
         from = parseDate("from", inv.option("from"));

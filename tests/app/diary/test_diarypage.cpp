@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(f.host.status, QStringLiteral("  一月 6, 2000"));
         QVERIFY(f.p().Memo1->toPlainText().isEmpty());
         QVERIFY(!f.p().EntryModified);
-        QCOMPARE(f.p().CurrentDate, (DiaryDate{1, 6, 2000}));
+        QCOMPARE(f.p().CurrentDate, (DiaryDay(2000, 1, 6)));
 
         MonthFile file = f.month(1, 2000);
         QVERIFY(file.hasEntry(5));
@@ -396,7 +396,7 @@ private slots:
         f.type(QStringLiteral("end of January"));
         f.p().NextMonth->click();
         QCOMPARE(f.shown(), QDate(year, 2, lastDay));
-        QCOMPARE(f.p().CurrentDate, (DiaryDate{2, quint16(lastDay), quint16(year)}));
+        QCOMPARE(f.p().CurrentDate, (DiaryDay(year, 2, lastDay)));
         QCOMPARE(f.p().MonthCombo->currentText(), QStringLiteral("二月"));
         QCOMPARE(f.host.status, QStringLiteral("  二月 %1, %2").arg(lastDay).arg(year));
         QVERIFY(f.host.showDiaryPageCalls > 0);
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(f.p().MonthCombo->currentText(), QStringLiteral("一月"));
         QCOMPARE(f.p().YearLabel->text(), QStringLiteral("2002"));
         QCOMPARE(f.host.status, QStringLiteral("  一月 15, 2002"));
-        QCOMPARE(f.p().CurrentDate, (DiaryDate{1, 15, 2002}));
+        QCOMPARE(f.p().CurrentDate, (DiaryDay(2002, 1, 15)));
         QCOMPARE(rtfPlainText(f.month(12, 2001).journal(15)), QStringLiteral("December"));
         QVERIFY(!f.month(1, 2002).hasEntry(15));
 
@@ -461,7 +461,7 @@ private slots:
         f.type(QStringLiteral("31st"));
         QTest::keyClick(f.p().MonthCombo, Qt::Key_Down); // "二月"
         QCOMPARE(f.shown(), QDate(2001, 2, 28));
-        QCOMPARE(f.p().CurrentDate, (DiaryDate{2, 28, 2001}));
+        QCOMPARE(f.p().CurrentDate, (DiaryDay(2001, 2, 28)));
         QCOMPARE(rtfPlainText(f.month(1, 2001).journal(31)), QStringLiteral("31st"));
         QVERIFY(!f.month(2, 2001).hasEntry(28));
     }
@@ -499,8 +499,7 @@ private slots:
         f.type(QStringLiteral("moved from"));
         f.p().MoveDay(delta);
         QCOMPARE(f.shown(), expected);
-        QCOMPARE(f.p().CurrentDate, (DiaryDate{quint16(expected.month()), quint16(expected.day()),
-                                               quint16(expected.year())}));
+        QCOMPARE(f.p().CurrentDate, DiaryDay::fromQDate(expected));
         QCOMPARE(f.p().YearLabel->text(), QString::number(expected.year()));
         QCOMPARE(f.p().MonthCombo->currentIndex(), expected.month() - 1);
         QCOMPARE(rtfPlainText(f.month(start.month(), start.year()).journal(start.day())),
@@ -546,7 +545,7 @@ private slots:
         QCOMPARE(f.p().MonthCombo->currentText(), QStringLiteral("六月"));
         QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("today's entry"));
         QCOMPARE(f.p().CurrentIcon, 1);
-        QCOMPARE(f.p().CurrentDate, (DiaryDate{6, 15, 2026}));
+        QCOMPARE(f.p().CurrentDate, (DiaryDay(2026, 6, 15)));
         QCOMPARE(f.host.status, QStringLiteral("  六月 15, 2026"));
         QCOMPARE(f.p().Cal->cellIcon(15), 1);
         // The edit of the day that was shown was saved under its own date.
@@ -561,7 +560,7 @@ private slots:
         DiaryFixture f(appDir(), QDate(2027, 2, 10));
         f.p().TodayBtnClick();
         QCOMPARE(f.shown(), QDate(2028, 2, 29));
-        QCOMPARE(f.p().CurrentDate, (DiaryDate{2, 29, 2028}));
+        QCOMPARE(f.p().CurrentDate, (DiaryDay(2028, 2, 29)));
     }
 
     void activationKeepsAPendingEdit()
@@ -577,7 +576,7 @@ private slots:
     // ---------------------------------------------------------------- errors
 
     // A month that the data key cannot read: the error reaches the caller, and
-    // navigation works on afterwards (no guard flag stays set).
+    // navigation works on afterwards.
     void unreadableMonthLeavesNavigationWorking()
     {
         {
@@ -595,8 +594,6 @@ private slots:
             QCOMPARE(error.message(), QStringLiteral("Invalid password."));
         }
         QVERIFY(failed);
-        QVERIFY(!f.p().InDateChange);
-        QVERIFY(!f.p().InMonthChange);
         QCOMPARE(rtfPlainText(f.month(3, 2001).journal(5)), QStringLiteral("March")); // saved before the failure
         // The editor may still show March 5 while the failed month is current:
         // it is stored, so leaving does not write it again under April.
@@ -606,7 +603,7 @@ private slots:
         QCOMPARE(f.shown(), QDate(2001, 3, 5));
         QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("March"));
         f.clickDay(6);
-        QCOMPARE(f.p().CurrentDate, (DiaryDate{3, 6, 2001}));
+        QCOMPARE(f.p().CurrentDate, (DiaryDay(2001, 3, 6)));
         QCOMPARE(f.host.status, QStringLiteral("  三月 6, 2001"));
     }
 
@@ -1047,7 +1044,7 @@ private slots:
             diary.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&diary));
             DiaryPage &page = *diary.PageDiary;
-            QCOMPARE(page.CurrentDate, (DiaryDate{3, 5, 2001}));
+            QCOMPARE(page.CurrentDate, (DiaryDay(2001, 3, 5)));
             page.Memo1->setFocus();
             QTest::keyClicks(page.Memo1, QStringLiteral("first session"));
             page.IconButton5->click();
@@ -1104,7 +1101,7 @@ private slots:
 
             const auto clickDay = [&](int day) {
                 QTest::mouseClick(page.Cal, Qt::LeftButton, {}, page.Cal->dayRect(day).center());
-                QCOMPARE(page.CurrentDate, (DiaryDate{3, quint16(day), 2001}));
+                QCOMPARE(page.CurrentDate, (DiaryDay(2001, 3, day)));
                 inputMethodTouch(page.Memo1);
                 QVERIFY(!page.EntryModified);
             };
@@ -1178,8 +1175,7 @@ private slots:
         QCOMPARE(diaryPage.Cal->date(), expected);
         QCOMPARE(diary.PageControl1->currentIndex(), pageAfter);
         if (expected != start) {
-            QCOMPARE(diaryPage.CurrentDate, (DiaryDate{quint16(expected.month()), quint16(expected.day()),
-                                                       quint16(expected.year())}));
+            QCOMPARE(diaryPage.CurrentDate, DiaryDay::fromQDate(expected));
             QCOMPARE(diaryPage.YearLabel->text(), QString::number(expected.year()));
             QCOMPARE(diary.Status->text(), QStringLiteral("  %1 %2, %3")
                                                .arg(DiaryPage::monthName(expected.month()))

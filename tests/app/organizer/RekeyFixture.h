@@ -76,7 +76,7 @@ inline void writeMonth(const QString &appDir, int month, int year, const QByteAr
     file.Key = key;
     file.BeginBatch();
     for (int day : days) {
-        const QString k = MonthFiles::dateKey(month, day, year);
+        const QString k = DiaryDay(year, month, day).dateKey();
         file.WriteStream("Journal", k, entryBytes(month, day, year, length));
         file.WriteInteger("Icon", k, day % 7);
         file.WriteInteger("Size", k, 100 + day);
@@ -111,7 +111,7 @@ inline void writeSample(const QString &appDir, const QByteArray &key)
         // 2 February 2000: "Journal" without "Icon" and "Size".
         TDataFile file(MonthFiles::fileName(dataDir(appDir), 2, 2000));
         file.Key = key;
-        file.WriteStream("Journal", MonthFiles::dateKey(2, 3, 2000), entryBytes(2, 3, 2000));
+        file.WriteStream("Journal", DiaryDay(2000, 2, 3).dateKey(), entryBytes(2, 3, 2000));
     }
     {
         MonthFile removed(dataDir(appDir), 5, 2001, key);
@@ -140,12 +140,12 @@ inline QMap<QString, QByteArray> snapshot(const QString &appDir, const QByteArra
 {
     QMap<QString, QByteArray> all;
     const QString dir = dataDir(appDir);
-    for (const MonthFiles::MonthYear &m : MonthFiles::presentMonths(dir)) {
-        MonthFile file(dir, m.month, m.year, key, TDataFile::OpenMode::ExistingOnly);
+    for (const DiaryDay &m : MonthFiles::presentMonths(dir)) {
+        MonthFile file(dir, m.month(), m.year(), key, TDataFile::OpenMode::ExistingOnly);
         for (int day = 1; day <= 31; ++day) {
             if (!file.hasEntry(day))
                 continue;
-            const QString k = MonthFiles::dateKey(m.month, day, m.year);
+            const QString k = DiaryDay(m.year(), m.month(), day).dateKey();
             all.insert(k + "/Journal", file.journal(day));
             all.insert(k + "/Icon", QByteArray::number(file.ReadDayIcon(day)));
             all.insert(k + "/Size", QByteArray::number(file.entrySize(day)));

@@ -136,7 +136,7 @@ TEST_F(RekeyTest, RewritesEveryMonthWhateverItsYearAndTheStore)
 TEST_F(RekeyTest, DayWithJournalOnlyGetsIconAndSizeZero)
 {
     freshSample("old");
-    const QString key = MonthFiles::dateKey(2, 3, 2000);
+    const QString key = DiaryDay(2000, 2, 3).dateKey();
     {
         TDataFile before(MonthFiles::fileName(dataDir(appDir), 2, 2000));
         before.Key = keyOf("old");
@@ -148,7 +148,7 @@ TEST_F(RekeyTest, DayWithJournalOnlyGetsIconAndSizeZero)
     after.Key = keyOf("new");
     EXPECT_EQ(after.ReadInteger("Icon", key, -1), 0);
     EXPECT_EQ(after.ReadInteger("Size", key, -1), 0);
-    EXPECT_EQ(after.ReadInteger("Icon", MonthFiles::dateKey(2, 15, 2000), -1), 15 % 7);
+    EXPECT_EQ(after.ReadInteger("Icon", DiaryDay(2000, 2, 15).dateKey(), -1), 15 % 7);
 }
 
 TEST_F(RekeyTest, SameKeyChangesNothing)

@@ -180,7 +180,7 @@ private slots:
         }
         // The day and its offset are kept: nothing before the offset is found
         // again.
-        QCOMPARE(p.session.Search.ScanRange.cursor, (ScanDay{12, 31, 2001}));
+        QCOMPARE(p.session.Search.ScanRange.cursor, (DiaryDay(2001, 12, 31)));
         QCOMPARE(p.session.Search.FindResumeOffset, 13);
     }
 
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(!p.session.running());
         QVERIFY(p.find->FindBtn->isEnabled());
         QVERIFY(p.report->Button10->isEnabled());
-        QCOMPARE(p.session.Search.ScanRange.cursor, (ScanDay{2, 1, 2002}));
+        QCOMPARE(p.session.Search.ScanRange.cursor, (DiaryDay(2002, 2, 1)));
         QVERIFY_THROWS_EXCEPTION(EInvalidOperation, p.find->AgainBtnClick());
         p.host.appState.DataKey = "right";
         p.find->AgainBtnClick();
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(p.find->FindBtn->isEnabled());
         QVERIFY(p.report->Button10->isEnabled());
         // Stopped on the way: the cursor is inside the range.
-        QVERIFY(p.session.Search.ScanRange.cursor.year < 9999);
+        QVERIFY(p.session.Search.ScanRange.cursor.year() < 9999);
         QVERIFY(!p.host.lastStatus().startsWith(QStringLiteral("  發現")));
     }
 };

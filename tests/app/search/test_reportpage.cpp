@@ -202,8 +202,8 @@ private slots:
         // After the build the caret stands at the end of the report.
         QCOMPARE(p.report->ReportView->textCursor().position(), doc.characterCount() - 1);
         QVERIFY(!p.report->ReportView->isReadOnly());
-        QCOMPARE(p.session.Search.ScanRange.cursor, (ScanDay{1, 1, 2000}));
-        QCOMPARE(p.session.Search.ScanRange.end, (ScanDay{1, 31, 2000}));
+        QCOMPARE(p.session.Search.ScanRange.cursor, (DiaryDay(2000, 1, 1)));
+        QCOMPARE(p.session.Search.ScanRange.end, (DiaryDay(2000, 1, 31)));
 
         // A second build gives the same report, not two.
         const QStringList first = texts(doc);

@@ -17,23 +17,23 @@
 using namespace SearchTest;
 using Outcome = DiarySearch::Outcome;
 
-Q_DECLARE_METATYPE(ScanDay)
+Q_DECLARE_METATYPE(DiaryDay)
 
 namespace {
 
-ScanDay d(int month, int day, int year)
+DiaryDay d(int month, int day, int year)
 {
-    return ScanDay{month, day, year};
+    return DiaryDay(year, month, day);
 }
 
 // The days a walk from first to last visits, as the search reports them.
-QList<ScanDay> visited(const ScanDay &first, const ScanDay &last, Outcome *outcome = nullptr)
+QList<DiaryDay> visited(const DiaryDay &first, const DiaryDay &last, Outcome *outcome = nullptr)
 {
     SearchTest::Diary diary;
     DiarySearch search;
-    QList<ScanDay> days;
+    QList<DiaryDay> days;
     const auto result = search.startSearch(first, last, QStringLiteral("x"), false, diary.location(),
-                                           [&](const ScanDay &day) {
+                                           [&](const DiaryDay &day) {
                                                days << day;
                                                return true;
                                            });
@@ -46,7 +46,7 @@ QList<ScanDay> visited(const ScanDay &first, const ScanDay &last, Outcome *outco
 
 namespace QTest {
 template <>
-char *toString(const ScanDay &day)
+char *toString(const DiaryDay &day)
 {
     return qstrdup(qPrintable(scanDayText(day)));
 }
@@ -58,10 +58,10 @@ class SearchCoreTest : public QObject {
 private slots:
     void walk_data()
     {
-        QTest::addColumn<ScanDay>("first");
-        QTest::addColumn<ScanDay>("last");
+        QTest::addColumn<DiaryDay>("first");
+        QTest::addColumn<DiaryDay>("last");
         QTest::addColumn<int>("count");
-        QTest::addColumn<ScanDay>("lastVisited");
+        QTest::addColumn<DiaryDay>("lastVisited");
         QTest::addColumn<int>("outcome");
 
         const int end = int(Outcome::EndOfRange);
@@ -74,28 +74,28 @@ private slots:
         // last day's ends the walk.
         QTest::newRow("10 May to 15 March") << d(5, 10, 2001) << d(3, 15, 2001) << 6 << d(5, 15, 2001) << end;
         QTest::newRow("20 May to 15 March") << d(5, 20, 2001) << d(3, 15, 2001) << 1 << d(5, 20, 2001) << end;
-        QTest::newRow("20 Jan 2001 to 15 Mar 2000") << d(1, 20, 2001) << d(3, 15, 2000) << 0 << ScanDay{}
+        QTest::newRow("20 Jan 2001 to 15 Mar 2000") << d(1, 20, 2001) << d(3, 15, 2000) << 0 << DiaryDay()
                                                     << int(Outcome::EmptyRange);
         QTest::newRow("10 Jan 2001 to 15 Mar 2001") << d(1, 10, 2001) << d(3, 15, 2001) << 22 + 31 + 15
                                                     << d(3, 15, 2001) << end;
         QTest::newRow("15 June 2001 to 10 June 2001") << d(6, 15, 2001) << d(6, 10, 2001) << 1 << d(6, 15, 2001)
                                                       << end;
-        QTest::newRow("first year after last year") << d(1, 1, 2002) << d(12, 31, 2001) << 0 << ScanDay{}
+        QTest::newRow("first year after last year") << d(1, 1, 2002) << d(12, 31, 2001) << 0 << DiaryDay()
                                                     << int(Outcome::EmptyRange);
         // The state before any Find: the all-zero range ends at once.
-        QTest::newRow("nothing set") << ScanDay{} << ScanDay{} << 1 << ScanDay{} << end;
+        QTest::newRow("nothing set") << DiaryDay() << DiaryDay() << 1 << DiaryDay() << end;
     }
 
     void walk()
     {
-        QFETCH(ScanDay, first);
-        QFETCH(ScanDay, last);
+        QFETCH(DiaryDay, first);
+        QFETCH(DiaryDay, last);
         QFETCH(int, count);
-        QFETCH(ScanDay, lastVisited);
+        QFETCH(DiaryDay, lastVisited);
         QFETCH(int, outcome);
 
         Outcome result;
-        const QList<ScanDay> days = visited(first, last, &result);
+        const QList<DiaryDay> days = visited(first, last, &result);
         QCOMPARE(int(result), outcome);
         QCOMPARE(days.size(), count);
         if (count > 0) {
@@ -281,7 +281,7 @@ private slots:
         diary.write(8, 9, 2001, {QStringLiteral("needle")});
         DiarySearch search;
         auto r = search.startSearch(d(8, 1, 2001), d(8, 31, 2001), QStringLiteral("needle"), false,
-                                    diary.location(), [](const ScanDay &day) { return day.day < 9; });
+                                    diary.location(), [](const DiaryDay &day) { return day.day() < 9; });
         QCOMPARE(int(r.outcome), int(Outcome::Stopped));
         QCOMPARE(search.ScanRange.cursor, d(8, 9, 2001));
         r = search.ContinueSearch(diary.location());

@@ -176,7 +176,7 @@ private slots:
         QFETCH(QString, status);
         TDiary diary(arguments);
         diary.FormCreate();
-        QCOMPARE(diary.PageDiary->calendar().date(), date);
+        QCOMPARE(diary.PageDiary->calendar().toQDate(), date);
         QCOMPARE(diary.PageDiary->MonthCombo->currentIndex(), date.month() - 1);
         QCOMPARE(diary.PageDiary->YearLabel->text(), QString::number(date.year()));
         QCOMPARE(diary.Status->text(), status);

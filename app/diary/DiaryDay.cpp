@@ -1,0 +1,70 @@
+#include "DiaryDay.h"
+
+DiaryDay DiaryDay::fromQDate(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    return DiaryDay(date.year(), date.month(), date.day());
+}
+
+QDate DiaryDay::toQDate() const
+{
+    return isValid() ? QDate(m_year, m_month, m_day) : QDate();
+}
+
+bool DiaryDay::isValid() const
+{
+    return m_year >= kMinYear && m_year <= kMaxYear && m_day >= 1 && m_day <= daysInMonth();
+}
+
+QString DiaryDay::dateKey() const
+{
+    return QString::asprintf("%02d%02d%04d", m_month, m_day, m_year);
+}
+
+QString DiaryDay::monthFileName(const QString &dataDir) const
+{
+    return dataDir + QString::asprintf("DIARY%02d%d.DAT", m_month, m_year);
+}
+
+int DiaryDay::daysInMonth(int year, int month)
+{
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 0;
+    if (month == 2 && QDate::isLeapYear(year))
+        return 29;
+    return kDays[month - 1];
+}
+
+DiaryDay DiaryDay::next() const
+{
+    if (m_day < daysInMonth())
+        return DiaryDay(m_year, m_month, m_day + 1);
+    if (m_month < 12)
+        return DiaryDay(m_year, m_month + 1, 1);
+    if (m_year >= kMaxYear)
+        return *this;
+    return DiaryDay(m_year + 1, 1, 1);
+}
+
+DiaryDay DiaryDay::previous() const
+{
+    if (m_day > 1)
+        return DiaryDay(m_year, m_month, m_day - 1);
+    if (m_month > 1)
+        return DiaryDay(m_year, m_month - 1, daysInMonth(m_year, m_month - 1));
+    if (m_year <= kMinYear)
+        return *this;
+    return DiaryDay(m_year - 1, 12, 31);
+}
+
+DiaryDay DiaryDay::withYear(int year) const
+{
+    return DiaryDay(year, m_month, qMin(m_day, daysInMonth(year, m_month)));
+}
+
+DiaryDay DiaryDay::withMonth(int month) const
+{
+    return DiaryDay(m_year, month, qMin(m_day, daysInMonth(m_year, month)));
+}

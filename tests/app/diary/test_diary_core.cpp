@@ -1,0 +1,177 @@
+// The diary's core without widgets: the diary day (its key, its month file,
+// its steps) and what an entry is on disk (saveEntry, loadEntry).
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+#include "DiaryDay.h"
+#include "MonthFile.h"
+#include "RtfCodec.h"
+
+Q_DECLARE_METATYPE(DiaryDay)
+
+namespace QTest {
+template <>
+char *toString(const DiaryDay &day)
+{
+    return qstrdup(qPrintable(QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day())));
+}
+} // namespace QTest
+
+class DiaryCoreTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString dataDir() const { return m_dir.path() + QLatin1Char('/'); }
+
+private slots:
+    void names()
+    {
+        const DiaryDay day(2001, 3, 5);
+        QCOMPARE(day.dateKey(), QStringLiteral("03052001"));
+        QCOMPARE(day.monthFileName(QStringLiteral("/d/")), QStringLiteral("/d/DIARY032001.DAT"));
+        // The year as many digits as it has in the file name, four in the key.
+        QCOMPARE(DiaryDay(812, 11, 30).dateKey(), QStringLiteral("11300812"));
+        QCOMPARE(DiaryDay(812, 11, 30).monthFileName(QString()), QStringLiteral("DIARY11812.DAT"));
+        QCOMPARE(MonthFiles::fileName(QStringLiteral("/d/"), 3, 2001), day.monthFileName(QStringLiteral("/d/")));
+    }
+
+    void validity_data()
+    {
+        QTest::addColumn<DiaryDay>("day");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("29 February 2000") << DiaryDay(2000, 2, 29) << true;
+        QTest::newRow("29 February 1900") << DiaryDay(1900, 2, 29) << false;
+        QTest::newRow("30 February, as the walk visits it") << DiaryDay(2001, 2, 30) << false;
+        QTest::newRow("31 April") << DiaryDay(2001, 4, 31) << false;
+        QTest::newRow("null") << DiaryDay() << false;
+        QTest::newRow("year 0") << DiaryDay(0, 1, 1) << false;
+        QTest::newRow("year 10000") << DiaryDay(10000, 1, 1) << false;
+        QTest::newRow("1 January 1") << DiaryDay(1, 1, 1) << true;
+    }
+
+    void validity()
+    {
+        QFETCH(DiaryDay, day);
+        QFETCH(bool, valid);
+        QCOMPARE(day.isValid(), valid);
+        QCOMPARE(day.toQDate().isValid(), valid);
+        if (valid)
+            QCOMPARE(DiaryDay::fromQDate(day.toQDate()), day);
+    }
+
+    void steps_data()
+    {
+        QTest::addColumn<DiaryDay>("day");
+        QTest::addColumn<DiaryDay>("next");
+        QTest::newRow("inside a month") << DiaryDay(2001, 3, 5) << DiaryDay(2001, 3, 6);
+        QTest::newRow("end of January") << DiaryDay(2001, 1, 31) << DiaryDay(2001, 2, 1);
+        QTest::newRow("end of February") << DiaryDay(2001, 2, 28) << DiaryDay(2001, 3, 1);
+        QTest::newRow("end of a leap February") << DiaryDay(2004, 2, 28) << DiaryDay(2004, 2, 29);
+        QTest::newRow("end of the year") << DiaryDay(2001, 12, 31) << DiaryDay(2002, 1, 1);
+    }
+
+    void steps()
+    {
+        QFETCH(DiaryDay, day);
+        QFETCH(DiaryDay, next);
+        QCOMPARE(day.next(), next);
+        QCOMPARE(next.previous(), day);
+        QVERIFY(day < next);
+    }
+
+    void stepsStopAtTheCalendarsYears()
+    {
+        QCOMPARE(DiaryDay(9999, 12, 31).next(), DiaryDay(9999, 12, 31));
+        QCOMPARE(DiaryDay(1, 1, 1).previous(), DiaryDay(1, 1, 1));
+    }
+
+    void otherMonthOrYearCutsTheDay()
+    {
+        QCOMPARE(DiaryDay(2001, 3, 31).withMonth(4), DiaryDay(2001, 4, 30));
+        QCOMPARE(DiaryDay(2000, 2, 29).withYear(2001), DiaryDay(2001, 2, 28));
+        QCOMPARE(DiaryDay(2001, 1, 31).withMonth(2), DiaryDay(2001, 2, 28));
+        QCOMPARE(DiaryDay(2004, 1, 31).withMonth(2), DiaryDay(2004, 2, 29));
+        // Year first, then month, then day.
+        QVERIFY(DiaryDay(2000, 12, 31) < DiaryDay(2001, 1, 1));
+        QVERIFY(DiaryDay(2001, 1, 31) < DiaryDay(2001, 2, 1));
+    }
+
+    // ---------------------------------------------------------------- entries
+
+    void saveEntry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("isEntry");
+        QTest::addColumn<int>("size");
+        QTest::newRow("39 characters") << QString(39, QLatin1Char('x')) << 0 << true << 39;
+        QTest::newRow("two paragraphs") << QStringLiteral("ab\ncd") << 0 << true << 5;
+        QTest::newRow("an icon alone") << QString() << 3 << true << 0;
+        QTest::newRow("empty, no icon") << QString() << 0 << false << 0;
+        QTest::newRow("empty, icon -1") << QString() << -1 << false << 0;
+    }
+
+    // Each case replaces an entry that had text and icon 2.
+    void saveEntry()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        QFETCH(bool, isEntry);
+        QFETCH(int, size);
+        const QString key = DiaryDay(2001, 3, 5).dateKey();
+        {
+            MonthFile file(dataDir(), 3, 2001, QByteArrayLiteral("k"));
+            QTextDocument before;
+            before.setPlainText(QStringLiteral("before"));
+            file.saveEntry(5, before, 2);
+            QTextDocument document;
+            document.setPlainText(text);
+            file.saveEntry(5, document, icon);
+        }
+        MonthFile file(dataDir(), 3, 2001, QByteArrayLiteral("k"), TDataFile::OpenMode::ExistingOnly);
+        QCOMPARE(file.hasEntry(5), isEntry);
+        QCOMPARE(file.file().ValueExists(QLatin1String(MonthFiles::kSize), key), isEntry);
+        if (isEntry) {
+            QCOMPARE(file.entrySize(5), size);
+            QCOMPARE(file.ReadDayIcon(5), icon);
+            QCOMPARE(rtfPlainText(file.journal(5), RtfBreaks::Newlines), text);
+        } else {
+            // The icon record of a removed entry stays; no reader consults it.
+            QCOMPARE(file.file().ReadInteger(QLatin1String(MonthFiles::kIcon), key, 0), 2);
+            QCOMPARE(file.ReadDayIcon(5), 0);
+        }
+    }
+
+    void entriesDeclareBig5AndWriteCharactersAsUnicode()
+    {
+        MonthFile file(dataDir(), 6, 2002, {});
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("日記 x"));
+        file.saveEntry(1, document, 0);
+        const QByteArray rtf = file.journal(1);
+        QVERIFY2(rtf.contains("\\ansicpg950"), rtf.constData());
+        QVERIFY2(rtf.contains("\\u26085"), rtf.constData()); // 日
+        QCOMPARE(file.entrySize(1), 4);
+    }
+
+    void loadEntry()
+    {
+        MonthFile file(dataDir(), 7, 2003, {});
+        QTextDocument stored;
+        stored.setPlainText(QStringLiteral("第一行\nsecond"));
+        file.saveEntry(9, stored, 4);
+
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("left alone"));
+        QVERIFY(!file.loadEntry(10, document));
+        QCOMPARE(document.toPlainText(), QStringLiteral("left alone"));
+        QVERIFY(file.loadEntry(9, document));
+        QCOMPARE(document.toPlainText(), stored.toPlainText());
+        QCOMPARE(entryTextLength(document), file.entrySize(9));
+    }
+};
+
+QTEST_MAIN(DiaryCoreTest)
+#include "test_diary_core.moc"
