@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
   unrtf ccache libsodium-dev
+  dbus-daemon dbus-session-bus-common
 )
 
 missing=()
