@@ -1,6 +1,7 @@
 #include "SchedulerJobs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -160,6 +161,22 @@ int FindFreeJob()
             return number;
     }
     return -1;
+}
+
+bool installSchedulerProgram(const QString &appDir, const QString &programDir)
+{
+    const QFileInfo program(QDir(programDir).filePath(QString::fromLatin1(kOwnProgramName)));
+    if (!program.isFile() || !program.isExecutable())
+        return false;
+    const QString name = appDir + QString::fromLatin1(kProgramName);
+    const QFileInfo present(name);
+    if (present.exists())
+        return false;
+    // exists() follows links: a link left here by an installation that moved
+    // or went away is replaced.
+    if (present.isSymLink() && !QFile::remove(name))
+        return false;
+    return QFile::link(program.canonicalFilePath(), name);
 }
 
 ReminderScheduler::Environment ReminderScheduler::Environment::system()

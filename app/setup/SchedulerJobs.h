@@ -25,6 +25,8 @@ namespace SchedulerKeys {
 inline constexpr char kKeyPath[] = "Software\\Brellin\\Skivern"; // under HKEY_LOCAL_MACHINE
 inline constexpr char kProgramName[] = "SKIVERN.EXE";           // in the application directory
 inline constexpr char kShortcutName[] = "Skivern Scheduler";    // its autostart entry
+// The scheduler that ships with Dayvane, installed beside the application.
+inline constexpr char kOwnProgramName[] = "dayvane-scheduler";
 
 // The application hands out job numbers 0 to 254; the routines that read and
 // write one job accept 0 to 255.
@@ -43,6 +45,15 @@ QString jobSection(int number);
 QByteArray eventDescription(int month, int day, int year);
 
 } // namespace SchedulerKeys
+
+// Provides the scheduler under its name in the application directory the way
+// the shipped pictures and sayings are provided: when appDir holds no
+// "SKIVERN.EXE", it becomes a symbolic link to the dayvane-scheduler in
+// programDir (the folder of the running program), so a reminder set in a fresh
+// installation is shown with no other set-up. An existing program of that name
+// is never replaced; a link whose program is gone is made anew. Gives whether
+// a link was made; failures leave things as they were.
+bool installSchedulerProgram(const QString &appDir, const QString &programDir);
 
 // One job as the application writes it: texts as the registry's bytes (UTF-8),
 // numbers and flags as values.

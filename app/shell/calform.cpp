@@ -57,6 +57,7 @@ TDiary::TDiary(const QStringList &arguments, QWidget *parent)
     m_state.AppDir = AppDirectory::resolve(QCoreApplication::applicationDirPath());
     AppDirectory::ensureExists(m_state.AppDir);
     AppDirectory::installShippedFiles(m_state.AppDir);
+    installSchedulerProgram(m_state.AppDir, QCoreApplication::applicationDirPath());
     m_state.BuildText = QString::fromUtf8(ProductInfo::kBuildText);
 
     const QScreen *screen = QGuiApplication::primaryScreen();

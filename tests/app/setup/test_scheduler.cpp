@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,6 +290,48 @@ private slots:
         scheduler.ScheduleReminder(QStringLiteral("again"), 3, 6, 2001);
         scheduler.ScheduleReminder(QStringLiteral("and again"), 3, 7, 2001);
         QCOMPARE(m_session.starts.size(), started ? 1 : 0);
+    }
+
+    // A fresh installation: the scheduler that ships beside the program is
+    // linked in under the scheduler's name, and the first reminder starts it.
+    // Whatever the user put there under that name stays.
+    void schedulerProgramProvided()
+    {
+        QTemporaryDir programDir;
+        const QString own = programDir.filePath(QStringLiteral("dayvane-scheduler"));
+        const QString name = appDir() + QStringLiteral("SKIVERN.EXE");
+
+        // Nothing to link, or nothing that runs.
+        QVERIFY(!installSchedulerProgram(appDir(), programDir.path()));
+        {
+            QFile program(own);
+            QVERIFY(program.open(QIODevice::WriteOnly));
+            program.write("#!/bin/sh\n");
+        }
+        QVERIFY(!installSchedulerProgram(appDir(), programDir.path()));
+        QVERIFY(!QFileInfo(name).isSymLink());
+
+        QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(installSchedulerProgram(appDir(), programDir.path()));
+        QCOMPARE(QFileInfo(name).symLinkTarget(), QFileInfo(own).canonicalFilePath());
+        QVERIFY(!installSchedulerProgram(appDir(), programDir.path())); // there already
+
+        ReminderScheduler scheduler(appDir(), m_session.environment());
+        scheduler.ScheduleReminder(QStringLiteral("call home"), 6, 15, 2026);
+        QCOMPARE(m_session.starts, (QList<QStringList>{{name, m_appDir->path()}}));
+        QCOMPARE(m_session.entries.value(QStringLiteral("Skivern Scheduler")).value(0), name);
+
+        // A link whose program went away is made anew.
+        QVERIFY(QFile::remove(name));
+        QVERIFY(QFile::link(programDir.filePath(QStringLiteral("gone")), name));
+        QVERIFY(installSchedulerProgram(appDir(), programDir.path()));
+        QVERIFY(QFileInfo(name).isFile());
+
+        // A program of the user's own is never replaced.
+        QVERIFY(QFile::remove(name));
+        installScheduler();
+        QVERIFY(!installSchedulerProgram(appDir(), programDir.path()));
+        QVERIFY(!QFileInfo(name).isSymLink());
     }
 
     void schedulerShortcutModes()
