@@ -28,6 +28,8 @@ QString tr(const char *text)
 }
 
 const QString kLog = QStringLiteral("Log");
+const QByteArray kDayvanePrefix = "DayvaneEvent - ";
+const char kShown[] = "Shown";
 const QString kCmd = QStringLiteral("Cmd");
 
 // "Job000" ... "Job255" (any case) gives its number, anything else -1.
@@ -84,15 +86,32 @@ void JobChecker::handleJob(int number, const QDate &today, CheckReport &report)
     const QString section = SchedulerKeys::jobSection(number);
     SchedulerJob job;
     ReadJob(number, job);
-    // An empty description is a free job number to Dayvane; a Log that is
-    // not empty marks a job this scheduler has dealt with.
-    if (job.Desc.isEmpty() || !job.Log.isEmpty() || job.Hold)
+    // An empty description is a free job number to Dayvane.
+    if (job.Desc.isEmpty() || job.Hold)
         return;
+    // Dayvane writes a job value by value, Del last, and a check may fall in
+    // between: a job of Dayvane's counts once its Del is there and its
+    // description is that of its date.
+    if (job.Desc.startsWith(kDayvanePrefix)) {
+        const RegistryKey key = RegistryKey::open(
+            RegistryRoot::LocalMachine, QString::fromLatin1(SchedulerKeys::kKeyPath) + QLatin1Char('\\') + section);
+        if (!key.hasValue(QStringLiteral("Del"))
+            || job.Desc != SchedulerKeys::eventDescription(job.Month, job.Day, job.Year))
+            return;
+    }
+
+    // A Log that is not empty marks a job dealt with. One shown before its
+    // Del was written is deleted now.
+    if (!job.Log.isEmpty()) {
+        if (job.Del && job.Log.startsWith(kShown))
+            RegistryKey::open(RegistryRoot::LocalMachine, QString::fromLatin1(SchedulerKeys::kKeyPath))
+                .deleteSubKey(section);
+        return;
+    }
 
     const QDate date(job.Year, job.Month, job.Day);
     if (!date.isValid()) {
         m_log(tr("%1: no valid date (%2-%3-%4); not shown.").arg(section).arg(job.Year).arg(job.Month).arg(job.Day));
-        WriteSchedulerString(section, kLog, stamp("Invalid date"));
         return;
     }
     if (date > today)
@@ -131,6 +150,6 @@ void JobChecker::handleJob(int number, const QDate &today, CheckReport &report)
         RegistryKey::open(RegistryRoot::LocalMachine, QString::fromLatin1(SchedulerKeys::kKeyPath))
             .deleteSubKey(section);
     } else {
-        WriteSchedulerString(section, kLog, stamp("Shown"));
+        WriteSchedulerString(section, kLog, stamp(kShown));
     }
 }

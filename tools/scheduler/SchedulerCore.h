@@ -9,7 +9,8 @@
 // "!" followed by the text to show; any other command is never run, only
 // logged. After a job was shown it is deleted when its Del is not 0, and
 // otherwise marked as done in its Log value; a job whose Log is not empty is
-// done and never shown again. Dayvane writes Log empty whenever the user sets
+// done and never shown again. A job of Dayvane's counts only once it is
+// written whole (its Del is there, its description is that of its date). Dayvane writes Log empty whenever the user sets
 // a reminder again, so a reminder set anew for the same date shows again.
 //
 // Every check also notes today's day of the month under "Sys"/"Day", which

@@ -265,6 +265,32 @@ TEST_F(SchedulerTest, AReminderSetAgainShowsAgain)
     EXPECT_TRUE(notes[1][QStringLiteral("body")].toString().contains(QStringLiteral("second")));
 }
 
+// Dayvane writes a job value by value; a check in between shows nothing and
+// marks nothing, and the job shows once it is whole. A job shown while its
+// Del was 0 goes once Del is set.
+TEST_F(SchedulerTest, AJobShowsOnlyOnceWrittenWhole)
+{
+    JobChecker check = checker(privateBus());
+    const QString section = SchedulerKeys::jobSection(1);
+    WriteSchedulerString(section, QStringLiteral("Desc"), SchedulerKeys::eventDescription(3, 5, 2001));
+    WriteSchedulerString(section, QStringLiteral("Cmd"), "!call home");
+    EXPECT_TRUE(check.check(kToday).shown.isEmpty()); // no date yet
+    WriteSchedulerInteger(section, QStringLiteral("Day"), 5);
+    WriteSchedulerInteger(section, QStringLiteral("Month"), 3);
+    WriteSchedulerInteger(section, QStringLiteral("Year"), 2001);
+    WriteSchedulerInteger(section, QStringLiteral("Hold"), 0);
+    EXPECT_TRUE(check.check(kToday).shown.isEmpty()); // no Del yet
+    EXPECT_TRUE(ReadSchedulerString(section, QStringLiteral("Log")).isEmpty());
+    WriteSchedulerInteger(section, QStringLiteral("Del"), 0);
+    EXPECT_EQ(check.check(kToday).shown, QList<int>{1});
+    EXPECT_TRUE(jobExists(1));
+
+    WriteSchedulerInteger(section, QStringLiteral("Del"), 1);
+    EXPECT_TRUE(check.check(kToday).shown.isEmpty());
+    EXPECT_FALSE(jobExists(1));
+    EXPECT_EQ(shown().size(), 1);
+}
+
 // Without the notification service the job stays due and shows once the
 // service answers.
 TEST_F(SchedulerTest, AReminderThatCannotBeShownStaysDue)
