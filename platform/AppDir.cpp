@@ -50,14 +50,48 @@ void copyMissing(const QString &from, const QString &to)
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
+// The source of one shipped item: the installed copy when there is one,
+// else the compiled-in one; empty when neither exists.
+QString shippedSource(const QString &programDir, const QString &name)
+{
+    if (!programDir.isEmpty()) {
+        const QString installed = installedDataDir(programDir) + name;
+        if (QFileInfo::exists(installed))
+            return installed;
+    }
+    const QString compiled = QStringLiteral(":/shipped/") + name;
+    return QFileInfo::exists(compiled) ? compiled : QString();
+}
+
 } // namespace
+
+bool isSharedProgramDir(const QString &dir)
+{
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    static const QStringList shared = {
+        QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/bin"),
+        QStringLiteral(DAYVANE_INSTALL_BINDIR)};
+    for (const QString &candidate : shared) {
+        const QString known = QFileInfo(candidate).canonicalFilePath();
+        if (!known.isEmpty() && known == canonical)
+            return true;
+    }
+    return false;
+}
+
+QString installedDataDir(const QString &programDir)
+{
+    return withSlash(programDir + QLatin1Char('/') + QStringLiteral(DAYVANE_DATA_FROM_BINDIR));
+}
 
 QString resolve(const QString &programDir)
 {
     const QString fromEnv = LocalNames::fromEnvironment("DAYVANE_DIR");
     if (!fromEnv.isEmpty())
         return withSlash(QDir(fromEnv).absolutePath());
-    if (isWritableDir(programDir))
+    if (isWritableDir(programDir) && !isSharedProgramDir(programDir))
         return withSlash(programDir);
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return withSlash(base + QStringLiteral("/dayvane"));
@@ -88,13 +122,13 @@ bool ensurePrivateDir(const QString &dir)
     return true;
 }
 
-void installShippedFiles(const QString &appDir)
+void installShippedFiles(const QString &appDir, const QString &programDir)
 {
-    // The shipped copies are compiled into the programs as resources.
-    if (QFileInfo(QStringLiteral(":/shipped/Images")).isDir())
-        copyMissing(QStringLiteral(":/shipped/Images"), appDir + QStringLiteral("Images"));
-    if (QFileInfo::exists(QStringLiteral(":/shipped/TAGS.DAT")))
-        copyMissing(QStringLiteral(":/shipped/TAGS.DAT"), appDir + QStringLiteral("TAGS.DAT"));
+    for (const QString name : {QStringLiteral("Images"), QStringLiteral("TAGS.DAT")}) {
+        const QString source = shippedSource(programDir, name);
+        if (!source.isEmpty())
+            copyMissing(source, appDir + name);
+    }
 }
 
 } // namespace AppDirectory

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages the build, the programs and the tests need
-# and are not yet on this machine.
+# and are not yet on this machine, and the ones named as arguments.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,8 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
   unrtf ccache libsodium-dev
   dbus-daemon dbus-session-bus-common
+  scdoc appstream
+  "$@"
 )
 
 missing=()

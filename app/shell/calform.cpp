@@ -56,7 +56,7 @@ TDiary::TDiary(const QStringList &arguments, QWidget *parent)
     m_state.AppExeName = QCoreApplication::applicationFilePath();
     m_state.AppDir = AppDirectory::resolve(QCoreApplication::applicationDirPath());
     AppDirectory::ensureExists(m_state.AppDir);
-    AppDirectory::installShippedFiles(m_state.AppDir);
+    AppDirectory::installShippedFiles(m_state.AppDir, QCoreApplication::applicationDirPath());
     installSchedulerProgram(m_state.AppDir, QCoreApplication::applicationDirPath());
     m_state.BuildText = QString::fromUtf8(ProductInfo::kBuildText);
 

@@ -1,5 +1,8 @@
 // dayvane: the diary and organizer.
 
+#include <cstdio>
+#include <cstring>
+
 #include <QIcon>
 #include <QMessageBox>
 
@@ -11,9 +14,16 @@
 
 int main(int argc, char **argv)
 {
+    // Answered before any window, display or folder is touched, so it works
+    // in a terminal without a desktop and leaves no trace.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("dayvane %s\n", DAYVANE_VERSION);
+        return 0;
+    }
+
     DayvaneApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dayvane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("dayvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.dayvane.Dayvane"));
     QGuiApplication::setWindowIcon(QIcon(productPicture(64, 64)));
 
     // A DAYVANE_DIR that cannot be named as text would send the program to

@@ -1,0 +1,26 @@
+# cmake -DDATA=<data folder> -DWORK=<scratch folder> -P CheckAppStream.cmake
+# Validates the metainfo alone, then as installed beside the desktop entry and
+# the icon, so the launchable's desktop id must match an installed entry.
+find_program(appstreamcli appstreamcli)
+if(NOT appstreamcli)
+  message("SKIPPED: appstreamcli is not installed (Debian package appstream)")
+  return()
+endif()
+file(GLOB metainfo ${DATA}/*.metainfo.xml)
+file(GLOB desktop ${DATA}/*.desktop)
+if(NOT metainfo OR NOT desktop)
+  message(FATAL_ERROR "no metainfo or desktop entry in ${DATA}")
+endif()
+execute_process(COMMAND ${appstreamcli} validate --no-net ${metainfo} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "appstreamcli validate failed for ${metainfo}")
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${metainfo} DESTINATION ${WORK}/usr/share/metainfo)
+file(COPY ${desktop} DESTINATION ${WORK}/usr/share/applications)
+file(COPY ${DATA}/icons/dayvane.svg DESTINATION ${WORK}/usr/share/icons/hicolor/scalable/apps)
+execute_process(COMMAND ${appstreamcli} validate-tree --no-net ${WORK} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "appstreamcli validate-tree failed for the installed layout")
+endif()

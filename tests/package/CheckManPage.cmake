@@ -1,0 +1,50 @@
+# cmake -DPROGRAM=<program> -DPAGE=<NAME.1.scd> -P CheckManPage.cmake
+# Fails naming every option (--name, -x) and command of PROGRAM's --help that
+# the manual page does not show in bold (*--name*).
+execute_process(COMMAND ${PROGRAM} --help
+  OUTPUT_VARIABLE help ERROR_VARIABLE help_err RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help ended with ${status}: ${help_err}")
+endif()
+file(READ ${PAGE} page)
+get_filename_component(name ${PROGRAM} NAME)
+
+set(words)
+# Brackets and bars of the usage become spaces (a '[' would also split CMake's
+# lists wrongly); an option is a dash after a space, so "re-keying" is not.
+string(REGEX REPLACE "[][()|\n]" " " flat " ${help} ")
+string(REGEX MATCHALL " --?[a-z][a-z0-9-]*" found "${flat}")
+foreach(f IN LISTS found)
+  string(STRIP "${f}" f)
+  list(APPEND words "${f}")
+endforeach()
+if(flat MATCHES " -- ")
+  list(APPEND words "--")
+endif()
+# Commands: "NAME get KEY" in the usage lines, "  list FILE" in a command list.
+string(REGEX MATCHALL "${name} [a-z][a-z-]*" found "${help}")
+foreach(f IN LISTS found)
+  string(REPLACE "${name} " "" f "${f}")
+  list(APPEND words "${f}")
+endforeach()
+string(REGEX MATCHALL "\n  [a-z][a-z-]* [A-Z]" found "${help}")
+foreach(f IN LISTS found)
+  string(REGEX REPLACE "^\n  ([a-z-]+) .$" "\\1" f "${f}")
+  list(APPEND words "${f}")
+endforeach()
+list(REMOVE_DUPLICATES words)
+if(NOT words)
+  message(FATAL_ERROR "found no option in the help of ${name}:\n${help}")
+endif()
+
+set(missing)
+foreach(w IN LISTS words)
+  string(FIND "${page}" "*${w}*" at)
+  if(at EQUAL -1)
+    list(APPEND missing "${w}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${PAGE} does not name, in bold, what ${name} --help names: ${missing}")
+endif()
+message(STATUS "${name}: the manual page names ${words}")
