@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "DataFile.h"
+#include "DataKeys.h"
 
 namespace OrganizerStoreFile {
 
@@ -39,7 +40,7 @@ QString cellIdent(int column, int row);
 class OrganizerStore {
 public:
     // Opens (creating it empty when missing) STORE.DAT in dataDir with key.
-    OrganizerStore(const QString &dataDir, const QByteArray &key);
+    OrganizerStore(const QString &dataDir, const DataKeys &keys);
 
     // The "Store" record of ident ("Notes" or "ToDo"); false when missing.
     bool hasText(const QString &ident);

@@ -28,6 +28,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "DataKeys.h"
+
 class MonthFile;
 
 // A day as the walk names it: any day number 0..31 of any month, valid date
@@ -63,7 +65,7 @@ QString scanDayText(const ScanDay &day);
 // directory's DATA1/) and the data key (empty: unscrambled files).
 struct DiaryLocation {
     QString dataDir;
-    QByteArray key;
+    DataKeys key;
 };
 
 class DiarySearch {
