@@ -1284,6 +1284,8 @@ QString TDataFile::DamageDescription()
 {
     if (Check() != State::Damaged)
         return {};
+    if (d->sealProblem == Impl::SealProblem::Broken)
+        return d->damage;
     return QCoreApplication::translate("TDataFile", "%1 at byte %2").arg(d->damage).arg(d->scanEnd);
 }
 

@@ -398,7 +398,7 @@ void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
     // is saved over it: its editor stays read-only until it is repaired.
     const bool damaged = file.damaged();
     if (damaged)
-        offerRepair(month, year, file.file().DamageDescription());
+        offerRepair(month, year, file.file().DamageDescription(), !file.file().IsSealed());
     if (!file.hasEntry(day)) {
         if (intoMemo1) {
             CurrentIcon = 0;
@@ -418,7 +418,7 @@ void DiaryPage::LoadEntry(int month, int day, int year, QTextEdit *target)
     }
 }
 
-void DiaryPage::offerRepair(int month, int year, const QString &description)
+void DiaryPage::offerRepair(int month, int year, const QString &description, bool repairable)
 {
     const QString name = MonthFiles::fileName(m_host.state().dataDir(), month, year);
     if (m_repairOffered.contains(name))
@@ -428,7 +428,18 @@ void DiaryPage::offerRepair(int month, int year, const QString &description)
     // calendar's events would run them again underneath it.
     QMetaObject::invokeMethod(
         this,
-        [this, month, year, name, description] {
+        [this, month, year, name, description, repairable] {
+            if (!repairable) {
+                // A sealed month that does not open was changed or replaced:
+                // nothing in it can be told apart, so there is nothing to
+                // salvage; only a copy of the genuine file helps.
+                QMessageBox::warning(this, QApplication::applicationName(),
+                                     tr("The month file \"%1\" is damaged or was changed (%2).\n\n"
+                                        "Nothing of it can be read, and nothing of this month is saved while it is "
+                                        "so. Put back a copy of the file from a backup.")
+                                         .arg(name, description));
+                return;
+            }
             QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
                             tr("The month file \"%1\" is damaged (%2).\n\n"
                                "The entries that can still be read are shown, read-only: nothing of this month is "
@@ -529,7 +540,7 @@ void DiaryPage::RefreshMonthMarks(bool reselect)
         MonthFile file(state.dataDir(), Cal->GetDateElement(2), Cal->GetDateElement(1), state.DataKey);
         file.showDamagedReadOnly();
         if (file.damaged())
-            offerRepair(file.month(), file.year(), file.file().DamageDescription());
+            offerRepair(file.month(), file.year(), file.file().DamageDescription(), !file.file().IsSealed());
         ScopedValue<MonthFile *> open(m_openMonth, &file);
         Cal->ClearAllDays();
         for (int day = 1; day <= 31; ++day) {

@@ -165,8 +165,9 @@ private:
     void createNavigationBar();
     void createIconBar(QWidget *parent);
     MonthFile &displayedMonthFile(std::unique_ptr<MonthFile> &own);
-    // A damaged month file: the user is told once and offered its repair.
-    void offerRepair(int month, int year, const QString &description);
+    // A damaged month file: the user is told once and offered its repair
+    // (a sealed month that does not open cannot be repaired: only told).
+    void offerRepair(int month, int year, const QString &description, bool repairable);
     void setEditorDate(const DiaryDate &date);
     void stepFailedAfterSave();
     void showCalendarMonthAndYear();

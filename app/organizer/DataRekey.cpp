@@ -78,6 +78,16 @@ public:
           name(name)
     {
     }
+    // A sealed file that does not open: nothing in it can be salvaged.
+    struct Sealed {};
+    EUnreadable(const QString &name, Sealed)
+        : DayvaneError(QCoreApplication::translate("DataRekey",
+                                                   "The file \"%1\" is damaged or was changed: its seal does not "
+                                                   "open. Put back a copy of it from a backup first.")
+                           .arg(name)),
+          name(name)
+    {
+    }
     QString name;
 };
 
@@ -92,6 +102,8 @@ void verifyReadable(TDataFile &file, const QString &name)
     case TDataFile::State::WrongKey:
         throw EUnreadable(name);
     case TDataFile::State::Damaged:
+        if (file.IsSealed())
+            throw EUnreadable(name, EUnreadable::Sealed{});
         throw EUnreadable(name, file.DamageDescription());
     }
 }

@@ -55,7 +55,7 @@ int runSeal(Invocation &inv)
                                .arg(appDir));
     // Held until the end: a dayvane started meanwhile finds the folder busy,
     // and a running one makes this refuse.
-    const AppDirLock lock = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
+    const AppDirLock held = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
     const QByteArray password = passwordOf(inv);
     DataRekey pass(appDir);
     const std::optional<DataKeys> keys = openDiary(inv, appDir, pass, password);
@@ -75,7 +75,7 @@ int runSeal(Invocation &inv)
 int runUnseal(Invocation &inv)
 {
     const QString appDir = applicationDirectory(inv);
-    const AppDirLock lock = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
+    const AppDirLock held = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
     const QByteArray password = passwordOf(inv);
     DataRekey pass(appDir);
     const std::optional<DataKeys> keys = openDiary(inv, appDir, pass, password);

@@ -127,6 +127,8 @@ private slots:
         QCOMPARE(runDayvane({}, hooks), 0);
         QVERIFY(asked);
         QCOMPARE(dataKey, Dataset::keyOf(options.password));
+    }
+
     // A sealed diary: the gate checks the password by unwrapping the data
     // key, which the session then holds; a wrong one ends the program with
     // nothing written.
