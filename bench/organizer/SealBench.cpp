@@ -21,9 +21,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "BenchData.h"
@@ -46,6 +48,12 @@ double median(std::vector<double> v)
 double maxOf(const std::vector<double> &v)
 {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+double percentile95(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
 }
 
 void copyTree(const QString &from, const QString &to)
@@ -160,10 +168,28 @@ int main(int argc, char **argv)
             switchSealed.push_back(daySwitch(sealedDir, sealedKeys, month, 1 + (month * 7 + year) % 28, year));
         }
     }
-    std::printf("day switch into another month (%zu): plain median %.2f ms max %.2f ms; sealed median %.2f ms "
-                "max %.2f ms (target 5 ms)\n",
-                switchSealed.size(), median(switchPlain) * 1e3, maxOf(switchPlain) * 1e3,
-                median(switchSealed) * 1e3, maxOf(switchSealed) * 1e3);
+    std::printf("day switch into another month (%zu): plain median %.2f ms, 95%% %.2f ms, max %.2f ms; sealed "
+                "median %.2f ms, 95%% %.2f ms, max %.2f ms (target 5 ms)\n",
+                switchSealed.size(), median(switchPlain) * 1e3, percentile95(switchPlain) * 1e3,
+                maxOf(switchPlain) * 1e3, median(switchSealed) * 1e3, percentile95(switchSealed) * 1e3,
+                maxOf(switchSealed) * 1e3);
+
+    // What the seal itself costs a reader: every month file opened under
+    // the data key, nothing else.
+    qint64 sealedBytes = 0;
+    const double openAll = secondsOf([&] {
+        const QDir data(sealedDir + QStringLiteral("DATA1"));
+        for (const QString &name : data.entryList({QStringLiteral("DIARY*.DAT")}, QDir::Files)) {
+            QFile f(data.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = f.readAll();
+            sealedBytes += bytes.size();
+            if (!Seal::openBytes(*sealedKeys.seal, bytes, Seal::associatedName(name)))
+                std::printf("%s does not open\n", qPrintable(name));
+        }
+    });
+    std::printf("opening every sealed month file (%.1f MB): %.3f s\n", sealedBytes / 1048576.0, openAll);
 
     // The password change of the sealed diary, back and forth.
     std::vector<double> change;
@@ -171,7 +197,8 @@ int main(int argc, char **argv)
         const QByteArray next = i % 2 == 0 ? QByteArray("another password") : kPassword;
         change.push_back(secondsOf([&] { sealedKeys = DataRekey(sealedDir).changeSealedPassword(sealedKeys, next); }));
     }
-    std::printf("password change of the sealed diary: median %.3f s, max %.3f s (target 0.5 s)\n", median(change),
-                maxOf(change));
+    std::printf("password change of the sealed diary: median %.3f s, max %.3f s, of which Argon2id about %.3f s "
+                "(target 0.5 s)\n",
+                median(change), maxOf(change), median(lockTimes));
     return 0;
 }
