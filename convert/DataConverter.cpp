@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -9,6 +10,7 @@
 
 #include "AppDir.h"
 #include "DataFile.h"
+#include "DiaryPassword.h"
 #include "Errors.h"
 #include "IniFile.h"
 #include "OldArchive.h"
@@ -111,22 +113,38 @@ DataConverter::Outcome DataConverter::convert(const QString &typedPassword)
 
     if (!AppDirectory::ensureExists(m_appDir))
         throw EFileError(QStringLiteral("Cannot create the folder %1.").arg(QDir::toNativeSeparators(m_appDir)));
+    bool sealed = false;
     {
         // A settings file that does not open with the default key stops the run
         // before any month is written, not after all of them.
         SettingsFile settings(m_appDir);
         settings.exists(SettingsKeys::Handle);
+        sealed = DiaryPassword::readLock(settings).has_value();
+    }
+    // A sealed diary in the folder is converted into as it is: the typed
+    // password must unlock its data key, which seals the converted months,
+    // and its lock stays ("Handle" would give the password away).
+    DataKeys keys(newKey);
+    if (sealed) {
+        std::optional<DataKeys> opened = DiaryPassword::check(m_appDir, typedPassword.toUtf8());
+        if (!opened) {
+            throw EInvalidOperation(QCoreApplication::translate(
+                "DataConverter", "這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。"));
+        }
+        keys = *opened;
     }
 
-    ConvertAllMonths(newKey, oldPassword);
+    ConvertAllMonths(keys, oldPassword);
 
-    SettingsFile settings(m_appDir);
-    settings.write(SettingsKeys::Handle, newKey);
-    settings.file().Flush();
+    if (!sealed) {
+        SettingsFile settings(m_appDir);
+        settings.write(SettingsKeys::Handle, newKey);
+        settings.file().Flush();
+    }
     return m_report.stopped ? Outcome::Stopped : Outcome::Converted;
 }
 
-void DataConverter::ConvertAllMonths(const QByteArray &newKey, const QByteArray &lineKey)
+void DataConverter::ConvertAllMonths(const DataKeys &newKey, const QByteArray &lineKey)
 {
     const QString dataDir = MonthFiles::dataDir(m_appDir);
     AppDirectory::ensurePrivateDir(dataDir); // a failure shows as the first month file's own error
@@ -156,7 +174,7 @@ void DataConverter::ConvertAllMonths(const QByteArray &newKey, const QByteArray 
 }
 
 void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath, int month, int year,
-                                 const QByteArray &newKey, const QByteArray &lineKey)
+                                 const DataKeys &newKey, const QByteArray &lineKey)
 {
     // The old file is read once for the month; it is only ever read.
     const IniFile old = oldPath.isEmpty() ? IniFile::fromBytes({}) : IniFile(oldPath);

@@ -29,6 +29,11 @@
 // unwritten. A requested stop ends the run after the current month
 // and still writes the password record, so the months written so far open in
 // the application with the password that keyed them.
+//
+// A sealed diary in the application directory (doc/sealed-format.md) is
+// converted into as it is: the typed password must unlock its data key
+// (else nothing is written), the months are sealed with it, and no password
+// record is written: the lock already there stays.
 
 #include <functional>
 
@@ -39,6 +44,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include "DataKeys.h"
 #include "MonthFile.h"
 
 class IniFile;
@@ -112,7 +118,7 @@ public:
 
     // The walk over the months with the new data key. lineKey: the key text
     // the old lines were scrambled with (the old password).
-    void ConvertAllMonths(const QByteArray &newKey, const QByteArray &lineKey);
+    void ConvertAllMonths(const DataKeys &newKey, const QByteArray &lineKey);
 
     // Reads a day of an old month file into Memo1: its lines joined by single
     // spaces into paragraphs, each ending with a space; an empty line after
@@ -130,7 +136,7 @@ public:
 
 private:
     void convertMonth(const QString &dataDir, const QString &oldPath, int month, int year,
-                      const QByteArray &newKey, const QByteArray &lineKey);
+                      const DataKeys &newKey, const QByteArray &lineKey);
 
     QString m_appDir;
     bool m_running = false;

@@ -28,6 +28,7 @@
 #include "BackgroundSync.h"
 #include "DiskSync.h"
 #include "LegacyText.h"
+#include "Seal.h"
 
 using namespace RecordFormat;
 
@@ -434,7 +435,16 @@ struct TDataFile::Impl {
     QString fileName;
     OpenMode mode = OpenMode::CreateIfMissing;
 
-    QByteArray image; // the file's bytes as on disk (scrambled)
+    QByteArray image; // the record file's bytes (scrambled; for a sealed file, opened)
+    QByteArray raw;   // the bytes as on disk (shares image's for a plain file)
+
+    // Sealed files: the data key, the name the seal binds to, and what
+    // stopped the opening of the file on disk.
+    enum class SealProblem { None, Broken, NotSealed, SealedWithoutKey };
+    std::shared_ptr<const SealKey> seal;
+    QString sealName;
+    SealProblem sealProblem = SealProblem::None;
+    const QByteArray noKey;
     int fd = -1;      // the loaded file, held open read-only; -1 when it is missing
     FileStamp loaded;
 
@@ -470,6 +480,34 @@ struct TDataFile::Impl {
 
     QByteArray path() const { return QFile::encodeName(fileName); }
 
+    // Records inside a seal are not scrambled.
+    const QByteArray &recordKey(const QByteArray &key) const { return seal ? noKey : key; }
+
+    QByteArray associated() const { return Seal::associatedName(sealName.isEmpty() ? fileName : sealName); }
+
+    // image := the record file held by raw, under the seal key when there
+    // is one. Nothing of a file that does not open is kept in image.
+    void decode()
+    {
+        sealProblem = SealProblem::None;
+        if (!seal) {
+            image = raw;
+            if (Seal::isSealed(raw))
+                sealProblem = SealProblem::SealedWithoutKey;
+        } else if (raw.isEmpty()) {
+            image.clear();
+        } else if (!Seal::isSealed(raw)) {
+            image.clear();
+            sealProblem = SealProblem::NotSealed;
+        } else if (std::optional<QByteArray> plain = Seal::openBytes(*seal, raw, associated())) {
+            image = std::move(*plain);
+        } else {
+            image.clear();
+            sealProblem = SealProblem::Broken;
+        }
+        scanned = false;
+    }
+
     [[noreturn]] void fail(const QString &what, int err) const
     {
         throw EFileError(QStringLiteral("%1 \"%2\": %3").arg(what, fileName, systemError(err)));
@@ -484,7 +522,9 @@ struct TDataFile::Impl {
         if (file < 0 && errno == ENOENT) {
             if (!createIfMissing) {
                 closeFile();
+                raw.clear();
                 image.clear();
+                sealProblem = SealProblem::None;
                 loaded = {};
                 scanned = false;
                 return;
@@ -536,9 +576,9 @@ struct TDataFile::Impl {
         closeFile();
         fd = file;
         bytes.truncate(got);
-        image = std::move(bytes);
+        raw = std::move(bytes);
         loaded = FileStamp::of(st);
-        scanned = false;
+        decode();
     }
 
     // Outside a batch every operation sees the file as it is on disk now.
@@ -613,6 +653,15 @@ struct TDataFile::Impl {
             state = TDataFile::State::Damaged;
         if (state != TDataFile::State::Damaged)
             damage.clear();
+        if (sealProblem == SealProblem::Broken) {
+            state = TDataFile::State::Damaged;
+            damage = QCoreApplication::translate("TDataFile", "its seal does not open");
+            scanEnd = 0;
+        } else if (sealProblem != SealProblem::None) {
+            state = TDataFile::State::WrongKey;
+            entries.clear();
+            scanEnd = 0;
+        }
 
         firstOfPair.clear();
         firstOfSection.clear();
@@ -649,6 +698,12 @@ struct TDataFile::Impl {
 
     [[noreturn]] void raiseDamaged() const
     {
+        if (sealProblem == SealProblem::Broken) {
+            throw EDamagedFile(QCoreApplication::translate(
+                                   "TDataFile", "The file \"%1\" is damaged or was changed: its seal does not open.")
+                                   .arg(fileName),
+                               fileName, 0);
+        }
         throw EDamagedFile(QCoreApplication::translate("TDataFile", "The file \"%1\" is damaged: %2 at byte %3.")
                                .arg(fileName, damage)
                                .arg(scanEnd),
@@ -748,8 +803,11 @@ struct TDataFile::Impl {
 
     // Writes the bytes to a new file beside the target and renames it over
     // the target, so the target is always wholly old or wholly new.
-    void writeFile(const QByteArray &bytes)
+    void writeFile(const QByteArray &plain)
     {
+        // A sealed file is sealed here, before any byte of it reaches the
+        // temporary file: nothing of its text is ever on disk in the clear.
+        const QByteArray bytes = seal ? Seal::sealBytes(*seal, plain, associated()) : plain;
         QString target = fileName;
         const QFileInfo info(fileName);
         if (info.isSymLink()) {
@@ -792,6 +850,7 @@ struct TDataFile::Impl {
         closeFile();
         fd = temp;
         loaded = FileStamp::of(st);
+        raw = bytes;
         unsynced = true;
     }
 
@@ -848,9 +907,25 @@ TDataFile::TDataFile(const QString &fileName, OpenMode mode)
 
 TDataFile::~TDataFile() = default; // an uncommitted batch is simply dropped
 
+void TDataFile::SetSealKey(std::shared_ptr<const SealKey> key, const QString &sealName)
+{
+    if (d->inBatch)
+        throw EInvalidOperation(QStringLiteral("The seal of \"%1\" cannot change inside a batch.").arg(FileName));
+    if (key == d->seal && sealName == d->sealName)
+        return;
+    d->seal = std::move(key);
+    d->sealName = sealName;
+    d->decode();
+}
+
+bool TDataFile::IsSealed() const
+{
+    return d->seal != nullptr;
+}
+
 bool TDataFile::FindIdent(const QString &section, const QString &ident, IDataHdr &header)
 {
-    const qsizetype at = d->lookup(section, ident, Key);
+    const qsizetype at = d->lookup(section, ident, d->recordKey(Key));
     if (at < 0)
         return false;
     const Entry &e = d->entries.at(at);
@@ -880,23 +955,23 @@ bool TDataFile::ValueExists(const QString &section, const QString &ident)
 
 int TDataFile::ReadData(const QString &section, const QString &ident, char *buffer, int capacity)
 {
-    const qsizetype at = d->lookup(section, ident, Key);
+    const qsizetype at = d->lookup(section, ident, d->recordKey(Key));
     if (at < 0)
         return -1;
     if (!buffer || capacity <= 0)
         return 0;
-    const QByteArray bytes = d->value(d->entries.at(at), capacity, Key);
+    const QByteArray bytes = d->value(d->entries.at(at), capacity, d->recordKey(Key));
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
     return static_cast<int>(bytes.size());
 }
 
 int TDataFile::ReadStream(const QString &section, const QString &ident, QByteArray &data)
 {
-    const qsizetype at = d->lookup(section, ident, Key);
+    const qsizetype at = d->lookup(section, ident, d->recordKey(Key));
     if (at < 0)
         return -1;
     const Entry &e = d->entries.at(at);
-    data = d->value(e, e.size, Key);
+    data = d->value(e, e.size, d->recordKey(Key));
     return e.size;
 }
 
@@ -997,7 +1072,7 @@ int TDataFile::WriteData(const QString &section, const QString &ident, const cha
     const FolderLock lock = d->lockForWrite();
     d->syncWithDisk();
     d->checkWritable();
-    d->scan(Key);
+    d->scan(d->recordKey(Key));
     d->checkWhole();
     const qsizetype at = d->find(s, i);
 
@@ -1007,10 +1082,11 @@ int TDataFile::WriteData(const QString &section, const QString &ident, const cha
     std::memcpy(h + kSectionOffset, s.bytes.constData(), static_cast<size_t>(s.bytes.size()));
     std::memcpy(h + kIdentOffset, i.bytes.constData(), static_cast<size_t>(i.bytes.size()));
     qToLittleEndian<qint32>(count, h + kDataSizeOffset);
-    xorWithKey(h, kHeaderSize, Key);
+    const QByteArray &key = d->recordKey(Key);
+    xorWithKey(h, kHeaderSize, key);
     if (count > 0) {
         std::memcpy(h + kHeaderSize, buffer, static_cast<size_t>(count));
-        xorWithKey(h + kHeaderSize, count, Key);
+        xorWithKey(h + kHeaderSize, count, key);
     }
 
     QList<qsizetype> remove;
@@ -1092,7 +1168,7 @@ void TDataFile::Delete(const QString &section, const QString &ident)
     const Name i = nameArgument(ident);
     const FolderLock lock = d->fd >= 0 || d->inBatch ? d->lockForWrite() : FolderLock();
     d->syncWithDisk();
-    d->scan(Key);
+    d->scan(d->recordKey(Key));
     d->checkWhole();
     const qsizetype at = d->find(s, i);
     if (at < 0)
@@ -1106,7 +1182,7 @@ void TDataFile::DeleteSection(const QString &section)
     const Name s = nameArgument(section);
     const FolderLock lock = d->fd >= 0 || d->inBatch ? d->lockForWrite() : FolderLock();
     d->syncWithDisk();
-    d->scan(Key);
+    d->scan(d->recordKey(Key));
     d->checkWhole();
     QList<qsizetype> remove;
     for (qsizetype i = 0; i < d->entries.size(); ++i) {
@@ -1122,7 +1198,7 @@ void TDataFile::DeleteSection(const QString &section)
 int TDataFile::GetSectionCount()
 {
     d->syncWithDisk();
-    d->scan(Key);
+    d->scan(d->recordKey(Key));
     d->checkListable();
     return static_cast<int>(d->entries.size());
 }
@@ -1131,7 +1207,7 @@ void TDataFile::GetSectionNames(QStringList &list)
 {
     list.clear();
     d->syncWithDisk();
-    d->scan(Key);
+    d->scan(d->recordKey(Key));
     QList<const Name *> seen;
     for (const Entry &e : std::as_const(d->entries)) {
         bool known = false;
@@ -1154,7 +1230,7 @@ void TDataFile::GetValueNames(const QString &section, QStringList &list)
     list.clear();
     const Name s = nameArgument(section);
     d->syncWithDisk();
-    d->scan(Key);
+    d->scan(d->recordKey(Key));
     for (const Entry &e : std::as_const(d->entries)) {
         if (e.section.matches(s))
             list.append(e.ident.displayText());
@@ -1166,7 +1242,7 @@ void TDataFile::GetRecords(QList<IDataHdr> &list)
 {
     list.clear();
     d->syncWithDisk();
-    d->scan(Key);
+    d->scan(d->recordKey(Key));
     for (const Entry &e : std::as_const(d->entries)) {
         IDataHdr h;
         h.Marker = kMarker;
@@ -1181,7 +1257,7 @@ void TDataFile::GetRecords(QList<IDataHdr> &list)
 qint64 TDataFile::GetDamagedTailSize()
 {
     d->syncWithDisk();
-    d->scan(Key);
+    d->scan(d->recordKey(Key));
     if (d->state == State::WrongKey)
         throw EInvalidOperation(InvalidFormatMessage());
     return d->image.size() - d->scanEnd;
@@ -1190,7 +1266,7 @@ qint64 TDataFile::GetDamagedTailSize()
 TDataFile::State TDataFile::Check()
 {
     d->syncWithDisk();
-    d->scan(Key);
+    d->scan(d->recordKey(Key));
     return d->state;
 }
 
@@ -1198,6 +1274,8 @@ QString TDataFile::DamageDescription()
 {
     if (Check() != State::Damaged)
         return {};
+    if (d->sealProblem == Impl::SealProblem::Broken)
+        return d->damage;
     return QCoreApplication::translate("TDataFile", "%1 at byte %2").arg(d->damage).arg(d->scanEnd);
 }
 
@@ -1267,6 +1345,11 @@ TDataFile::SalvageReport TDataFile::Salvage(const QString &fileName, const QByte
     Impl &d = *store.d;
     if (d.fd < 0)
         throw EFileError(QCoreApplication::translate("TDataFile", "No such file: %1").arg(fileName));
+    if (Seal::isSealed(d.raw)) {
+        throw EInvalidOperation(QCoreApplication::translate(
+                                    "TDataFile", "The file \"%1\" is sealed: a sealed file cannot be repaired.")
+                                    .arg(fileName));
+    }
     // The repair reads and replaces the file as one change.
     const FolderLock lock = dryRun ? FolderLock() : FolderLock(d.folder());
     d.syncWithDisk();

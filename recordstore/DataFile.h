@@ -48,6 +48,15 @@
 // - A file that cannot be opened, created or replaced raises EFileError with
 //   a message naming the file; so does a write in ExistingOnly mode when the
 //   file does not exist.
+// - Sealed files (SetSealKey, doc/sealed-format.md): the file on disk is the
+//   whole record file encrypted and authenticated under the data key, bound
+//   to the file's name; the records inside are not scrambled (Key is not
+//   used). Every write seals the new image before it reaches the temporary
+//   file. A sealed file that does not authenticate (a changed byte, a file
+//   copied from another name, another diary's) is damaged: EDamagedFile,
+//   naming the file, on every operation; it cannot be salvaged. A file that
+//   is not sealed read under a seal key, or a sealed file read without one,
+//   is under another key ("Invalid password.").
 
 #include <memory>
 
@@ -58,6 +67,8 @@
 
 #include "Errors.h"
 #include "RecordFormat.h"
+
+class SealKey;
 
 // The 80-byte record header, unscrambled.
 struct IDataHdr {
@@ -96,6 +107,13 @@ public:
     // The scrambling key; the constructor sets the default key. Empty means no
     // scrambling.
     QByteArray Key;
+
+    // The data key of a sealed diary; null (the default) for a plain file.
+    // sealName: the name the seal binds the file to when it is not the
+    // file's own (a twin written under a temporary name and renamed to
+    // sealName later); empty means the file's own name.
+    void SetSealKey(std::shared_ptr<const SealKey> key, const QString &sealName = {});
+    bool IsSealed() const;
 
     bool FindIdent(const QString &section, const QString &ident, IDataHdr &header);
     void XorBuffer(char *buffer, qint64 count) const;

@@ -391,7 +391,7 @@ void DiaryPage::prepareToShow(MonthFile &file)
 {
     file.showDamagedReadOnly();
     if (file.damaged())
-        offerRepair(DiaryDay(file.year(), file.month(), 1), file.file().DamageDescription());
+        offerRepair(DiaryDay(file.year(), file.month(), 1), file.file().DamageDescription(), !file.file().IsSealed());
 }
 
 void DiaryPage::SaveEntry(const DiaryDay &date)
@@ -467,7 +467,7 @@ void DiaryPage::loadInto(MonthFile *open, const DiaryDay &date, QTextEdit *targe
     }
 }
 
-void DiaryPage::offerRepair(const DiaryDay &month, const QString &description)
+void DiaryPage::offerRepair(const DiaryDay &month, const QString &description, bool repairable)
 {
     const QString name = month.monthFileName(m_host.state().dataDir());
     if (m_repairOffered.contains(name))
@@ -477,7 +477,18 @@ void DiaryPage::offerRepair(const DiaryDay &month, const QString &description)
     // calendar's events would run them again underneath it.
     QMetaObject::invokeMethod(
         this,
-        [this, month, name, description] {
+        [this, month, name, description, repairable] {
+            if (!repairable) {
+                // A sealed month that does not open was changed or replaced:
+                // nothing in it can be told apart, so there is nothing to
+                // salvage; only a copy of the genuine file helps.
+                QMessageBox::warning(this, QApplication::applicationName(),
+                                     tr("The month file \"%1\" is damaged or was changed (%2).\n\n"
+                                        "Nothing of it can be read, and nothing of this month is saved while it is "
+                                        "so. Put back a copy of the file from a backup.")
+                                         .arg(name, description));
+                return;
+            }
             QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
                             tr("The month file \"%1\" is damaged (%2).\n\n"
                                "The entries that can still be read are shown, read-only: nothing of this month is "

@@ -183,8 +183,9 @@ private:
     void stepCalendar(Move move);
     // Every move of the calendar ends here: marks of another month are gone.
     void calendarMoved();
-    // A damaged month file: the user is told once and offered its repair.
-    void offerRepair(const DiaryDay &month, const QString &description);
+    // A damaged month file: the user is told once and offered its repair
+    // (a sealed month that does not open cannot be repaired: only told).
+    void offerRepair(const DiaryDay &month, const QString &description, bool repairable);
     void setEditorDate(const DiaryDay &date);
     void stepFailedAfterSave();
     void showCalendarMonthAndYear();

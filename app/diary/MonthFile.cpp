@@ -75,11 +75,11 @@ void removeEveryCopy(TDataFile &file, const QString &section, const QString &ide
 
 } // namespace
 
-MonthFile::MonthFile(const QString &dataDir, int month, int year, const QByteArray &key,
+MonthFile::MonthFile(const QString &dataDir, int month, int year, const DataKeys &keys,
                      TDataFile::OpenMode mode)
     : m_month(month), m_year(year), m_file(MonthFiles::fileName(dataDir, month, year), mode)
 {
-    m_file.Key = key;
+    keys.applyTo(m_file);
 }
 
 bool MonthFile::hasEntry(int day)

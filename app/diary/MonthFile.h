@@ -25,6 +25,7 @@
 #include "DiaryDay.h"
 
 class QTextDocument;
+#include "DataKeys.h"
 
 namespace MonthFiles {
 
@@ -57,7 +58,7 @@ public:
     // Opens the month file of (month, year) in dataDir with the data key. With
     // OpenMode::ExistingOnly a missing file reads as a month without entries
     // and is not created (searching and reporting never create files).
-    MonthFile(const QString &dataDir, int month, int year, const QByteArray &key,
+    MonthFile(const QString &dataDir, int month, int year, const DataKeys &keys,
               TDataFile::OpenMode mode = TDataFile::OpenMode::CreateIfMissing);
 
     // A damaged month file raises EDamagedFile on every read, unless the

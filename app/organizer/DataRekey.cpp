@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include "DataFile.h"
+#include "DiaryPassword.h"
 #include "DiagLog.h"
 #include "LegacyText.h"
 #include "MonthFile.h"
@@ -77,6 +78,16 @@ public:
           name(name)
     {
     }
+    // A sealed file that does not open: nothing in it can be salvaged.
+    struct Sealed {};
+    EUnreadable(const QString &name, Sealed)
+        : DayvaneError(QCoreApplication::translate("DataRekey",
+                                                   "The file \"%1\" is damaged or was changed: its seal does not "
+                                                   "open. Put back a copy of it from a backup first.")
+                           .arg(name)),
+          name(name)
+    {
+    }
     QString name;
 };
 
@@ -91,6 +102,8 @@ void verifyReadable(TDataFile &file, const QString &name)
     case TDataFile::State::WrongKey:
         throw EUnreadable(name);
     case TDataFile::State::Damaged:
+        if (file.IsSealed())
+            throw EUnreadable(name, EUnreadable::Sealed{});
         throw EUnreadable(name, file.DamageDescription());
     }
 }
@@ -132,12 +145,29 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
-// True when the file holds a diary entry readable under key.
-bool hasEntries(const QString &path, const QByteArray &key)
+bool isSealedIdentity(const QByteArray &identity)
 {
+    return identity.startsWith(DiaryPassword::sealedIdentity(SealLock()));
+}
+
+bool isSealedFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && Seal::isSealed(file.read(Seal::kMagicSize));
+}
+
+// True when the file holds a diary entry readable under the stored form
+// (identity). A month the pass found empty and that was written again after
+// the switch keeps its entries. Under the sealed form only a sealed file can
+// have been written after it (the pass started from the plain form), and
+// is kept without being opened (recovery has no data key).
+bool hasEntries(const QString &path, const QByteArray &identity)
+{
+    if (isSealedIdentity(identity))
+        return isSealedFile(path);
     try {
         TDataFile file(path, TDataFile::OpenMode::ExistingOnly);
-        file.Key = key;
+        file.Key = identity;
         QList<IDataHdr> headers;
         file.GetRecords(headers);
         return std::any_of(headers.cbegin(), headers.cend(), [](const IDataHdr &h) {
@@ -192,10 +222,12 @@ QByteArray newSalt()
     return salt;
 }
 
-QByteArray storedKey(const QString &appDir)
+// What the journal's fingerprints are taken of: "Handle" for the plain form,
+// the wrapped data key for the sealed one.
+QByteArray storedIdentity(const QString &appDir)
 {
     SettingsFile settings(appDir);
-    return settings.read(SettingsKeys::Handle);
+    return DiaryPassword::storedIdentity(settings);
 }
 
 struct PassFile {
@@ -269,10 +301,13 @@ void DataRekey::progress(int done, int total)
         onProgress(done, total);
 }
 
-void DataRekey::run(const QByteArray &oldKey, const QByteArray &newKey)
+void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std::optional<SealLock> &newLock)
 {
-    if (oldKey == newKey)
+    if (oldKeys == newKeys)
         return;
+    if (newKeys.sealed() && !(newLock && newLock->isValid()))
+        throw ERekeyFailed(QStringLiteral("A sealed form needs its lock.\nThe password was not changed."), false);
+    const QByteArray newIdentity = newKeys.sealed() ? DiaryPassword::sealedIdentity(*newLock) : newKeys.key;
 
     const QString notChanged = QStringLiteral("The password was not changed.");
     try {
@@ -284,9 +319,11 @@ void DataRekey::run(const QByteArray &oldKey, const QByteArray &newKey)
     } catch (const std::exception &error) {
         throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + notChanged, false);
     }
-    // The journal decides by "Handle" alone, so it must hold the old key.
-    const QByteArray handle = storedKey(m_appDir);
-    if (handle != oldKey)
+    // The journal decides by the stored form alone, so it must be the one
+    // in use: "Handle" = the old key, or a lock for a sealed diary (whose
+    // data key is checked by every file opening under it).
+    const QByteArray handle = storedIdentity(m_appDir);
+    if (oldKeys.sealed() ? !isSealedIdentity(handle) : handle != oldKeys.key)
         throw ERekeyFailed(QStringLiteral("The stored password is not the one in use.\n") + notChanged, false);
 
     QString unreadable;
@@ -339,7 +376,7 @@ void DataRekey::run(const QByteArray &oldKey, const QByteArray &newKey)
             journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kPhase), kPhaseWriting);
             journal.WriteString(QLatin1String(kRekey), QLatin1String(kSalt), salt);
             journal.WriteStream(QLatin1String(kRekey), QLatin1String(kOldPrint), fingerprint(salt, handle));
-            journal.WriteStream(QLatin1String(kRekey), QLatin1String(kNewPrint), fingerprint(salt, newKey));
+            journal.WriteStream(QLatin1String(kRekey), QLatin1String(kNewPrint), fingerprint(salt, newIdentity));
             for (const PassFile &f : std::as_const(files))
                 journal.WriteInteger(QLatin1String(kFile), f.name, kListed);
             journal.CommitBatch();
@@ -356,14 +393,14 @@ void DataRekey::run(const QByteArray &oldKey, const QByteArray &newKey)
             const QString path = m_dataDir + f.name;
             const QString twinPath = twinFileName(m_dataDir, f.name);
             TDataFile source(path, TDataFile::OpenMode::ExistingOnly);
-            source.Key = oldKey;
+            oldKeys.applyTo(source);
             verifyReadable(source, f.name);
             if (f.store) {
                 // Every record as it is, byte for byte.
                 QList<IDataHdr> headers;
                 source.GetRecords(headers);
                 TDataFile twin(twinPath);
-                twin.Key = newKey;
+                newKeys.applyTo(twin, f.name); // sealed for the name it is renamed to
                 twin.BeginBatch();
                 for (const IDataHdr &h : std::as_const(headers)) {
                     const QString section = LegacyText::decode(h.Section);
@@ -397,7 +434,7 @@ void DataRekey::run(const QByteArray &oldKey, const QByteArray &newKey)
                     f.state = kEmpty;
                 } else {
                     TDataFile twin(twinPath);
-                    twin.Key = newKey;
+                    newKeys.applyTo(twin, f.name);
                     twin.BeginBatch();
                     for (const Day &d : std::as_const(days)) {
                         twin.WriteStream(QLatin1String(MonthFiles::kJournal), d.key, d.journal);
@@ -430,10 +467,21 @@ void DataRekey::run(const QByteArray &oldKey, const QByteArray &newKey)
         syncPath(journalPath, O_RDONLY);
         syncDirectory(m_dataDir);
 
-        // 4. The point of no return.
+        // 4. The point of no return: the new form's records replace the old
+        // ones in one atomic replacement of calstore.dat.
         {
             SettingsFile settings(m_appDir);
-            settings.write(SettingsKeys::Handle, newKey);
+            settings.file().BeginBatch();
+            try {
+                if (newKeys.sealed())
+                    DiaryPassword::storeSealed(settings, *newLock);
+                else
+                    DiaryPassword::storePlain(settings, newKeys.key);
+                settings.file().CommitBatch();
+            } catch (...) {
+                settings.file().RollbackBatch();
+                throw;
+            }
             settings.file().Flush();
         }
         checkpoint();
@@ -466,7 +514,7 @@ void DataRekey::run(const QByteArray &oldKey, const QByteArray &newKey)
         // What is in force is what the next start's gate asks for.
         bool changed = false;
         try {
-            changed = storedKey(m_appDir) == newKey;
+            changed = storedIdentity(m_appDir) == newIdentity;
         } catch (const std::exception &) {
         }
         if (outcome.isEmpty())
@@ -494,7 +542,7 @@ RekeyOutcome DataRekey::recover()
     if (journal.phase == 0)
         return RekeyOutcome::Undecided;
 
-    const QByteArray handle = storedKey(m_appDir);
+    const QByteArray handle = storedIdentity(m_appDir);
     const QByteArray print = fingerprint(journal.salt, handle);
     RekeyOutcome outcome;
     if (print == journal.newPrint && journal.phase == kPhaseWritten) {
@@ -536,4 +584,23 @@ RekeyOutcome DataRekey::recover()
     checkpoint();
     LogMessage("Rekey - %s", outcome == RekeyOutcome::Completed ? "finished" : "undone");
     return outcome;
+}
+
+DataKeys DataRekey::changeSealedPassword(const DataKeys &keys, const QByteArray &newPassword)
+{
+    const QString notChanged = QStringLiteral("The password was not changed.");
+    try {
+        if (pending() && recover() == RekeyOutcome::Undecided) {
+            throw DayvaneError(QStringLiteral("An earlier change of the password was not finished, and \"%1\" "
+                                              "does not say how to finish it.")
+                                   .arg(journalFileName(m_dataDir)));
+        }
+        if (!isSealedIdentity(storedIdentity(m_appDir)))
+            throw DayvaneError(QStringLiteral("The diary is not sealed."));
+        return DiaryPassword::rewrap(m_appDir, keys, newPassword);
+    } catch (const ERekeyFailed &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + notChanged, false);
+    }
 }

@@ -25,17 +25,28 @@
 // in "Handle". A "Handle" that matches neither (changed by someone else) leaves
 // everything as it is.
 //
+// The same pass turns a plain diary into a sealed one and back
+// (doc/sealed-format.md): a form is "scrambled with key K" or "sealed with
+// data key D", and the stored form is "Handle" = K or the lock of D in
+// section "Seal" of calstore.dat. The journal's fingerprints are then taken
+// of what identifies the stored form ("Handle", or the wrapped key), and
+// step 4 replaces the old form's records by the new one's in one atomic
+// write. Twins of a sealed form are sealed for the name they are renamed to.
+//
 // Errors are DayvaneError exceptions. run() never returns with the journal's
 // decision left open when it can help it: on any error it runs recover()
 // itself and throws ERekeyFailed, whose message says whether the password was
 // changed.
 
 #include <functional>
+#include <optional>
 
 #include <QByteArray>
 #include <QString>
 
+#include "DataKeys.h"
 #include "Errors.h"
+#include "Seal.h"
 
 enum class RekeyOutcome {
     NothingPending, // no change was under way
@@ -76,10 +87,19 @@ public:
     // support tool stop the process here.
     std::function<void(int count)> onCheckpoint;
 
-    // Rewrites every data file from oldKey to newKey and stores newKey as
-    // "Handle". Equal keys: nothing happens. An unfinished earlier change is
-    // recovered first. Throws ERekeyFailed (after recovering) on any error.
-    void run(const QByteArray &oldKey, const QByteArray &newKey);
+    // Rewrites every data file from the old keys to the new ones and stores
+    // the new form: "Handle" := newKeys.key for the plain form, newLock (the
+    // lock of newKeys.seal) for the sealed one. So the one pass re-keys,
+    // seals and unseals. Equal keys: nothing happens. An unfinished earlier
+    // change is recovered first. Throws ERekeyFailed (after recovering) on
+    // any error.
+    void run(const DataKeys &oldKeys, const DataKeys &newKeys, const std::optional<SealLock> &newLock = {});
+
+    // The change of password of a sealed diary: only its lock in
+    // calstore.dat changes (DiaryPassword::rewrap), after recovering an
+    // unfinished pass. Returns the new session keys; throws ERekeyFailed
+    // (nothing changed) on any error.
+    DataKeys changeSealedPassword(const DataKeys &keys, const QByteArray &newPassword);
 
     // Finishes or undoes an interrupted change, as described above. Every
     // step can be interrupted and repeated. Raises DayvaneError when a file

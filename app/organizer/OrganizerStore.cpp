@@ -16,10 +16,10 @@ QString cellIdent(int column, int row)
 
 using namespace OrganizerStoreFile;
 
-OrganizerStore::OrganizerStore(const QString &dataDir, const QByteArray &key)
+OrganizerStore::OrganizerStore(const QString &dataDir, const DataKeys &keys)
     : m_file(OrganizerStoreFile::fileName(dataDir))
 {
-    m_file.Key = key;
+    keys.applyTo(m_file);
 }
 
 bool OrganizerStore::hasText(const QString &ident)

@@ -18,6 +18,7 @@
 
 #include "DataFile.h"
 #include "RecordBatch.h"
+#include "DataKeys.h"
 
 namespace OrganizerStoreFile {
 
@@ -40,7 +41,7 @@ QString cellIdent(int column, int row);
 class OrganizerStore {
 public:
     // Opens (creating it empty when missing) STORE.DAT in dataDir with key.
-    OrganizerStore(const QString &dataDir, const QByteArray &key);
+    OrganizerStore(const QString &dataDir, const DataKeys &keys);
 
     // The "Store" record of ident ("Notes" or "ToDo"); false when missing.
     bool hasText(const QString &ident);

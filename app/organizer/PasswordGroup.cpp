@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -44,6 +45,10 @@ TPasswordGroup::TPasswordGroup(PageHost &host, std::function<void(bool)> lockWin
     OKBtn->setToolTip(QStringLiteral("當您按下這個按鍵，新的密碼將會被應用"));
     OKBtn->setGeometry(208, 16, 65, 25);
     OKBtn->setDefault(true);
+    SealBox = new QCheckBox(tr("加密保護（建議）"), this);
+    SealBox->setObjectName(QStringLiteral("SealBox"));
+    SealBox->setToolTip(tr("勾選時日記檔案以密碼真正加密，不勾選時只是打亂，懂得方法的人仍能讀取。"));
+    SealBox->setGeometry(16, 70, 257, 20);
     ProgressLabel = new QLabel(QStringLiteral("轉換資料中..."), this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setGeometry(16, 74, 80, 16);
@@ -68,6 +73,7 @@ void TPasswordGroup::loadGroup()
         QString::fromUtf8(PasswordTransform(m_host.state().DataKey, TransformDirection::Reverse));
     PasswordEdit->setText(current);
     PasswordEdit1->setText(current);
+    SealBox->setChecked(m_host.state().DataKey.sealed());
 }
 
 void TPasswordGroup::OKBtnClick()
@@ -79,12 +85,35 @@ void TPasswordGroup::OKBtnClick()
     }
     AppState &state = m_host.state();
     state.PreviousKey = state.DataKey;
-    const QByteArray newKey = PasswordTransform(PasswordEdit->text().toUtf8(), TransformDirection::Forward);
-    if (newKey != state.PreviousKey)
+    const QByteArray password = PasswordEdit->text().toUtf8();
+    const QByteArray newKey = PasswordTransform(password, TransformDirection::Forward);
+    // Only a password can seal: an empty one removes the password, and with
+    // it the seal.
+    if (SealBox->isChecked() && !password.isEmpty()) {
+        if (!state.PreviousKey.sealed())
+            SealData(password);
+        else if (newKey != state.PreviousKey.key)
+            ChangeSealedPassword(password);
+    } else if (newKey != state.PreviousKey) {
         ConvertData(newKey);
+    }
 }
 
-void TPasswordGroup::ConvertData(const QByteArray &newKey)
+void TPasswordGroup::SealData(const QByteArray &password)
+{
+    const std::shared_ptr<const SealKey> dataKey = SealKey::random();
+    const SealLock lock = Seal::lock(password, *dataKey);
+    ConvertData(DataKeys(PasswordTransform(password, TransformDirection::Forward), dataKey), lock);
+}
+
+void TPasswordGroup::ChangeSealedPassword(const QByteArray &password)
+{
+    AppState &state = m_host.state();
+    DataRekey pass(state.AppDir);
+    state.DataKey = pass.changeSealedPassword(state.PreviousKey, password);
+}
+
+void TPasswordGroup::ConvertData(const DataKeys &newKey, const std::optional<SealLock> &sealLock)
 {
     AppState &state = m_host.state();
     struct Shown {
@@ -98,6 +127,7 @@ void TPasswordGroup::ConvertData(const QByteArray &newKey)
             group->PasswordEdit->setEnabled(false);
             group->PasswordEdit1->setEnabled(false);
             group->OKBtn->setEnabled(false);
+            group->SealBox->hide();
         }
         ~Shown()
         {
@@ -106,6 +136,7 @@ void TPasswordGroup::ConvertData(const QByteArray &newKey)
             group->PasswordEdit->setEnabled(true);
             group->PasswordEdit1->setEnabled(true);
             group->OKBtn->setEnabled(true);
+            group->SealBox->show();
         }
     } shown(this);
     PassLock lock(m_host.hostWindow(), m_lockWindow);
@@ -118,7 +149,7 @@ void TPasswordGroup::ConvertData(const QByteArray &newKey)
         QCoreApplication::processEvents();
     };
     try {
-        pass.run(state.PreviousKey, newKey);
+        pass.run(state.PreviousKey, newKey, sealLock);
         state.DataKey = newKey;
     } catch (const ERekeyFailed &error) {
         // The pass was finished or undone already.

@@ -6,10 +6,13 @@
 // password removes the password.
 
 #include <functional>
+#include <optional>
 
+#include "DataKeys.h"
 #include "PageHost.h"
 #include "SetupGroup.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -27,19 +30,27 @@ public:
     void loadGroup() override;
 
     // Mismatching edits: the warning box, nothing changes. Otherwise
-    // PreviousKey := DataKey and, when the new key differs, ConvertData.
+    // PreviousKey := DataKey and, for the plain form (SealBox cleared, or an
+    // empty password), ConvertData when the new key differs; for the sealed
+    // form, SealData when the diary is plain, ChangeSealedPassword when the
+    // password differs.
     void OKBtnClick();
-    // The pass from PreviousKey to newKey. DataKey becomes newKey once the
-    // pass is through; when it stops, DataKey is the key then in force (the
-    // one "Handle" holds) and the error passes on, naming the file that did
-    // not open when that was the cause.
-    void ConvertData(const QByteArray &newKey);
+    // The pass from PreviousKey to newKey (with lock, the lock of a sealed
+    // newKey). DataKey becomes newKey once the pass is through; when it
+    // stops, DataKey is the key then in force and the error passes on,
+    // naming the file that did not open when that was the cause.
+    void ConvertData(const DataKeys &newKey, const std::optional<SealLock> &lock = {});
+    // The pass to the sealed form: a new random data key, locked by password.
+    void SealData(const QByteArray &password);
+    // A sealed diary's new password: only the lock in calstore.dat changes.
+    void ChangeSealedPassword(const QByteArray &password);
 
     QLabel *Label1 = nullptr; // "設定密碼: "
     QLineEdit *PasswordEdit = nullptr;
     QLabel *Label2 = nullptr; // "重複輸入: "
     QLineEdit *PasswordEdit1 = nullptr;
     QPushButton *OKBtn = nullptr;
+    QCheckBox *SealBox = nullptr; // "加密保護（建議）": the password seals the diary
     QLabel *ProgressLabel = nullptr;
     QProgressBar *ConvertProgress = nullptr;
 

@@ -29,6 +29,9 @@
 #include <QString>
 
 #include "DiaryDay.h"
+#include "DataKeys.h"
+
+class MonthFile;
 
 class MonthFile;
 
@@ -58,7 +61,7 @@ QString scanDayText(const DiaryDay &day);
 // directory's DATA1/) and the data key (empty: unscrambled files).
 struct DiaryLocation {
     QString dataDir;
-    QByteArray key;
+    DataKeys key;
 };
 
 class DiarySearch {

@@ -8,15 +8,18 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+#include "DataKeys.h"
+
 struct AppState {
     QString AppExeName; // full path of the running program
     QString AppDir;     // the application directory, with its trailing '/'
     QString BuildText;  // the build label of the About box
 
-    // Key of the data files: the password after the password transform; empty
-    // when no password is set (the files are then unscrambled).
-    QByteArray DataKey;
-    QByteArray PreviousKey; // the data key before the last password change
+    // Keys of the data files: the password after the password transform
+    // (empty when no password is set: the files are then unscrambled), and
+    // for a sealed diary the data key that seals them (DataKeys.h).
+    DataKeys DataKey;
+    DataKeys PreviousKey; // the data keys before the last password change
 
     // The rich edit on which the formatting toolbar acts.
     QPointer<QTextEdit> ActiveEditor;

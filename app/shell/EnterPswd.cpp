@@ -7,6 +7,7 @@
 
 #include "AppState.h"
 #include "DiagLog.h"
+#include "DiaryPassword.h"
 #include "PasswordTransform.h"
 #include "Settings.h"
 #include "UiFont.h"
@@ -40,25 +41,22 @@ TPasswdDlg::TPasswdDlg(AppState &state, QWidget *parent)
 void TPasswdDlg::OkBtnClick()
 {
     const QByteArray typed = PasswordStartup->text().toUtf8();
-    QByteArray stored;
-    {
-        SettingsFile settings(m_state.AppDir);
-        stored = settings.read(SettingsKeys::Handle);
+    // A sealed diary checks the password by unwrapping its data key, which
+    // the session then keeps; a plain one compares it with "Handle".
+    std::optional<DataKeys> keys;
+    try {
+        keys = DiaryPassword::check(m_state.AppDir, typed);
+    } catch (const DayvaneError &error) {
+        LogMessage("PasswdDlg - the password cannot be checked: %s", error.what());
     }
-    m_state.PasswordFailed = typed != PasswordTransform(stored, TransformDirection::Reverse);
-    m_state.DataKey = PasswordTransform(typed, TransformDirection::Forward);
+    m_state.PasswordFailed = !keys;
+    m_state.DataKey = keys ? *keys : DataKeys(PasswordTransform(typed, TransformDirection::Forward));
     accept();
 }
 
 bool runPasswordGate(AppState &state, TPasswdDlg &dialog, const std::function<void()> &whenShown)
 {
-    QByteArray stored;
-    {
-        SettingsFile settings(state.AppDir);
-        if (settings.exists(SettingsKeys::Handle))
-            stored = settings.read(SettingsKeys::Handle);
-    }
-    if (stored.isEmpty())
+    if (!DiaryPassword::isSet(state.AppDir))
         return true;
     if (whenShown)
         QTimer::singleShot(0, &dialog, whenShown);

@@ -17,7 +17,8 @@ public:
     explicit TPasswdDlg(AppState &state, QWidget *parent = nullptr);
 
     // The check: PasswordFailed is set unless the typed text is exactly the
-    // stored password; DataKey becomes the key of the typed text. Closes the
+    // stored password; DataKey becomes the keys of the typed text (with the
+    // data key unwrapped by it, for a sealed diary). Closes the
     // dialog whatever the outcome.
     void OkBtnClick();
 

@@ -37,6 +37,18 @@ const QList<Command> &commands()
          "resumes at the next whole record header), keeps the original beside it as FILE.damaged-DATE-TIME, "
          "and prints what it kept and dropped. A sound file is left alone. --dry-run only reports.",
          {}, 1, 1, runSalvage, {"dry-run"}},
+        {"seal", "DIR",
+         "Turns the diary of the application directory DIR into the sealed form: every data file encrypted "
+         "under a random data key that only the password unlocks (Argon2id, XChaCha20-Poly1305). The password "
+         "(--password-stdin, --password, or asked on the terminal) stays the same. A diary without a password "
+         "cannot be sealed. Finishes or undoes an interrupted change first. Exit status 1 when the password is "
+         "not the diary's (nothing changed).",
+         {}, 1, 1, runSeal, {}, true},
+        {"unseal", "DIR",
+         "Turns a sealed diary back into the scrambled form, keeping its password (--password-stdin, "
+         "--password, or asked on the terminal). Finishes or undoes an interrupted change first. Exit status 1 "
+         "when the password is not the diary's (nothing changed).",
+         {}, 1, 1, runUnseal, {}, true},
         {"rtf-text", "FILE.rtf", "Prints the plain text of an RTF file (UTF-8, a newline after each paragraph).",
          {}, 1, 1, runRtfText},
         {"rtf-rewrite", "FILE.rtf", "Reads an RTF file and writes it again, as Dayvane writes RTF, on stdout.",

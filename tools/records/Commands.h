@@ -3,6 +3,8 @@
 
 #include "RecordsTool.h"
 
+class DataRekey;
+
 namespace RecordsTool {
 
 int runList(Invocation &inv);
@@ -12,8 +14,21 @@ int runDelete(Invocation &inv);
 int runFind(Invocation &inv);
 int runRekey(Invocation &inv);
 int runSalvage(Invocation &inv);
+int runSeal(Invocation &inv);
+int runUnseal(Invocation &inv);
 int runRtfText(Invocation &inv);
 int runRtfRewrite(Invocation &inv);
+
+// The passes over a whole diary (rekey, seal, unseal):
+// The application directory of the first argument, ending with '/'; raises
+// DayvaneError when it lacks calstore.dat or DATA1.
+QString applicationDirectory(const Invocation &inv);
+// Progress lines on stderr and DAYVANE_REKEY_STOP_AFTER=N, which kills the
+// process with SIGKILL at the pass's N-th checkpoint.
+void preparePass(Invocation &inv, DataRekey &pass);
+// Finishes or undoes an interrupted pass, as a start of the application
+// would; raises DayvaneError when it cannot be decided.
+void recoverBeforePass(Invocation &inv, DataRekey &pass);
 
 // The value formats of `get --as`, one function each; the command looks the
 // format up by name. `record` holds the value's unscrambled bytes.

@@ -59,7 +59,7 @@ int runFind(Invocation &inv)
     }
 
     // The data key after the check the start-up gate makes.
-    const QByteArray key = inv.dataKey(appDir);
+    const DataKeys key = inv.dataKey(appDir);
 
     // The range: the options, else from the first day of the earliest month
     // file to the last day number of the latest.

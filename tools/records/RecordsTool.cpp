@@ -1,8 +1,10 @@
 #include "RecordsTool.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
+#include "DiaryPassword.h"
 #include "LocalNames.h"
 #include "PasswordTransform.h"
 #include "RecordFormat.h"
@@ -48,6 +50,8 @@ QByteArray usage()
         "  --password-stdin   the password is the first line of standard input (rekey:\n"
         "                     the old password on the first line, the new one on the\n"
         "                     second); put --from-file - reads what follows it\n"
+        "                     For the data files of a sealed diary (DIR/DATA1/*.DAT)\n"
+        "                     the password unlocks the diary's data key.\n"
         "  none of them       FILE: the fixed key of calstore.dat. DIR (find, rekey):\n"
         "                     the password is asked on the terminal, without echo,\n"
         "                     when DIR stores one\n"
@@ -117,6 +121,34 @@ Invocation parse(const QList<QByteArray> &argv, bool &help)
     return inv;
 }
 
+// The application directory of a sealed diary that the file argument
+// belongs to (the one above a data file's DATA1), or empty. calstore.dat
+// itself is never sealed; the commands on a whole directory check the
+// password themselves.
+QString sealedDiaryOf(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.isDir() || info.fileName().compare(QStringLiteral("calstore.dat"), Qt::CaseInsensitive) == 0)
+        return {};
+    const QString appDir = QDir::cleanPath(info.absoluteDir().absolutePath() + QStringLiteral("/..")) + QLatin1Char('/');
+    if (!QFileInfo(SettingsFile::path(appDir)).isFile() || !DiaryPassword::isSealed(appDir))
+        return {};
+    return appDir;
+}
+
+// The keys of password for the FILE of a command: a data file of a sealed
+// diary opens with the data key that the password unlocks.
+DataKeys fileKeys(const Invocation &inv, const QByteArray &password)
+{
+    const QString appDir = inv.args.isEmpty() ? QString() : sealedDiaryOf(inv.fileName());
+    if (appDir.isEmpty())
+        return PasswordTransform(password, TransformDirection::Forward);
+    std::optional<DataKeys> keys = DiaryPassword::check(appDir, password);
+    if (!keys)
+        throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
+    return *keys;
+}
+
 } // namespace
 
 QString Invocation::fileName() const
@@ -131,17 +163,17 @@ QByteArray storedKey(const QString &appDir)
                                QString::fromLatin1(SettingsKeys::Handle.ident));
 }
 
-QByteArray Invocation::dataKey(const QString &appDir)
+DataKeys Invocation::dataKey(const QString &appDir)
 {
     if (has("key"))
         return option("key");
-    const QByteArray stored = storedKey(appDir);
     QByteArray password;
-    if (passwords.fromOption() || !stored.isEmpty())
+    if (passwords.fromOption() || DiaryPassword::isSet(appDir))
         password = passwords.next(QCoreApplication::translate("dayvane-records", "Password: "));
-    if (password != PasswordTransform(stored, TransformDirection::Reverse))
+    std::optional<DataKeys> keys = DiaryPassword::check(appDir, password);
+    if (!keys)
         throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
-    return PasswordTransform(password, TransformDirection::Forward);
+    return *keys;
 }
 
 std::unique_ptr<TDataFile> Invocation::openStore(bool mustExist) const
@@ -151,7 +183,7 @@ std::unique_ptr<TDataFile> Invocation::openStore(bool mustExist) const
         throw EFileError(QStringLiteral("No such file: %1").arg(file));
     auto store = std::make_unique<TDataFile>(
         file, mustExist ? TDataFile::OpenMode::ExistingOnly : TDataFile::OpenMode::CreateIfMissing);
-    store->Key = key;
+    key.applyTo(*store);
     return store;
 }
 
@@ -194,7 +226,7 @@ int run(int argc, char **argv)
         if (inv.has("key"))
             inv.key = inv.option("key");
         else if (inv.passwords.fromOption() && !command->ownPasswords)
-            inv.key = PasswordTransform(inv.passwords.next(QString()), TransformDirection::Forward);
+            inv.key = fileKeys(inv, inv.passwords.next(QString()));
         else
             inv.key = QByteArray(RecordFormat::kDefaultKey);
         const int status = command->run(inv);

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include "DataFile.h"
+#include "DataKeys.h"
 #include "Errors.h"
 #include "PasswordInput.h"
 
@@ -38,7 +39,7 @@ struct Invocation {
     QByteArray command;
     QList<QByteArray> args;                 // positional arguments, as bytes
     QHash<QByteArray, QByteArray> options;  // "--as string" is {"as", "string"}
-    QByteArray key;                         // from --key, --password(-stdin) or the default key
+    DataKeys key;                           // from --key, --password(-stdin) or the default key
     PasswordInput::Source passwords;        // --password, --password-stdin or the terminal
     std::FILE *out = stdout;
     std::FILE *err = stderr;
@@ -59,8 +60,9 @@ struct Invocation {
     // for commands that declare ownPasswords: --key K literally; otherwise
     // the password from --password, --password-stdin or, only when appDir
     // stores one, the terminal, after the check the start-up gate makes.
-    // A wrong password raises "Invalid password.".
-    QByteArray dataKey(const QString &appDir);
+    // A wrong password raises "Invalid password.". For a sealed diary, the
+    // keys hold the data key the password unlocks.
+    DataKeys dataKey(const QString &appDir);
 
     void print(const QByteArray &bytes) const { std::fwrite(bytes.constData(), 1, bytes.size(), out); }
     void print(const QString &text) const { print(text.toUtf8()); }

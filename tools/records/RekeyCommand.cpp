@@ -1,12 +1,14 @@
 // dayvane-records rekey: the change of password from the command line, for
 // support and for archives too big to wait for in the application. It runs
 // the application's own pass (DataRekey), after the same check the start-up
-// gate makes and after the same recovery a start makes.
+// gate makes and after the same recovery a start makes. On a sealed diary a
+// new password only re-wraps the data key; an empty one unseals it.
 //
 // DAYVANE_REKEY_STOP_AFTER=N in the environment kills the process with
 // SIGKILL at the pass's N-th checkpoint (counted from 1 across the recovery
 // and the pass): a crash at a chosen point, for the crash tests and for
-// trying recovery by hand. Without it nothing changes.
+// trying recovery by hand. Without it nothing changes. seal and unseal
+// (SealCommand.cpp) share it.
 
 #include <csignal>
 
@@ -17,10 +19,56 @@
 #include "AppDirLock.h"
 #include "Commands.h"
 #include "DataRekey.h"
+#include "DiaryPassword.h"
 #include "PasswordTransform.h"
 #include "Settings.h"
 
 namespace RecordsTool {
+
+QString applicationDirectory(const Invocation &inv)
+{
+    QString appDir = QDir::cleanPath(inv.fileName());
+    if (!appDir.endsWith(QLatin1Char('/')))
+        appDir += QLatin1Char('/');
+    if (!QFileInfo(SettingsFile::path(appDir)).isFile() || !QFileInfo(appDir + QStringLiteral("DATA1")).isDir()) {
+        throw DayvaneError(
+            QStringLiteral("%1 is not an application directory (it needs calstore.dat and DATA1).").arg(appDir));
+    }
+    return appDir;
+}
+
+void preparePass(Invocation &inv, DataRekey &pass)
+{
+    bool ok = false;
+    const int stopAfter = qEnvironmentVariableIntValue("DAYVANE_REKEY_STOP_AFTER", &ok);
+    if (ok && stopAfter > 0) {
+        pass.onCheckpoint = [stopAfter](int count) {
+            if (count == stopAfter)
+                std::raise(SIGKILL);
+        };
+    }
+    pass.onProgress = [&inv](int done, int total) {
+        inv.warn(QStringLiteral("%1 %2/%3").arg(QString::fromUtf8(inv.command)).arg(done).arg(total));
+    };
+}
+
+void recoverBeforePass(Invocation &inv, DataRekey &pass)
+{
+    // As a start of the application would, after its gate.
+    switch (pass.recover()) {
+    case RekeyOutcome::NothingPending:
+        break;
+    case RekeyOutcome::Completed:
+        inv.warn(QStringLiteral("an interrupted change of password was finished."));
+        break;
+    case RekeyOutcome::RolledBack:
+        inv.warn(QStringLiteral("an interrupted change of password was undone."));
+        break;
+    case RekeyOutcome::Undecided:
+        throw DayvaneError(QStringLiteral("an interrupted change of password cannot be decided: the stored "
+                                          "password matches neither side of DATA1/REKEY.DAT."));
+    }
+}
 
 int runRekey(Invocation &inv)
 {
@@ -36,27 +84,20 @@ int runRekey(Invocation &inv)
                                         "first line, the new one on the second), or --old and --new."));
     }
 
-    QString appDir = QDir::cleanPath(inv.fileName());
-    if (!appDir.endsWith(QLatin1Char('/')))
-        appDir += QLatin1Char('/');
-    if (!QFileInfo(SettingsFile::path(appDir)).isFile() || !QFileInfo(appDir + QStringLiteral("DATA1")).isDir()) {
-        throw DayvaneError(
-            QStringLiteral("%1 is not an application directory (it needs calstore.dat and DATA1).").arg(appDir));
-    }
+    const QString appDir = applicationDirectory(inv);
     // Held until the end: a dayvane started meanwhile finds the folder busy
     // instead of reading half-re-keyed files.
     const AppDirLock lock = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
 
     // The passwords: the options, two lines of standard input, or the
     // terminal (the old one only when one is stored; the new one twice).
-    const QByteArray stored = storedKey(appDir);
     QByteArray oldPassword = inv.option("old");
     QByteArray newPassword = inv.option("new");
     if (inv.passwords.fromOption()) {
         oldPassword = inv.passwords.next(QString());
         newPassword = inv.passwords.next(QString());
     } else if (!fromOptions) {
-        if (!stored.isEmpty())
+        if (DiaryPassword::isSet(appDir))
             oldPassword = inv.passwords.next(QCoreApplication::translate("dayvane-records", "Old password: "));
         newPassword = inv.passwords.next(QCoreApplication::translate("dayvane-records", "New password: "));
         if (newPassword != inv.passwords.next(QCoreApplication::translate("dayvane-records", "New password again: ")))
@@ -64,53 +105,34 @@ int runRekey(Invocation &inv)
                                                            "The two new passwords differ; nothing was changed."));
     }
 
-    // The check of the start-up gate: the old password, exactly as stored.
-    // The new one passes it too: a change killed after its point of no
-    // return has stored the new password already, and running the same
-    // command again must finish that change rather than turn it away and
-    // leave its journal and twins behind.
-    const QByteArray storedPassword = PasswordTransform(stored, TransformDirection::Reverse);
-    const bool newIsStored = newPassword == storedPassword;
-    if (oldPassword != storedPassword && !newIsStored) {
+    // The check of the start-up gate: the old password, exactly as stored
+    // (for a sealed diary: the one that unwraps its data key). The new one
+    // passes it too: a change killed after its point of no return has stored
+    // the new password already, and running the same command again must
+    // finish that change rather than turn it away and leave its journal and
+    // twins behind.
+    std::optional<DataKeys> keys = DiaryPassword::check(appDir, oldPassword);
+    const bool newIsStored = !keys && (keys = DiaryPassword::check(appDir, newPassword));
+    if (!keys) {
         inv.warn(QStringLiteral("the old password is not the stored password; nothing was changed."));
         return kExitNotFound;
     }
 
     DataRekey pass(appDir);
-    bool ok = false;
-    const int stopAfter = qEnvironmentVariableIntValue("DAYVANE_REKEY_STOP_AFTER", &ok);
-    if (ok && stopAfter > 0) {
-        pass.onCheckpoint = [stopAfter](int count) {
-            if (count == stopAfter)
-                std::raise(SIGKILL);
-        };
-    }
-    pass.onProgress = [&inv](int done, int total) {
-        inv.warn(QStringLiteral("rekey %1/%2").arg(done).arg(total));
-    };
+    preparePass(inv, pass);
+    recoverBeforePass(inv, pass);
 
-    // As a start of the application would, after its gate.
-    switch (pass.recover()) {
-    case RekeyOutcome::NothingPending:
-        break;
-    case RekeyOutcome::Completed:
-        inv.warn(QStringLiteral("an interrupted change of password was finished."));
-        break;
-    case RekeyOutcome::RolledBack:
-        inv.warn(QStringLiteral("an interrupted change of password was undone."));
-        break;
-    case RekeyOutcome::Undecided:
-        throw DayvaneError(QStringLiteral("an interrupted change of password cannot be decided: the stored "
-                                          "password matches neither side of DATA1/REKEY.DAT."));
-    }
-
-    // Recovery never changes "Handle": the stored key is still the one read above.
+    // Recovery never changes the stored form: the password checked above
+    // still holds.
     const QByteArray newKey = PasswordTransform(newPassword, TransformDirection::Forward);
-    if (newIsStored || newKey == stored) {
+    if (newIsStored || newKey == keys->key) {
         inv.warn(QStringLiteral("the new password is the stored one; nothing to do."));
         return kExitOk;
     }
-    pass.run(stored, newKey); // ERekeyFailed says what is in force
+    if (keys->sealed() && !newPassword.isEmpty())
+        pass.changeSealedPassword(*keys, newPassword); // the lock only
+    else
+        pass.run(*keys, DataKeys(newKey)); // an empty password unseals too; ERekeyFailed says what is in force
     inv.warn(QStringLiteral("done."));
     return kExitOk;
 }

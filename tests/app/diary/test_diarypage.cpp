@@ -85,7 +85,7 @@ struct DiaryFixture {
     TestHost host;
     std::unique_ptr<DiaryPage> page;
 
-    DiaryFixture(const QString &appDir, const QDate &date, const QByteArray &key = {})
+    DiaryFixture(const QString &appDir, const QDate &date, const DataKeys &key = {})
     {
         host.appState.AppDir = appDir;
         host.appState.DataKey = key;
@@ -692,6 +692,55 @@ private slots:
         QCOMPARE(rtfPlainText(again.month(3, 2001).journal(9)), QStringLiteral("day 9 more"));
         QStringList copies = QDir(dataDir).entryList({"DIARY032001.DAT.damaged-*"});
         QCOMPARE(copies.size(), 1);
+    }
+
+    // A sealed month with a changed byte: the user is told once that it is
+    // damaged or was changed, with no repair to offer (nothing in it can be
+    // salvaged); nothing of it is shown or saved, and the file stays as it is.
+    void changedSealedMonthIsToldWithoutARepair()
+    {
+        const QString dataDir = appDir() + "DATA1/";
+        QDir().mkpath(dataDir);
+        const DataKeys keys(QByteArray("key"), SealKey::random());
+        {
+            MonthFile month(dataDir, 3, 2001, keys);
+            QTextDocument doc;
+            doc.setPlainText(QStringLiteral("sealed day"));
+            month.writeEntry(2, saveRtf(doc), 0, entryTextLength(doc));
+        }
+        const QString path = MonthFiles::fileName(dataDir, 3, 2001);
+        QByteArray bytes;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            bytes = file.readAll();
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+            file.seek(0);
+            file.write(bytes);
+        }
+        QStringList texts;
+        QStringList buttons;
+        whenModalShows<QMessageBox>([&](QMessageBox *box) {
+            texts << box->text();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            box->accept();
+        });
+        DiaryFixture f(appDir(), QDate(2001, 3, 2), keys);
+        QTRY_COMPARE(texts.size(), 1);
+        QVERIFY(texts.at(0).contains(path));
+        QVERIFY(texts.at(0).contains("damaged or was changed"));
+        QVERIFY(!buttons.contains(QStringLiteral("Repair")));
+        QCOMPARE(f.p().Memo1->toPlainText(), QString());
+        QVERIFY(f.p().Memo1->isReadOnly());
+        f.type(QStringLiteral("lost?"));
+        f.clickDay(5);
+        f.p().NextMonthBtnClick();
+        QCoreApplication::processEvents();
+        QCOMPARE(texts.size(), 1);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
     }
 
     // A month file that cannot be opened for a while (here a folder in its

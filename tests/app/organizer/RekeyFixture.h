@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "DataFile.h"
+#include "DataKeys.h"
 #include "DataRekey.h"
 #include "MonthFile.h"
 #include "OrganizerStore.h"
@@ -136,7 +137,7 @@ inline void writeSample(const QString &appDir, const QByteArray &key)
 // Every day with an entry (its "Journal", "Icon" and "Size" as a reader sees
 // them) and every record of STORE.DAT, read under key. Raises what the
 // record store raises for a file under another key.
-inline QMap<QString, QByteArray> snapshot(const QString &appDir, const QByteArray &key)
+inline QMap<QString, QByteArray> snapshot(const QString &appDir, const DataKeys &key)
 {
     QMap<QString, QByteArray> all;
     const QString dir = dataDir(appDir);
@@ -153,7 +154,7 @@ inline QMap<QString, QByteArray> snapshot(const QString &appDir, const QByteArra
     }
     if (QFile::exists(OrganizerStoreFile::fileName(dir))) {
         TDataFile store(OrganizerStoreFile::fileName(dir), TDataFile::OpenMode::ExistingOnly);
-        store.Key = key;
+        key.applyTo(store);
         QList<IDataHdr> headers;
         store.GetRecords(headers);
         for (const IDataHdr &h : headers) {

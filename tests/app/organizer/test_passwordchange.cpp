@@ -4,6 +4,7 @@
 // routine with its password gate.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "../AppTestSupport.h"
 #include "Clock.h"
 #include "DiaryPage.h"
+#include "DiaryPassword.h"
 #include "EnterPswd.h"
 #include "EntryRoutine.h"
 #include "ErrorBox.h"
@@ -261,6 +263,55 @@ private slots:
         diary->PageControl1->setCurrentWidget(diary->PageDiary);
         QCOMPARE(diary->PageDiary->Memo1->toPlainText(), kEntryText);
         QVERIFY(m_errors.isEmpty());
+    }
+
+    // The check box: ticked, the change seals the diary; ticked on a sealed
+    // diary, a new password re-wraps the data key only; cleared, it goes
+    // back to the scrambled form. The pages read and write through the
+    // session's keys all along.
+    void sealThroughTheBox()
+    {
+        writeData("secret");
+        const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf("secret"));
+        auto diary = openWindow("secret");
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
+        TPasswordGroup *group = groupOf(*diary);
+        QCOMPARE(group->SealBox->text(), QStringLiteral("加密保護（建議）"));
+        QVERIFY(!group->SealBox->toolTip().isEmpty());
+        QVERIFY(!group->SealBox->isChecked());
+
+        group->SealBox->setChecked(true);
+        apply(*diary, "secret");
+        QVERIFY(m_errors.isEmpty());
+        QVERIFY(diary->state().DataKey.sealed());
+        QVERIFY(DiaryPassword::isSealed(appDir()));
+        QCOMPARE(snapshot(appDir(), diary->state().DataKey), before);
+        QCOMPARE(leftovers(appDir()), QStringList());
+        diary->PageControl1->setCurrentWidget(diary->PageNotes);
+        QCOMPARE(diary->PageNotes->findChild<QTextEdit *>("Memo3")->toPlainText(), kNotes);
+        diary->PageControl1->setCurrentWidget(diary->PageDiary);
+        QCOMPARE(diary->PageDiary->Memo1->toPlainText(), kEntryText);
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
+        QVERIFY(group->SealBox->isChecked());
+
+        QMap<QString, QByteArray> raw = rawFiles(appDir());
+        raw.remove("calstore.dat");
+        apply(*diary, "新的");
+        QVERIFY(m_errors.isEmpty());
+        QMap<QString, QByteArray> after = rawFiles(appDir());
+        after.remove("calstore.dat");
+        QCOMPARE(after, raw);
+        QVERIFY(!DiaryPassword::check(appDir(), "secret"));
+        QVERIFY(DiaryPassword::check(appDir(), QStringLiteral("新的").toUtf8()));
+        QCOMPARE(diary->state().DataKey.key, keyOf(QStringLiteral("新的").toUtf8()));
+
+        group->SealBox->setChecked(false);
+        apply(*diary, "新的");
+        QVERIFY(m_errors.isEmpty());
+        QVERIFY(!diary->state().DataKey.sealed());
+        QVERIFY(!DiaryPassword::isSealed(appDir()));
+        QCOMPARE(handle(appDir()), keyOf(QStringLiteral("新的").toUtf8()));
+        QCOMPARE(snapshot(appDir(), keyOf(QStringLiteral("新的").toUtf8())), before);
     }
 
     void samePasswordDoesNothing()

@@ -1,13 +1,18 @@
 // The start-up password gate, driven through the real entry routine.
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sodium.h>
+
 #include "../AppTestSupport.h"
 #include "DataFile.h"
 #include "Dataset.h"
+#include "DiaryPassword.h"
 #include "EnterPswd.h"
 #include "EntryRoutine.h"
 #include "ErrorBox.h"
@@ -122,6 +127,76 @@ private slots:
         QCOMPARE(runDayvane({}, hooks), 0);
         QVERIFY(asked);
         QCOMPARE(dataKey, Dataset::keyOf(options.password));
+    }
+
+    // A sealed diary: the gate checks the password by unwrapping the data
+    // key, which the session then holds; a wrong one ends the program with
+    // nothing written.
+    void sealedGate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("right password") << QStringLiteral("日記 secret") << 0;
+        QTest::newRow("wrong password") << QStringLiteral("日記 Secret") << 1;
+        QTest::newRow("closed without answer") << QString() << 1;
+    }
+
+    void sealedGate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, exitCode);
+        const QByteArray password = QStringLiteral("日記 secret").toUtf8();
+        const auto dataKey = SealKey::random();
+        {
+            SettingsFile settings(appDir());
+            settings.file().BeginBatch();
+            // The smallest Argon2id limits: the gate's logic without the cost.
+            DiaryPassword::storeSealed(
+                settings, Seal::lock(password, *dataKey, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN));
+            settings.file().CommitBatch();
+        }
+        QDir().mkpath(appDir() + "DATA1");
+        const QString month = appDir() + "DATA1/DIARY012020.DAT";
+        {
+            TDataFile file(month);
+            file.SetSealKey(dataKey);
+            file.WriteString("Journal", "01012020", "{\\rtf1 sealed}");
+        }
+        auto bytesOf = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray settingsBefore = bytesOf(SettingsFile::path(appDir()));
+        const QByteArray monthBefore = bytesOf(month);
+
+        bool asked = false;
+        DataKeys keys;
+        EntryHooks hooks;
+        hooks.beforeGate = [&](TPasswdDlg &dialog) {
+            asked = true;
+            if (typed.isEmpty()) {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+                return;
+            }
+            dialog.PasswordStartup->setText(typed);
+            QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
+        };
+        hooks.windowShown = [&](TDiary &diary) {
+            keys = diary.state().DataKey;
+            diary.close();
+        };
+        QCOMPARE(runDayvane({"01012020"}, hooks), exitCode);
+        QVERIFY(asked);
+        if (exitCode == 0) {
+            QVERIFY(keys.sealed());
+            QCOMPARE(keys.key, PasswordTransform(password, TransformDirection::Forward));
+            TDataFile file(month);
+            keys.applyTo(file);
+            QCOMPARE(file.ReadString("Journal", "01012020"), QByteArray("{\\rtf1 sealed}"));
+        } else {
+            QCOMPARE(bytesOf(SettingsFile::path(appDir())), settingsBefore);
+            QCOMPARE(bytesOf(month), monthBefore);
+        }
     }
 };
 
