@@ -11,6 +11,7 @@
 
 #include <sodium.h>
 
+#include "DiaryDay.h"
 #include "DiaryPassword.h"
 #include "RekeyFixture.h"
 
@@ -150,7 +151,7 @@ TEST_F(SealTest, SealAndUnsealKeepEverythingAndEveryWriterSeals)
     }
     EXPECT_TRUE(isSealedFile(MonthFiles::fileName(dataDir(appDir), 4, 2024)));
     const QMap<QString, QByteArray> written = snapshot(appDir, *opened);
-    EXPECT_EQ(written.value(MonthFiles::dateKey(4, 10, 2024) + "/Journal"), entryBytes(4, 10, 2024));
+    EXPECT_EQ(written.value(DiaryDay(2024, 4, 10).dateKey() + "/Journal"), entryBytes(4, 10, 2024));
 
     DataRekey(appDir).run(*opened, DataKeys(keyOf(pw)));
     EXPECT_FALSE(DiaryPassword::isSealed(appDir));
@@ -209,7 +210,7 @@ TEST_F(SealTest, ChangedOrSwappedFilesAreRefusedNamingThem)
         writeBytes(march, c.bytes);
         const QMap<QString, QByteArray> raw = rawFiles(appDir);
         const QStringList reads[] = {
-            {"get", march, "Journal", MonthFiles::dateKey(3, 1, 1990), "--password", "pw"},
+            {"get", march, "Journal", DiaryDay(1990, 3, 1).dateKey(), "--password", "pw"},
             {"find", appDir, "lorem", "--password", "pw"},
             {"unseal", appDir, "--password", "pw"},
         };
@@ -224,7 +225,7 @@ TEST_F(SealTest, ChangedOrSwappedFilesAreRefusedNamingThem)
     }
     // The untouched month still opens.
     writeBytes(march, original);
-    const ToolRun run = runTool({"get", march, "Journal", MonthFiles::dateKey(3, 1, 1990), "--password", "pw"});
+    const ToolRun run = runTool({"get", march, "Journal", DiaryDay(1990, 3, 1).dateKey(), "--password", "pw"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, entryBytes(3, 1, 1990));
 }
