@@ -164,13 +164,20 @@ void DataConverter::ConvertAllMonths(const DataKeys &newKey, const QByteArray &l
     }
     std::stable_sort(months.begin(), months.end());
 
+    TDataFileSyncGroup syncs;
+    m_monthSyncs = &syncs;
+    struct Release {
+        TDataFileSyncGroup *&group;
+        ~Release() { group = nullptr; }
+    } release{m_monthSyncs};
     for (const DiaryDay &m : months) {
         convertMonth(dataDir, archive.monthFile(m.month(), m.year()), m.month(), m.year(), newKey, lineKey);
         if (m_stopRequested) {
             m_report.stopped = true;
-            return;
+            break;
         }
     }
+    syncs.syncAll();
 }
 
 void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath, int month, int year,
@@ -197,10 +204,11 @@ void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath,
         }
         batch.commit();
     }
-    // The month is on the disk before the next one is begun, and so before
-    // the password record is written: a power cut never leaves a password
-    // record that stands for months the disk does not hold.
-    file.Flush();
+    // The month reaches the disk with all the others before the password
+    // record is written (ConvertAllMonths): a power cut never leaves a
+    // password record that stands for months the disk does not hold. One
+    // wait for all months, not one per month.
+    file.FlushLater(*m_monthSyncs);
     if (carried == 0) {
         // Nothing was written, so the record store never looked at the file's
         // key. A file of another key (entries made under another password)

@@ -4,7 +4,7 @@
 #
 #   fuzz/run-fuzz.sh TARGET [SECONDS] [extra libFuzzer arguments...]
 #
-# TARGET is rtf (the RTF reader), registry (the registry file parser), records
+# TARGET is rtf (the RTF reader), rtf-scan (the search scanner against it), registry (the registry file parser), records
 # (the record-file reader) or ini (the INI reader). Each corpus starts from
 # the fixtures listed below and grows in build-fuzz/fuzz/TARGET-corpus. A
 # crash leaves its input as build-fuzz/fuzz/crash-*; once fixed, keep it as a
@@ -13,7 +13,7 @@
 # Needs clang with libFuzzer. On Debian: apt-get install clang libclang-rt-14-dev
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?usage: run-fuzz.sh rtf|registry|records|ini [SECONDS] [libFuzzer arguments...]}
+target=${1:?usage: run-fuzz.sh rtf|rtf-scan|registry|records|ini [SECONDS] [libFuzzer arguments...]}
 shift
 seconds=${1:-60}
 shift || true
@@ -36,6 +36,10 @@ case "$target" in
     exe=rtf_reader_fuzz
     seeds() { find "$top/tests/data/rtf" -name '*.rtf' -exec cp -n {} "$corpus/" \; ; }
     extra=(-dict="$top/fuzz/rtf.dict") ;;
+  rtf-scan)
+    exe=rtf_scan_fuzz
+    seeds() { find "$top/tests/data/rtf" -name '*.rtf' -exec cp -n {} "$corpus/" \; ; }
+    extra=(-dict="$top/fuzz/rtf.dict") ;;
   registry)
     exe=registry_format_fuzz
     seeds() { find "$top/fuzz/seeds/registry" -type f -exec cp -n {} "$corpus/" \; ; }
@@ -47,7 +51,7 @@ case "$target" in
     exe=ini_reader_fuzz
     seeds() { find "$top/fuzz/seeds/ini" -type f -exec cp -n {} "$corpus/" \; ; } ;;
   *)
-    echo "run-fuzz.sh: unknown target '$target' (rtf, registry, records, ini)" >&2
+    echo "run-fuzz.sh: unknown target '$target' (rtf, rtf-scan, registry, records, ini)" >&2
     exit 2 ;;
 esac
 

@@ -461,6 +461,7 @@ struct TDataFile::Impl {
     TDataFile::State state = TDataFile::State::Sound;
     qint64 scanEnd = 0;     // where the readable records end
     QString damage;         // what stopped the scan of a damaged file
+    bool paddingZero = false; // every header's name padding is zero, as this program writes it
     bool readDamaged = false;
     FolderLock batchLock;   // held from BeginBatch to its end
     // When every name is ASCII: the first record of each folded
@@ -645,6 +646,17 @@ struct TDataFile::Impl {
         // file's shows in the padding of the names, or breaks the chain of
         // record sizes at once.
         const Padding padding = paddingOf(headers);
+        paddingZero = std::all_of(headers.cbegin(), headers.cend(), [](const QByteArray &h) {
+            for (const int field : {kSectionOffset, kIdentOffset}) {
+                const char *name = h.constData() + field;
+                const size_t length = ::strnlen(name, kNameSize);
+                for (size_t i = length; i < size_t(kNameSize); ++i) {
+                    if (name[i] != 0)
+                        return false;
+                }
+            }
+            return true;
+        });
         if (badMarker && pos == 0)
             state = TDataFile::State::WrongKey;
         else if (padding == Padding::KeyPattern)
@@ -789,6 +801,40 @@ struct TDataFile::Impl {
         next.append(data + pos, static_cast<qsizetype>(scanEnd - pos));
         next.append(insert);
         return next;
+    }
+
+    // Inside a batch, a record added to a sound image extends the scan and
+    // the index in place: rescanning after each write made a batch of n
+    // writes cost n squared.
+    bool canAppend(const QByteArray &key) const
+    {
+        return inBatch && scanned && scanKey == key && state == TDataFile::State::Sound && paddingZero
+            && scanEnd == image.size();
+    }
+
+    void append(const QByteArray &record, const char *plainHeader)
+    {
+        Entry e;
+        e.offset = image.size();
+        e.size = static_cast<qint32>(record.size() - kHeaderSize);
+        e.section = Name::fromFile(plainHeader + kSectionOffset);
+        e.ident = Name::fromFile(plainHeader + kIdentOffset);
+        image.append(record);
+        batchChanged = true;
+        scanEnd = image.size();
+        if (indexed && e.section.ascii && e.ident.ascii) {
+            const qsizetype i = entries.size();
+            const QByteArray pair = pairKey(e.section, e.ident);
+            if (!firstOfPair.contains(pair))
+                firstOfPair.insert(pair, i);
+            if (!firstOfSection.contains(e.section.folded))
+                firstOfSection.insert(e.section.folded, i);
+        } else {
+            indexed = false;
+            firstOfPair.clear();
+            firstOfSection.clear();
+        }
+        entries.append(std::move(e));
     }
 
     void replace(QByteArray next)
@@ -1083,12 +1129,18 @@ int TDataFile::WriteData(const QString &section, const QString &ident, const cha
     std::memcpy(h + kIdentOffset, i.bytes.constData(), static_cast<size_t>(i.bytes.size()));
     qToLittleEndian<qint32>(count, h + kDataSizeOffset);
     const QByteArray &key = d->recordKey(Key);
+    char plainHeader[kHeaderSize];
+    std::memcpy(plainHeader, h, kHeaderSize);
     xorWithKey(h, kHeaderSize, key);
     if (count > 0) {
         std::memcpy(h + kHeaderSize, buffer, static_cast<size_t>(count));
         xorWithKey(h + kHeaderSize, count, key);
     }
 
+    if (at < 0 && d->canAppend(key)) {
+        d->append(record, plainHeader);
+        return count;
+    }
     QList<qsizetype> remove;
     if (at >= 0)
         remove.append(at);
@@ -1292,6 +1344,56 @@ void TDataFile::Flush()
 void TDataFile::FlushInBackground()
 {
     d->flushInBackground();
+}
+
+void TDataFile::FlushLater(TDataFileSyncGroup &group)
+{
+    if (!d->unsynced || d->fd < 0) {
+        d->flush(); // nothing to hand over (or a missing file): as Flush
+        return;
+    }
+    const int copy = ::fcntl(d->fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        d->flush();
+        return;
+    }
+    const QString target = QFileInfo(d->fileName).canonicalFilePath();
+    group.m_pending.append({copy, d->fileName, QFileInfo(target.isEmpty() ? d->fileName : target).absolutePath()});
+    d->unsynced = false;
+}
+
+TDataFileSyncGroup::~TDataFileSyncGroup()
+{
+    for (const Pending &p : std::as_const(m_pending))
+        ::close(p.fd);
+}
+
+void TDataFileSyncGroup::syncAll()
+{
+    const QString syncError = QStringLiteral("Cannot write to disk");
+    QStringList folders;
+    while (!m_pending.isEmpty()) {
+        const Pending &p = m_pending.constFirst();
+        if (::fsync(p.fd) != 0) {
+            throw EFileError(QStringLiteral("%1 \"%2\": %3").arg(syncError, p.fileName, systemError(errno)));
+        }
+        ::close(p.fd);
+        if (!folders.contains(p.folder))
+            folders.append(p.folder);
+        m_pending.removeFirst();
+    }
+    // The renames are only durable once the directory entries are.
+    for (const QString &dir : std::as_const(folders)) {
+        const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0)
+            continue;
+        if (::fsync(dirFd) != 0 && errno != EINVAL) {
+            const int err = errno;
+            ::close(dirFd);
+            throw EFileError(QStringLiteral("%1 \"%2\": %3").arg(syncError, dir, systemError(err)));
+        }
+        ::close(dirFd);
+    }
 }
 
 void TDataFile::BeginBatch()

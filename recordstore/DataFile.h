@@ -206,6 +206,11 @@ public:
     // (BackgroundSync.h), which the program drains before it ends.
     void FlushInBackground();
 
+    // Flush deferred to group.syncAll(): for bulk writers that replace many
+    // files and need them on the disk only before writing what depends on
+    // them. Nothing when there is nothing to sync.
+    void FlushLater(class TDataFileSyncGroup &group);
+
     // Batches do not nest: BeginBatch inside a batch raises EInvalidOperation.
     // CommitBatch and RollbackBatch outside a batch do nothing. A batch works
     // on the image taken at BeginBatch; CommitBatch writes the file once (not
@@ -218,4 +223,29 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Files whose sync was deferred (TDataFile::FlushLater), made to reach the
+// disk with one wait: every file is synced, then each folder once. On ext4
+// the first sync commits the renames and data of all of them, so the rest
+// return at once, where syncing file after file waited for a commit each.
+class TDataFileSyncGroup {
+public:
+    TDataFileSyncGroup() = default;
+    ~TDataFileSyncGroup();
+    TDataFileSyncGroup(const TDataFileSyncGroup &) = delete;
+    TDataFileSyncGroup &operator=(const TDataFileSyncGroup &) = delete;
+
+    // Raises EFileError ("Cannot write to disk") at the first failure; the
+    // files not synced yet stay in the group.
+    void syncAll();
+
+private:
+    friend class TDataFile;
+    struct Pending {
+        int fd;
+        QString fileName;
+        QString folder;
+    };
+    QList<Pending> m_pending;
 };

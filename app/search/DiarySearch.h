@@ -18,12 +18,19 @@
 // of the editor, so a match selects exactly the characters found. Without
 // match case, letters compare under Unicode case folding; with it, exactly.
 //
+// The months ahead of the walk are read, their entries' text extracted and
+// searched on all cores at once; the walk then takes their results in date
+// order, so what it finds, where it stops and what it reports are those of a
+// walk through one entry after the other. The texts stay cached (see
+// SearchTextCache) until their month file changes.
+//
 // Month files are opened read-only, once per month walked, and never created:
 // a month without a file has no entries. A file that does not unscramble with
 // the key raises the record store's "Invalid password." and ends the walk on
 // the day being searched, so Find next meets the same error again.
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +39,7 @@
 #include "DataKeys.h"
 
 class MonthFile;
+class SearchTextCache;
 
 class MonthFile;
 
@@ -114,8 +122,15 @@ public:
     // from, or -1. An empty phrase matches nothing.
     static qint32 findInText(const QString &text, const QString &phrase, qint32 from, bool matchCase);
 
+    // The months' texts, kept from one search to the next for as long as
+    // this object lives (the application's search session). Created on the
+    // first search.
+    std::shared_ptr<SearchTextCache> textCache();
+
 private:
+    struct MonthMatches;
     MonthFile *m_month = nullptr; // the month file of the walk, while it runs
+    std::shared_ptr<SearchTextCache> m_texts;
     QByteArray m_entryRtf;
     QString m_entryText;
 };

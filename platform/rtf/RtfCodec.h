@@ -80,3 +80,9 @@ int entryTextLength(const QTextDocument &document);
 // The same measure straight from RTF bytes: entryTextLength() of a document
 // after loadRtf(data).
 int entryTextLength(QByteArrayView data);
+
+// Exactly rtfPlainText(data) with RtfBreaks::Raw, made faster for searching:
+// a byte scanner that keeps no formats gives the text of the documents it
+// covers (what rich-edit controls and this writer produce), the full reader
+// that of all others.
+QString rtfSearchText(QByteArrayView data);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace RtfParse {
@@ -126,14 +127,52 @@ std::vector<Keyword> makeKeywords()
     return k;
 }
 
+// Control words are looked up in an open-addressed hash table: a document has
+// one every few bytes, and a binary search over the names spent most of the
+// parse in string comparisons.
+class KeywordTable {
+public:
+    KeywordTable() : m_keywords(makeKeywords())
+    {
+        for (const Keyword &k : m_keywords) {
+            size_t slot = hash(k.name) & kMask;
+            while (m_slots[slot])
+                slot = (slot + 1) & kMask;
+            m_slots[slot] = &k;
+        }
+    }
+
+    const Keyword *find(std::string_view name) const
+    {
+        for (size_t slot = hash(name) & kMask;; slot = (slot + 1) & kMask) {
+            const Keyword *k = m_slots[slot];
+            if (!k)
+                return nullptr;
+            if (k->name.size() == name.size() && std::memcmp(k->name.data(), name.data(), name.size()) == 0)
+                return k;
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = 1024; // well over twice the keywords: short probe runs
+    static constexpr size_t kMask = kSlots - 1;
+
+    static size_t hash(std::string_view name)
+    {
+        uint32_t h = 2166136261u;
+        for (const char c : name)
+            h = (h ^ uchar(c)) * 16777619u;
+        return h ^ (h >> 15);
+    }
+
+    std::vector<Keyword> m_keywords;
+    std::array<const Keyword *, kSlots> m_slots{};
+};
+
 const Keyword *findKeyword(std::string_view name)
 {
-    static const std::vector<Keyword> keywords = makeKeywords();
-    auto it = std::lower_bound(keywords.begin(), keywords.end(), name,
-                               [](const Keyword &k, std::string_view n) { return k.name < n; });
-    if (it == keywords.end() || it->name != name)
-        return nullptr;
-    return &*it;
+    static const KeywordTable table;
+    return table.find(name);
 }
 
 // Keywords that may follow \* and still be understood.
@@ -1268,6 +1307,523 @@ void parse(QByteArrayView data, Sink &sink, bool keepFinalBreak)
         parser.runRtf(data);
     else
         parser.runPlain(data);
+}
+
+namespace {
+
+// The text-only scanner. It follows the parser's tokenising, group, skip and
+// destination rules step by step, but keeps only what decides which characters
+// reach the body: the destination, \ucN, hidden text, the font (for its code
+// page) and the font table's code pages. It has no runs: characters go straight
+// into the result. Where the parser's runs would make a difference (two-byte
+// code pages, line ends and surrogates inside text, table cells) or where it
+// would need the list tables or {\upr}, it gives up and the caller uses the
+// parser.
+class TextScanner {
+public:
+    explicit TextScanner(QString &out) : m_out(out) {}
+    bool run(QByteArrayView data);
+
+private:
+    enum class D : uint8_t { Body, Skip, FontTable, ColourTable, Pn, PnText, FieldInst };
+    struct G {
+        int font = -1;
+        uint8_t uc = 1;
+        D dest = D::Body;
+        bool hidden = false;
+    };
+    struct ByteTable {
+        int codePage = -1;
+        bool doubleByte = false;
+        std::array<char16_t, 128> high{};
+    };
+    struct GiveUp {};
+
+    G &top() { return m_stack[m_depth - 1]; }
+    const char *controlWord(const char *p);
+    void keyword(const Keyword &k, bool hasParam, long long param);
+    void text(const char *begin, const char *end);
+    void appendByte(uchar byte);
+    void appendUnicode(char32_t ch);
+    void put(char16_t c);
+    void paragraphEnd();
+    void finishFont();
+    const ByteTable &tableFor(const G &g);
+    bool bodyText() { const G &g = top(); return g.dest == D::Body && !g.hidden; }
+
+    QString &m_out;
+    char16_t *m_dst = nullptr;
+    const char *m_end = nullptr;
+    std::array<G, kMaxGroupDepth> m_stack;
+    int m_depth = 0;
+    bool m_done = false;
+    bool m_ignorable = false;
+    bool m_breakPending = false; // a paragraph ended; its break shows once more follows
+    int m_skip = 0;
+
+    // The tables that decide code pages.
+    QHash<int, int> m_fonts; // font number -> code page (0: the document's)
+    int m_defaultFont = -1;
+    int m_codePage = 1252;
+    bool m_codePageSet = false;
+    int m_fontNumber = 0;
+    int m_fontCp = 0;
+    bool m_fontPending = false;
+    ByteTable m_table;
+};
+
+const TextScanner::ByteTable &TextScanner::tableFor(const G &g)
+{
+    const int number = g.font >= 0 ? g.font : m_defaultFont;
+    int cp = m_codePage;
+    const auto it = m_fonts.constFind(number);
+    if (it != m_fonts.constEnd() && *it > 0)
+        cp = *it;
+    if (m_table.codePage != cp) {
+        // The parser decodes through RtfCodePage; so does this table.
+        m_table.codePage = cp;
+        const bool supported = RtfCodePage::isSupported(cp);
+        m_table.doubleByte = supported && (cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == 1361);
+        if (!m_table.doubleByte) {
+            for (int b = 0x80; b <= 0xff; ++b) {
+                const char byte = char(b);
+                QString one;
+                RtfCodePage::decodeAppend(cp, QByteArrayView(&byte, 1), one);
+                m_table.high[size_t(b - 0x80)] = one.size() == 1 ? one.at(0).unicode() : char16_t(0xfffd);
+                if (one.size() != 1)
+                    throw GiveUp{};
+            }
+        }
+    }
+    return m_table;
+}
+
+void TextScanner::put(char16_t c)
+{
+    if (c == 0 || c == 0xfdd0 || c == 0xfdd1)
+        return; // the parser drops them wherever they stand
+    if (c == '\r' || c == '\n' || c == 0x2029 || (c >= 0xd800 && c <= 0xdfff))
+        throw GiveUp{}; // line ends and surrogates depend on the parser's runs
+    if (m_breakPending) {
+        *m_dst++ = QChar::ParagraphSeparator;
+        m_breakPending = false;
+    }
+    *m_dst++ = c;
+}
+
+void TextScanner::paragraphEnd()
+{
+    if (m_breakPending)
+        *m_dst++ = QChar::ParagraphSeparator;
+    m_breakPending = true;
+}
+
+void TextScanner::appendByte(uchar byte)
+{
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    if (!bodyText())
+        return;
+    if (byte < 0x80) {
+        put(byte);
+        return;
+    }
+    const ByteTable &t = tableFor(top());
+    if (t.doubleByte)
+        throw GiveUp{};
+    put(t.high[byte - 0x80]);
+}
+
+void TextScanner::appendUnicode(char32_t ch)
+{
+    if (!bodyText())
+        return;
+    if (ch > 0xffff) {
+        if (m_breakPending) {
+            *m_dst++ = QChar::ParagraphSeparator;
+            m_breakPending = false;
+        }
+        *m_dst++ = QChar::highSurrogate(ch);
+        *m_dst++ = QChar::lowSurrogate(ch);
+        return;
+    }
+    put(char16_t(ch));
+}
+
+void TextScanner::finishFont()
+{
+    if (m_fontPending && !m_fonts.contains(m_fontNumber) && m_fonts.size() < kMaxFonts)
+        m_fonts.insert(m_fontNumber, m_fontCp);
+    m_fontPending = false;
+}
+
+void TextScanner::text(const char *begin, const char *end)
+{
+    if (m_skip > 0) {
+        const qsizetype n = std::min<qsizetype>(m_skip, end - begin);
+        begin += n;
+        m_skip -= int(n);
+        if (begin == end)
+            return;
+    }
+    if (m_ignorable) {
+        m_ignorable = false;
+        top().dest = D::Skip;
+    }
+    G &g = top();
+    switch (g.dest) {
+    case D::Body: {
+        if (g.hidden)
+            return;
+        const char *p = begin;
+        while (p < end && uchar(*p) < 0x80)
+            ++p;
+        if (p - begin > 0) {
+            put(uchar(*begin)); // the pending break, and the first character
+            for (const char *q = begin + 1; q < p; ++q)
+                *m_dst++ = char16_t(uchar(*q));
+        }
+        for (; p < end; ++p)
+            appendByte(uchar(*p));
+        return;
+    }
+    case D::FontTable:
+        for (const char *p = begin; p < end; ++p) {
+            if (*p == ';')
+                finishFont();
+            else
+                m_fontPending = true;
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+const char *TextScanner::controlWord(const char *p)
+{
+    const char *end = m_end;
+    if (p >= end)
+        return p;
+    const char c = *p;
+    if (isLetter(c)) {
+        const char *word = p;
+        while (p < end && isLetter(*p))
+            ++p;
+        const size_t length = size_t(p - word);
+        bool hasParam = false;
+        bool negative = false;
+        long long param = 0;
+        if (p + 1 < end && *p == '-' && isDigit(p[1])) {
+            negative = true;
+            ++p;
+        }
+        if (p < end && isDigit(*p)) {
+            hasParam = true;
+            while (p < end && isDigit(*p)) {
+                if (param <= kMaxParameter)
+                    param = param * 10 + (*p - '0');
+                ++p;
+            }
+            param = std::min(param, kMaxParameter);
+            if (negative)
+                param = -param;
+        }
+        if (p < end && *p == ' ')
+            ++p;
+        const std::string_view name(word, length);
+        if (name == "bin") {
+            const long long n = std::clamp<long long>(hasParam ? param : 0, 0, end - p);
+            m_skip = 0;
+            m_ignorable = false;
+            return p + n;
+        }
+        if (m_skip > 0) {
+            --m_skip;
+            return p;
+        }
+        G &g = top();
+        if (g.dest == D::Skip) {
+            m_ignorable = false;
+            return p;
+        }
+        const Keyword *k = length <= size_t(kMaxKeywordLength) ? findKeyword(name) : nullptr;
+        if (m_ignorable) {
+            m_ignorable = false;
+            if (!k || !isKnownDestination(k->kw)) {
+                g.dest = D::Skip;
+                return p;
+            }
+        }
+        if (k)
+            keyword(*k, hasParam, param);
+        return p;
+    }
+    ++p;
+    switch (c) {
+    case '\'': {
+        const int hi = p < end ? hexValue(p[0]) : -1;
+        const int lo = p + 1 < end ? hexValue(p[1]) : -1;
+        if (hi >= 0 && lo >= 0) {
+            p += 2;
+            const D d = top().dest;
+            if (d == D::FontTable)
+                m_fontPending = true;
+            if (d != D::ColourTable)
+                appendByte(uchar(hi * 16 + lo));
+            return p;
+        }
+        if (hi >= 0)
+            ++p;
+        if (m_skip > 0)
+            --m_skip;
+        return p;
+    }
+    case '*':
+        m_ignorable = true;
+        return p;
+    case '\r':
+    case '\n':
+        if (m_skip > 0) {
+            --m_skip;
+            return p;
+        }
+        if (top().dest == D::Body)
+            paragraphEnd();
+        return p;
+    case '{':
+    case '}':
+    case '\\':
+        if (top().dest == D::FontTable)
+            m_fontPending = true;
+        appendByte(uchar(c));
+        return p;
+    case '~':
+    case '-':
+    case '_':
+        if (m_skip > 0) {
+            --m_skip;
+            return p;
+        }
+        appendUnicode(c == '~' ? 0xa0 : c == '-' ? 0xad : 0x2011);
+        return p;
+    default:
+        if (m_skip > 0)
+            --m_skip;
+        return p;
+    }
+}
+
+void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
+{
+    G &g = top();
+    const bool on = !hasParam || param != 0;
+    const int value = int(std::clamp<long long>(param, INT_MIN, INT_MAX));
+    switch (k.kw) {
+    case Kw::Fonttbl:
+        g.dest = D::FontTable;
+        break;
+    case Kw::Colortbl:
+        g.dest = D::ColourTable;
+        break;
+    case Kw::SkipDest:
+        g.dest = D::Skip;
+        break;
+    case Kw::Pn:
+        g.dest = g.dest == D::Body ? D::Pn : D::Skip;
+        break;
+    case Kw::Pntxtb:
+    case Kw::Pntxta:
+        g.dest = g.dest == D::Pn ? D::PnText : D::Skip;
+        break;
+    case Kw::Fldinst:
+        g.dest = g.dest == D::Body ? D::FieldInst : D::Skip;
+        break;
+    case Kw::Leveltext:
+        // Outside a list level (the only place the scanner meets it).
+        g.dest = D::Skip;
+        break;
+    case Kw::Listtable:
+    case Kw::Listoverridetable:
+    case Kw::Upr:
+        throw GiveUp{};
+    case Kw::Ansi:
+        if (!m_codePageSet)
+            m_codePage = 1252;
+        break;
+    case Kw::Mac:
+        if (!m_codePageSet)
+            m_codePage = 10000;
+        break;
+    case Kw::Pc:
+        if (!m_codePageSet)
+            m_codePage = 437;
+        break;
+    case Kw::Pca:
+        if (!m_codePageSet)
+            m_codePage = 850;
+        break;
+    case Kw::Ansicpg:
+        if (hasParam && value > 0 && value < 100000 && RtfCodePage::isSupported(value)) {
+            m_codePage = value;
+            m_codePageSet = true;
+        }
+        break;
+    case Kw::Deff:
+        m_defaultFont = value;
+        break;
+    case Kw::Par:
+        if (g.dest == D::Body)
+            paragraphEnd();
+        break;
+    case Kw::Line:
+        appendUnicode(QChar::LineSeparator);
+        break;
+    case Kw::Tab:
+        appendUnicode('\t');
+        break;
+    case Kw::Cell:
+    case Kw::Row:
+        if (g.dest == D::Body)
+            throw GiveUp{};
+        break;
+    case Kw::U: {
+        if (!hasParam)
+            break;
+        long long v = param;
+        if (v < 0)
+            v += 65536;
+        const char32_t ch = v >= 0 && v <= 0x10ffff ? char32_t(v) : char32_t(0xfffd);
+        appendUnicode(ch);
+        m_skip = g.uc;
+        break;
+    }
+    case Kw::Uc:
+        g.uc = uint8_t(std::clamp(value, 0, kMaxUnicodeSkip));
+        break;
+    case Kw::Symbol:
+        appendUnicode(k.symbol);
+        break;
+    case Kw::Plain:
+        g.font = -1;
+        g.hidden = false;
+        break;
+    case Kw::F:
+        if (g.dest == D::FontTable) {
+            if (m_fontPending)
+                finishFont();
+            m_fontNumber = value;
+            m_fontCp = 0;
+            m_fontPending = true;
+        } else {
+            g.font = value;
+        }
+        break;
+    case Kw::V:
+        g.hidden = on;
+        break;
+    case Kw::Fcharset:
+        if (g.dest == D::FontTable && m_fontCp == 0) {
+            const int cp = RtfCodePage::fromCharset(value);
+            m_fontCp = cp > 0 && RtfCodePage::isSupported(cp) ? cp : 0;
+        }
+        break;
+    case Kw::Cpg:
+        if (g.dest == D::FontTable && value > 0 && value < 100000 && RtfCodePage::isSupported(value))
+            m_fontCp = value;
+        break;
+    default:
+        // Formats, list levels and colours: they change no character.
+        break;
+    }
+}
+
+bool TextScanner::run(QByteArrayView data)
+{
+    // Every character of the result comes from at least one byte.
+    m_out.resize(data.size());
+    m_dst = reinterpret_cast<char16_t *>(m_out.data());
+    char16_t *const start = m_dst;
+    const char *p = data.data();
+    m_end = p + data.size();
+    try {
+        while (p < m_end && !m_done) {
+            const char c = *p;
+            switch (c) {
+            case '{':
+                ++p;
+                m_skip = 0;
+                m_ignorable = false;
+                if (m_depth == 0) {
+                    m_stack[0] = G{};
+                    m_depth = 1;
+                } else if (m_depth >= kMaxGroupDepth) {
+                    throw GiveUp{};
+                } else {
+                    m_stack[size_t(m_depth)] = m_stack[size_t(m_depth - 1)];
+                    ++m_depth;
+                }
+                break;
+            case '}': {
+                ++p;
+                m_skip = 0;
+                m_ignorable = false;
+                if (m_depth <= 1) {
+                    m_done = true;
+                    break;
+                }
+                const G popped = top();
+                --m_depth;
+                if (popped.dest == D::FontTable && m_fontPending) {
+                    if (top().dest != D::FontTable)
+                        finishFont();
+                    else
+                        throw GiveUp{}; // the parser then asks whether the name is blank
+                }
+                break;
+            }
+            case '\\':
+                p = controlWord(p + 1);
+                break;
+            case '\r':
+            case '\n':
+            case '\0':
+                ++p;
+                break;
+            case '\t':
+                ++p;
+                if (m_skip > 0)
+                    --m_skip;
+                else if (top().dest == D::Body)
+                    appendUnicode('\t');
+                break;
+            default: {
+                const char *begin = p;
+                while (p < m_end && !kSpecial[uchar(*p)])
+                    ++p;
+                text(begin, p);
+                break;
+            }
+            }
+        }
+    } catch (const GiveUp &) {
+        m_out.clear();
+        return false;
+    }
+    m_out.truncate(m_dst - start);
+    return true;
+}
+
+} // namespace
+
+bool scanPlainText(QByteArrayView data, QString &out)
+{
+    if (!data.startsWith("{\\rtf"))
+        return false;
+    TextScanner scanner(out);
+    return scanner.run(data);
 }
 
 } // namespace RtfParse

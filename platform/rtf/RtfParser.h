@@ -99,4 +99,11 @@ public:
 // a selection) instead of ending the last one (a whole document).
 void parse(QByteArrayView data, Sink &sink, bool keepFinalBreak);
 
+// The text parse() gives a TextSink with U+2029 breaks (what rtfPlainText
+// returns), made by a byte scanner that builds no runs and no formats. Returns
+// false, with out unspecified, for data it leaves to parse(): plain text, and
+// RTF whose text depends on what only the parser models (two-byte code pages,
+// table cells, list tables, {\upr}, line ends or surrogates inside text).
+bool scanPlainText(QByteArrayView data, QString &out);
+
 } // namespace RtfParse

@@ -250,3 +250,11 @@ int entryTextLength(QByteArrayView data)
     parse(data, sink, false);
     return int(std::min<qsizetype>(sink.m_count, INT_MAX));
 }
+
+QString rtfSearchText(QByteArrayView data)
+{
+    QString text;
+    if (scanPlainText(data, text))
+        return text;
+    return rtfPlainText(data);
+}

@@ -61,7 +61,17 @@ const char *const kSentences[] = {
 
 const char *const kFaces[] = {"新細明體", "標楷體", "Arial", "Times New Roman"};
 
-void addParagraph(QTextCursor &cursor, Random &random, bool first)
+// Sentences of the long entries: mostly English, one in six Chinese.
+const char *pickSentence(Random &random, bool mostlyEnglish)
+{
+    constexpr int chinese = 12;
+    constexpr int all = int(std::size(kSentences));
+    if (!mostlyEnglish)
+        return kSentences[random.below(all)];
+    return random.below(6) == 0 ? kSentences[random.below(chinese)] : kSentences[chinese + random.below(all - chinese)];
+}
+
+void addParagraph(QTextCursor &cursor, Random &random, bool first, bool mostlyEnglish = false)
 {
     if (!first)
         cursor.insertBlock();
@@ -74,7 +84,7 @@ void addParagraph(QTextCursor &cursor, Random &random, bool first)
         list.setStyle(QTextListFormat::ListDisc);
         cursor.createList(list);
     }
-    const int sentences = 1 + random.below(3);
+    const int sentences = mostlyEnglish ? 3 + random.below(4) : 1 + random.below(3);
     for (int i = 0; i < sentences; ++i) {
         QTextCharFormat format;
         format.setFontFamilies({QString::fromUtf8(kFaces[random.below(4)])});
@@ -84,8 +94,24 @@ void addParagraph(QTextCursor &cursor, Random &random, bool first)
         format.setFontUnderline(random.below(9) == 0);
         if (random.below(6) == 0)
             format.setForeground(QColor::fromRgb(random.below(200), random.below(200), random.below(200)));
-        cursor.insertText(QString::fromUtf8(kSentences[random.below(int(std::size(kSentences)))]), format);
+        cursor.insertText(QString::fromUtf8(pickSentence(random, mostlyEnglish)) + QLatin1Char(' '), format);
     }
+}
+
+// A YAML double-quoted scalar.
+QByteArray yamlQuoted(const QString &text)
+{
+    QByteArray out = "\"";
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c; break;
+        }
+    }
+    return out + '"';
 }
 
 } // namespace
@@ -95,7 +121,7 @@ QByteArray keyOf(const QString &password)
     return PasswordTransform(password.toUtf8(), TransformDirection::Forward);
 }
 
-QByteArray entryRtf(int year, int month, int day, int entrySize)
+QByteArray entryRtf(int year, int month, int day, int entrySize, int textChars)
 {
     Random random(quint64(year) * 10000 + quint64(month) * 100 + quint64(day));
     QTextDocument document;
@@ -104,6 +130,13 @@ QByteArray entryRtf(int year, int month, int day, int entrySize)
     options.codePage = 950;
     QByteArray rtf;
     bool first = true;
+    if (textChars > 0) {
+        do {
+            addParagraph(cursor, random, first, true);
+            first = false;
+        } while (document.characterCount() - 1 < textChars);
+        return saveRtf(document, options);
+    }
     // Paragraphs are added until the RTF reaches the size.
     do {
         addParagraph(cursor, random, first);
@@ -142,8 +175,11 @@ Summary generate(const Options &options)
             TDataFile &records = file.file();
             RecordBatch batch(records);
             const int days = QDate(year, month, 1).daysInMonth();
+            QByteArray rednotebook;
             for (int day = 1; day <= days; ++day) {
-                const QByteArray rtf = entryRtf(year, month, day, options.entrySize);
+                const QByteArray rtf = entryRtf(year, month, day, options.entrySize, options.textChars);
+                if (!options.rednotebookDir.isEmpty())
+                    rednotebook += QByteArray::number(day) + ": {text: " + yamlQuoted(rtfPlainText(rtf, RtfBreaks::Newlines)) + "}\n";
                 const QString dateKey = DiaryDay(year, month, day).dateKey();
                 records.WriteStream(QLatin1String(MonthFiles::kJournal), dateKey, rtf);
                 records.WriteInteger(QLatin1String(MonthFiles::kIcon), dateKey, entryIcon(year, month, day));
@@ -152,6 +188,12 @@ Summary generate(const Options &options)
                 summary.rtfBytes += rtf.size();
             }
             batch.commit();
+            if (!options.rednotebookDir.isEmpty()) {
+                QDir().mkpath(options.rednotebookDir);
+                QFile out(options.rednotebookDir + QStringLiteral("/%1-%2.txt").arg(year).arg(month, 2, 10, QLatin1Char('0')));
+                if (!out.open(QIODevice::WriteOnly) || out.write(rednotebook) != rednotebook.size())
+                    throw EFileError(QStringLiteral("Cannot write %1.").arg(out.fileName()));
+            }
             ++summary.months;
             summary.fileBytes += QFileInfo(path).size();
         }

@@ -21,6 +21,13 @@ struct Options {
     int years = 20;
     QString password;     // empty: unscrambled files, an empty "Handle"
     int entrySize = 2048; // RTF bytes an entry reaches at least (one paragraph more)
+    // Above 0: instead, characters of text an entry reaches at least, mostly
+    // English with some Chinese, formatted as a rich editor writes a long
+    // entry (a font, size or colour change in nearly every sentence).
+    int textChars = 0;
+    // Not empty: the same text also as RedNotebook's month files (YYYY-MM.txt)
+    // in this folder, to measure that program on the same diary.
+    QString rednotebookDir;
 };
 
 struct Summary {
@@ -34,7 +41,7 @@ struct Summary {
 QByteArray keyOf(const QString &password);
 
 // The RTF entry of one day (deterministic for the date and size).
-QByteArray entryRtf(int year, int month, int day, int entrySize);
+QByteArray entryRtf(int year, int month, int day, int entrySize, int textChars = 0);
 // The icon the data set gives a day: 0 on most days, 1..6 on some.
 int entryIcon(int year, int month, int day);
 

@@ -1,4 +1,5 @@
-// dayvane-dataset DIR --years N --start-year Y [--password P | --password-stdin] [--entry-size BYTES]
+// dayvane-dataset DIR --years N --start-year Y [--password P | --password-stdin] [--entry-size BYTES |
+//                 --text-chars N] [--rednotebook DIR]
 //
 // Writes a generated diary into the application directory DIR for
 // measurements: DIR/DATA1 gets a month file for every month of the years
@@ -26,7 +27,7 @@ namespace {
 
 const char kUsage[] =
     "usage: dayvane-dataset DIR --years N --start-year Y [--password P | --password-stdin]\n"
-    "                       [--entry-size BYTES]\n"
+    "                       [--entry-size BYTES | --text-chars N] [--rednotebook DIR]\n"
     "\n"
     "Writes a generated diary into the application directory DIR (calstore.dat and\n"
     "DATA1). --password P scrambles it with the key of P; other users of the machine\n"
@@ -91,6 +92,11 @@ int main(int argc, char **argv)
         } else if (arg == "--password-stdin" && !passwordOption) {
             passwords = PasswordInput::Source::lines(stdin);
             passwordOption = true;
+        } else if (arg == "--text-chars" && hasValue) {
+            if (!toNumber(args[++i], 1, 1 << 24, options.textChars))
+                return usage();
+        } else if (arg == "--rednotebook" && hasValue) {
+            options.rednotebookDir = LocalNames::decode(args[++i]);
         } else if (arg == "--entry-size" && hasValue) {
             if (!toNumber(args[++i], 1, 1 << 24, options.entrySize))
                 return usage();

@@ -9,6 +9,7 @@
 
 #include "DataFile.h"
 #include "DiarySearch.h"
+#include "SearchTextCache.h"
 #include "Errors.h"
 #include "ReportBuilder.h"
 #include "ReportSource.h"
@@ -286,6 +287,69 @@ private slots:
         QCOMPARE(search.ScanRange.cursor, d(8, 9, 2001));
         r = search.ContinueSearch(diary.location());
         QCOMPARE(r.day, d(8, 9, 2001));
+    }
+
+    void textsAreKeptUntilTheirMonthFileChanges()
+    {
+        Diary diary;
+        diary.write(4, 10, 2002, {QStringLiteral("before typing")});
+        diary.write(5, 11, 2002, {QStringLiteral("another month")});
+        DiarySearch search;
+        auto r = search.startSearch(d(4, 1, 2002), d(5, 31, 2002), QStringLiteral("typed words"), false,
+                                    diary.location());
+        QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
+        const int first = search.textCache()->extractions();
+        QVERIFY(first >= 2);
+
+        // Nothing changed: the second Find reads no month again.
+        r = search.startSearch(d(4, 1, 2002), d(5, 31, 2002), QStringLiteral("another"), false, diary.location());
+        QCOMPARE(r.day, d(5, 11, 2002));
+        QCOMPARE(search.textCache()->extractions(), first);
+
+        // The entry saved after typing, at once: the same length, so only the
+        // replaced file tells.
+        diary.write(4, 10, 2002, {QStringLiteral("typed words!!")});
+        r = search.startSearch(d(4, 1, 2002), d(5, 31, 2002), QStringLiteral("typed words"), false,
+                               diary.location());
+        QCOMPARE(int(r.outcome), int(Outcome::Found));
+        QCOMPARE(r.day, d(4, 10, 2002));
+        QCOMPARE(r.position, 0);
+        QCOMPARE(r.entryText, QStringLiteral("typed words!!"));
+        QCOMPARE(r.entryRtf, plainRtf({QStringLiteral("typed words!!")}));
+        QCOMPARE(search.textCache()->extractions(), first + 1);
+
+        // A removed month file: its entries are gone for Find as well.
+        QVERIFY(QFile::remove(MonthFiles::fileName(diary.dataDir(), 5, 2002)));
+        r = search.startSearch(d(4, 1, 2002), d(5, 31, 2002), QStringLiteral("another"), false, diary.location());
+        QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
+    }
+
+    void manyMonthsFoundInDateOrder()
+    {
+        // More months than the walk reads ahead at once: every match, in order.
+        Diary diary;
+        QList<ScanDay> written;
+        for (int year = 2001; year <= 2003; ++year) {
+            for (int month = 1; month <= 12; month += (year == 2002 ? 1 : 5)) {
+                const int day = 1 + (month * 7 + year) % 28;
+                diary.write(month, day, year, {QStringLiteral("x"), QStringLiteral("a needle and a needle")});
+                written << d(month, day, year);
+            }
+        }
+        DiarySearch search;
+        QList<ScanDay> found;
+        auto r = search.startSearch(d(1, 1, 2001), d(12, 31, 2003), QStringLiteral("NEEDLE"), false, diary.location());
+        while (r.outcome == Outcome::Found) {
+            QCOMPARE(r.position, found.size() % 2 == 0 ? 4 : 15);
+            found << r.day;
+            r = search.ContinueSearch(diary.location());
+        }
+        QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
+        QCOMPARE(found.size(), written.size() * 2);
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            QCOMPARE(found.at(2 * i), written.at(i));
+            QCOMPARE(found.at(2 * i + 1), written.at(i));
+        }
     }
 
     void reportHeader()

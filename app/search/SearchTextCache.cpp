@@ -1,0 +1,89 @@
+#include "SearchTextCache.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include "MonthFile.h"
+#include "RtfCodec.h"
+
+MonthFileStamp MonthFileStamp::of(const QString &path)
+{
+    MonthFileStamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+namespace {
+
+std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys &keys, int month, int year,
+                                         const MonthFileStamp &stamp)
+{
+    auto text = std::make_shared<MonthText>();
+    text->stamp = stamp;
+    if (!stamp.exists) {
+        text->readable = true; // no file: a month without entries
+        return text;
+    }
+    try {
+        MonthFile file(dataDir, month, year, keys, TDataFile::OpenMode::ExistingOnly);
+        for (int day = 0; day <= 31; ++day) {
+            if (!file.hasEntry(day))
+                continue;
+            text->hasEntry.set(size_t(day));
+            text->text[size_t(day)] = rtfSearchText(file.journal(day));
+        }
+        text->readable = true;
+    } catch (...) {
+        // Left to the record store's walk, which reports it.
+        text->readable = false;
+        text->hasEntry.reset();
+        text->text = {};
+    }
+    return text;
+}
+
+} // namespace
+
+std::shared_ptr<const MonthText> SearchTextCache::month(const QString &dataDir, const DataKeys &keys, int month,
+                                                        int year)
+{
+    const MonthFileStamp stamp = MonthFileStamp::of(MonthFiles::fileName(dataDir, month, year));
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_dataDir != dataDir || !(m_keys == keys)) {
+            m_months.clear();
+            m_dataDir = dataDir;
+            m_keys = keys;
+        }
+        const auto it = m_months.constFind(Key{month, year});
+        if (it != m_months.constEnd() && (*it)->stamp == stamp && (*it)->readable)
+            return *it;
+    }
+    std::shared_ptr<const MonthText> text = extract(dataDir, keys, month, year, stamp);
+    std::lock_guard lock(m_mutex);
+    ++m_extractions;
+    if (text->readable && m_dataDir == dataDir && m_keys == keys)
+        m_months.insert(Key{month, year}, text);
+    return text;
+}
+
+void SearchTextCache::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_months.clear();
+}
+
+int SearchTextCache::extractions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_extractions;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The text Find searches, month by month: each month file's entries as plain
+// text (the characters and positions an editor holds after loading them),
+// extracted once and kept in memory for the next Find. A month's texts are
+// dropped and extracted again when its file changes: another size,
+// modification or change time, or another file (inode) in its place, which is
+// what an atomic replacement by a save gives. Nothing extracted is ever
+// written anywhere.
+//
+// Thread-safe: the months of a walk are extracted and searched in parallel.
+
+#include <array>
+#include <bitset>
+#include <memory>
+#include <mutex>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include "DataKeys.h"
+
+// A month file as the cache last saw it.
+struct MonthFileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    bool operator==(const MonthFileStamp &) const = default;
+    static MonthFileStamp of(const QString &path);
+};
+
+struct MonthText {
+    MonthFileStamp stamp;
+    // False when the month did not read whole under the key (another key, a
+    // damaged file, not a regular file): such a month is walked through the
+    // record store, which raises its error on the day it meets it.
+    bool readable = false;
+    std::bitset<32> hasEntry;
+    std::array<QString, 32> text; // by day number (0 to 31, as the walk names days)
+};
+
+class SearchTextCache {
+public:
+    // The month's texts, extracted now unless the cached ones are of the file
+    // as it is. A month without a file has no entries.
+    std::shared_ptr<const MonthText> month(const QString &dataDir, const DataKeys &keys, int month, int year);
+
+    // Drops everything (another diary, or a key that changed).
+    void clear();
+
+    // How many months were extracted (not taken from the cache) so far.
+    int extractions() const;
+
+private:
+    struct Key {
+        int month;
+        int year;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.month, k.year); }
+
+    mutable std::mutex m_mutex;
+    QString m_dataDir;
+    DataKeys m_keys;
+    QHash<Key, std::shared_ptr<const MonthText>> m_months;
+    int m_extractions = 0;
+};
