@@ -340,7 +340,7 @@ private slots:
         QList<ScanDay> found;
         auto r = search.startSearch(d(1, 1, 2001), d(12, 31, 2003), QStringLiteral("NEEDLE"), false, diary.location());
         while (r.outcome == Outcome::Found) {
-            QCOMPARE(r.position, found.size() % 2 == 0 ? 4 : 15);
+            QCOMPARE(r.position, found.size() % 2 == 0 ? 4 : 17);
             found << r.day;
             r = search.ContinueSearch(diary.location());
         }

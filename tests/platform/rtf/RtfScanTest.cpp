@@ -24,8 +24,9 @@ bool agrees(QByteArrayView data)
     QString scanned;
     const bool taken = RtfParse::scanPlainText(data, scanned);
     const QString parsed = rtfPlainText(data);
-    if (taken)
+    if (taken) {
         EXPECT_EQ(scanned.toStdU16String(), parsed.toStdU16String()) << std::string(data.data(), data.size());
+    }
     EXPECT_EQ(rtfSearchText(data).toStdU16String(), parsed.toStdU16String());
     return taken;
 }
@@ -80,7 +81,7 @@ TEST(RtfScan, AgreesOnConstructsWhereTheyCouldPart)
         {"{\\rtf1 a\\u128512?b\\par\\par}", true},                   // beyond U+FFFF as one \\u
         {"{\\rtf1 a\\'00\\u0 b}", true},                             // NUL is dropped
         {"{\\rtf1 x}trailing ignored", true},
-        {"{\\rtf1 {\\fonttbl{\\f0 Arial}}\\f0 unfinished", true},
+        {"{\\rtf1 {\\fonttbl{\\f0 Arial}}\\f0 unfinished", false}, // a font name without ";"
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rtf);

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Find over 20 years as a whole process, next to RedNotebook's load + search
+# of the same text, in one run. Makes the data set of the issue's shape
+# (entries of ~1,800 characters, formatted as a rich editor writes them, some
+# Chinese) with dayvane-dataset, in BUILD/bench/find-20y unless it is there.
+#
+#   bench/find_side_by_side.sh [BUILD] [RUNS]     (BUILD: build/bench)
+#
+# Prints the data set's size and the median wall time of each program over
+# RUNS runs (default 9), alternating the two so both see the same machine.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build/bench}
+runs=${2:-9}
+set_dir="$build/bench/find-20y"
+phrase="an absent phrase"
+if [ ! -d "$set_dir/app/DATA1" ]; then
+  "$build/bin/dayvane-dataset" "$set_dir/app" --years 20 --start-year 2000 --text-chars 1800 \
+    --rednotebook "$set_dir/rednotebook" >/dev/null
+fi
+echo "data set: $(ls "$set_dir/app/DATA1" | wc -l) month files, $(du -sb "$set_dir/app/DATA1" | cut -f1) bytes;" \
+  "RedNotebook copy: $(du -sb "$set_dir/rednotebook" | cut -f1) bytes"
+ours=() peer=()
+have_peer=1
+python3 -c 'import sys; sys.path.insert(0, "/usr/share/rednotebook"); import rednotebook.storage' 2>/dev/null || have_peer=0
+for ((i = 0; i < runs; i++)); do
+  s=$(date +%s%N); "$build/bin/dayvane-records" find "$set_dir/app" "$phrase" >/dev/null || true; e=$(date +%s%N)
+  ours+=($(( (e - s) / 1000 )))
+  if [ $have_peer = 1 ]; then
+    s=$(date +%s%N); python3 "$top/bench/rednotebook_find.py" "$set_dir/rednotebook" "$phrase" >/dev/null; e=$(date +%s%N)
+    peer+=($(( (e - s) / 1000 )))
+  fi
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'; }
+echo "dayvane-records find (whole process): median $(median "${ours[@]}") ms over $runs runs"
+if [ $have_peer = 1 ]; then
+  echo "RedNotebook load + search (whole process): median $(median "${peer[@]}") ms over $runs runs"
+else
+  echo "RedNotebook is not installed (apt-get install rednotebook): ours alone"
+fi
