@@ -6,8 +6,10 @@
 #
 #   bench/find_side_by_side.sh [BUILD] [RUNS]     (BUILD: build/bench)
 #
-# Prints the data set's size and the median wall time of each program over
-# RUNS runs (default 9), alternating the two so both see the same machine.
+# Prints the data set's size and, for each program, the median wall time and
+# the median CPU time (user + system, all threads) over RUNS runs (default 9),
+# alternating the two so both see the same machine. On a machine shared with
+# other work the CPU times are the steadier figure.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/bench}
@@ -20,21 +22,31 @@ if [ ! -d "$set_dir/app/DATA1" ]; then
 fi
 echo "data set: $(ls "$set_dir/app/DATA1" | wc -l) month files, $(du -sb "$set_dir/app/DATA1" | cut -f1) bytes;" \
   "RedNotebook copy: $(du -sb "$set_dir/rednotebook" | cut -f1) bytes"
-ours=() peer=()
+ours=() peer=() ours_cpu=() peer_cpu=()
 have_peer=1
 python3 -c 'import sys; sys.path.insert(0, "/usr/share/rednotebook"); import rednotebook.storage' 2>/dev/null || have_peer=0
+# Wall and CPU microseconds of one whole process.
+times=$(mktemp)
+trap 'rm -f "$times"' EXIT
+measure() {
+  local s e
+  s=$(date +%s%N)
+  /usr/bin/time -o "$times" -f "%U %S" "$@" >/dev/null 2>&1 || true
+  e=$(date +%s%N)
+  echo "$(( (e - s) / 1000 )) $(tail -n 1 "$times" | awk '{printf "%d", ($1 + $2) * 1000000}')"
+}
 for ((i = 0; i < runs; i++)); do
-  s=$(date +%s%N); "$build/bin/dayvane-records" find "$set_dir/app" "$phrase" >/dev/null || true; e=$(date +%s%N)
-  ours+=($(( (e - s) / 1000 )))
+  read -r w c < <(measure "$build/bin/dayvane-records" find "$set_dir/app" "$phrase")
+  ours+=("$w"); ours_cpu+=("$c")
   if [ $have_peer = 1 ]; then
-    s=$(date +%s%N); python3 "$top/bench/rednotebook_find.py" "$set_dir/rednotebook" "$phrase" >/dev/null; e=$(date +%s%N)
-    peer+=($(( (e - s) / 1000 )))
+    read -r w c < <(measure python3 "$top/bench/rednotebook_find.py" "$set_dir/rednotebook" "$phrase")
+    peer+=("$w"); peer_cpu+=("$c")
   fi
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'; }
-echo "dayvane-records find (whole process): median $(median "${ours[@]}") ms over $runs runs"
+echo "dayvane-records find (whole process): median $(median "${ours[@]}") ms wall, $(median "${ours_cpu[@]}") ms CPU over $runs runs"
 if [ $have_peer = 1 ]; then
-  echo "RedNotebook load + search (whole process): median $(median "${peer[@]}") ms over $runs runs"
+  echo "RedNotebook load + search (whole process): median $(median "${peer[@]}") ms wall, $(median "${peer_cpu[@]}") ms CPU over $runs runs"
 else
   echo "RedNotebook is not installed (apt-get install rednotebook): ours alone"
 fi

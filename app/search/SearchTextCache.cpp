@@ -71,7 +71,7 @@ std::shared_ptr<const MonthText> SearchTextCache::month(const QString &dataDir, 
     std::shared_ptr<const MonthText> text = extract(dataDir, keys, month, year, stamp);
     std::lock_guard lock(m_mutex);
     ++m_extractions;
-    if (text->readable && m_dataDir == dataDir && m_keys == keys)
+    if (m_retaining && text->readable && m_dataDir == dataDir && m_keys == keys)
         m_months.insert(Key{month, year}, text);
     return text;
 }
@@ -80,6 +80,14 @@ void SearchTextCache::clear()
 {
     std::lock_guard lock(m_mutex);
     m_months.clear();
+}
+
+void SearchTextCache::setRetaining(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_retaining = on;
+    if (!on)
+        m_months.clear();
 }
 
 int SearchTextCache::extractions() const

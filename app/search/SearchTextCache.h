@@ -51,6 +51,10 @@ public:
     // Drops everything (another diary, or a key that changed).
     void clear();
 
+    // Off: months are extracted for the walk and not kept (a one-shot search,
+    // such as the command line's, which would only pay for the memory).
+    void setRetaining(bool on);
+
     // How many months were extracted (not taken from the cache) so far.
     int extractions() const;
 
@@ -67,4 +71,5 @@ private:
     DataKeys m_keys;
     QHash<Key, std::shared_ptr<const MonthText>> m_months;
     int m_extractions = 0;
+    bool m_retaining = true;
 };

@@ -1742,9 +1742,13 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
 
 bool TextScanner::run(QByteArrayView data)
 {
-    // Every character of the result comes from at least one byte.
-    m_out.resize(data.size());
-    m_dst = reinterpret_cast<char16_t *>(m_out.data());
+    // Every character of the result comes from at least one byte: the text is
+    // made in a buffer of the thread, reused from entry to entry, and the
+    // result takes exactly its length.
+    thread_local std::vector<char16_t> buffer;
+    if (buffer.size() < size_t(data.size()))
+        buffer.resize(size_t(data.size()));
+    m_dst = buffer.data();
     char16_t *const start = m_dst;
     const char *p = data.data();
     m_end = p + data.size();
@@ -1812,7 +1816,7 @@ bool TextScanner::run(QByteArrayView data)
         m_out.clear();
         return false;
     }
-    m_out.truncate(m_dst - start);
+    m_out = QString(reinterpret_cast<const QChar *>(start), m_dst - start);
     return true;
 }
 

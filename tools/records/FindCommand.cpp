@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "DiarySearch.h"
 #include "MonthFile.h"
+#include "SearchTextCache.h"
 #include "Settings.h"
 
 namespace RecordsTool {
@@ -79,6 +80,7 @@ int runFind(Invocation &inv)
 
     const QString phrase = inv.name(1);
     DiarySearch search;
+    search.textCache()->setRetaining(false); // one walk: the months' texts are not needed after it
     const DiaryLocation location{dataDir, key};
     int matches = 0;
     DiarySearch::Result result = search.startSearch(from, to, phrase, inv.has("case"), location);
