@@ -1371,15 +1371,41 @@ TDataFileSyncGroup::~TDataFileSyncGroup()
 void TDataFileSyncGroup::syncAll()
 {
     const QString syncError = QStringLiteral("Cannot write to disk");
+    const auto failed = [&](const QString &name, int err) {
+        return EFileError(QStringLiteral("%1 \"%2\": %3").arg(syncError, name, systemError(err)));
+    };
     QStringList folders;
-    while (!m_pending.isEmpty()) {
-        const Pending &p = m_pending.constFirst();
-        if (::fsync(p.fd) != 0) {
-            throw EFileError(QStringLiteral("%1 \"%2\": %3").arg(syncError, p.fileName, systemError(errno)));
-        }
-        ::close(p.fd);
+    for (const Pending &p : std::as_const(m_pending)) {
         if (!folders.contains(p.folder))
             folders.append(p.folder);
+    }
+    if (m_pending.size() > kSyncOneByOne) {
+        // Every fsync ends with a flush of the disk's cache, milliseconds
+        // each, so syncing a hundred files one by one took longer than
+        // writing them. One syncfs of their file system makes all their data
+        // and renames reach the disk with one flush (and reports a write
+        // error of any of them).
+        for (const QString &dir : std::as_const(folders)) {
+            const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd < 0)
+                throw failed(dir, errno);
+            if (::syncfs(dirFd) != 0) {
+                const int err = errno;
+                ::close(dirFd);
+                throw failed(dir, err);
+            }
+            ::close(dirFd);
+        }
+        for (const Pending &p : std::as_const(m_pending))
+            ::close(p.fd);
+        m_pending.clear();
+        return;
+    }
+    while (!m_pending.isEmpty()) {
+        const Pending &p = m_pending.constFirst();
+        if (::fsync(p.fd) != 0)
+            throw failed(p.fileName, errno);
+        ::close(p.fd);
         m_pending.removeFirst();
     }
     // The renames are only durable once the directory entries are.
@@ -1390,7 +1416,7 @@ void TDataFileSyncGroup::syncAll()
         if (::fsync(dirFd) != 0 && errno != EINVAL) {
             const int err = errno;
             ::close(dirFd);
-            throw EFileError(QStringLiteral("%1 \"%2\": %3").arg(syncError, dir, systemError(err)));
+            throw failed(dir, err);
         }
         ::close(dirFd);
     }

@@ -226,9 +226,9 @@ private:
 };
 
 // Files whose sync was deferred (TDataFile::FlushLater), made to reach the
-// disk with one wait: every file is synced, then each folder once. On ext4
-// the first sync commits the renames and data of all of them, so the rest
-// return at once, where syncing file after file waited for a commit each.
+// disk with one wait: a few are synced one by one, then each folder once;
+// more are synced with one syncfs of their file system (one flush of the
+// disk's cache instead of one per file).
 class TDataFileSyncGroup {
 public:
     TDataFileSyncGroup() = default;
@@ -239,6 +239,9 @@ public:
     // Raises EFileError ("Cannot write to disk") at the first failure; the
     // files not synced yet stay in the group.
     void syncAll();
+
+    // Up to this many files are synced one by one.
+    static constexpr int kSyncOneByOne = 8;
 
 private:
     friend class TDataFile;
