@@ -328,7 +328,7 @@ private slots:
     {
         // More months than the walk reads ahead at once: every match, in order.
         Diary diary;
-        QList<ScanDay> written;
+        QList<DiaryDay> written;
         for (int year = 2001; year <= 2003; ++year) {
             for (int month = 1; month <= 12; month += (year == 2002 ? 1 : 5)) {
                 const int day = 1 + (month * 7 + year) % 28;
@@ -337,7 +337,7 @@ private slots:
             }
         }
         DiarySearch search;
-        QList<ScanDay> found;
+        QList<DiaryDay> found;
         auto r = search.startSearch(d(1, 1, 2001), d(12, 31, 2003), QStringLiteral("NEEDLE"), false, diary.location());
         while (r.outcome == Outcome::Found) {
             QCOMPARE(r.position, found.size() % 2 == 0 ? 4 : 17);
