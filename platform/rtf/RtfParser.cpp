@@ -240,6 +240,199 @@ ListKind kindFromNfc(int nfc)
     }
 }
 
+// The tokenising both readers share: groups, control words with their
+// parameter, control symbols, \binN, the fallback characters of \uN still to
+// skip (m_skip) and the "\*" mark of an ignorable destination. What a token
+// means is the reader's. Reader supplies:
+//   openGroup(), closeGroup()          a group opens or closes
+//   tab()                              a tab character outside a skip
+//   text(begin, end)                   a run of plain bytes, skip and "\*" done
+//   skippedGroupWord(name)             true when the group ignores its words
+//                                      (it may bring the group back, as \ud)
+//   skipGroup()                        the group's text goes nowhere
+//   keyword(k, hasParam, param)        a known control word
+//   escapedByte(byte, fromHex)         \'hh, or \{ \} \\ (fromHex false)
+//   lineBreakWord()                    "\" followed by a line end
+//   appendUnicode(ch)                  \~ \- \_
+template <class Reader>
+class Tokenizer {
+protected:
+    const char *m_end = nullptr;
+    bool m_done = false;
+    bool m_ignorable = false;
+    int m_skip = 0; // fallback characters of \uN still to skip
+
+    void tokenize(const char *p)
+    {
+        while (p < m_end && !m_done) {
+            const char c = *p;
+            switch (c) {
+            case '{':
+                ++p;
+                m_skip = 0;
+                m_ignorable = false;
+                reader().openGroup();
+                break;
+            case '}':
+                ++p;
+                m_skip = 0;
+                m_ignorable = false;
+                reader().closeGroup();
+                break;
+            case '\\':
+                p = controlWord(p + 1);
+                break;
+            case '\r':
+            case '\n':
+            case '\0':
+                ++p;
+                break;
+            case '\t':
+                ++p;
+                if (m_skip > 0)
+                    --m_skip;
+                else
+                    reader().tab();
+                break;
+            default: {
+                const char *start = p;
+                while (p < m_end && !kSpecial[uchar(*p)])
+                    ++p;
+                textRun(start, p);
+                break;
+            }
+            }
+        }
+    }
+
+private:
+    Reader &reader() { return static_cast<Reader &>(*this); }
+
+    void textRun(const char *begin, const char *end)
+    {
+        if (m_skip > 0) {
+            const qsizetype n = std::min<qsizetype>(m_skip, end - begin);
+            begin += n;
+            m_skip -= int(n);
+            if (begin == end)
+                return;
+        }
+        if (m_ignorable) {
+            m_ignorable = false;
+            reader().skipGroup();
+        }
+        reader().text(begin, end);
+    }
+
+    const char *controlWord(const char *p)
+    {
+        const char *end = m_end;
+        if (p >= end)
+            return p;
+        const char c = *p;
+        if (isLetter(c)) {
+            const char *word = p;
+            while (p < end && isLetter(*p))
+                ++p;
+            const size_t length = size_t(p - word);
+            bool hasParam = false;
+            bool negative = false;
+            long long param = 0;
+            if (p + 1 < end && *p == '-' && isDigit(p[1])) {
+                negative = true;
+                ++p;
+            }
+            if (p < end && isDigit(*p)) {
+                hasParam = true;
+                while (p < end && isDigit(*p)) {
+                    if (param <= kMaxParameter)
+                        param = param * 10 + (*p - '0');
+                    ++p;
+                }
+                param = std::min(param, kMaxParameter);
+                if (negative)
+                    param = -param;
+            }
+            if (p < end && *p == ' ')
+                ++p;
+            const std::string_view name(word, length);
+            if (name == "bin") {
+                // Raw bytes follow; they are never text, even in the body.
+                const long long n = std::clamp<long long>(hasParam ? param : 0, 0, end - p);
+                m_skip = 0;
+                m_ignorable = false;
+                return p + n;
+            }
+            if (m_skip > 0) {
+                --m_skip;
+                return p;
+            }
+            if (reader().skippedGroupWord(name)) {
+                m_ignorable = false;
+                return p;
+            }
+            const Keyword *k = length <= size_t(kMaxKeywordLength) ? findKeyword(name) : nullptr;
+            if (m_ignorable) {
+                m_ignorable = false;
+                if (!k || !isKnownDestination(k->kw)) {
+                    reader().skipGroup();
+                    return p;
+                }
+            }
+            if (k)
+                reader().keyword(*k, hasParam, param);
+            return p;
+        }
+        ++p;
+        switch (c) {
+        case '\'': {
+            const int hi = p < end ? hexValue(p[0]) : -1;
+            const int lo = p + 1 < end ? hexValue(p[1]) : -1;
+            if (hi >= 0 && lo >= 0) {
+                p += 2;
+                reader().escapedByte(uchar(hi * 16 + lo), true);
+                return p;
+            }
+            // A truncated escape counts as a character and yields none.
+            if (hi >= 0)
+                ++p;
+            if (m_skip > 0)
+                --m_skip;
+            return p;
+        }
+        case '*':
+            m_ignorable = true;
+            return p;
+        case '\r':
+        case '\n':
+            if (m_skip > 0) {
+                --m_skip;
+                return p;
+            }
+            reader().lineBreakWord();
+            return p;
+        case '{':
+        case '}':
+        case '\\':
+            reader().escapedByte(uchar(c), false);
+            return p;
+        case '~':
+        case '-':
+        case '_':
+            if (m_skip > 0) {
+                --m_skip;
+                return p;
+            }
+            reader().appendUnicode(c == '~' ? 0xa0 : c == '-' ? 0xad : 0x2011);
+            return p;
+        default:
+            if (m_skip > 0)
+                --m_skip;
+            return p;
+        }
+    }
+};
+
 struct ListLevelDef {
     int nfc = 0;
     QString text;
@@ -250,7 +443,9 @@ struct ListDef {
     std::vector<ListLevelDef> levels;
 };
 
-class Parser {
+class Parser : Tokenizer<Parser> {
+    friend class Tokenizer<Parser>;
+
 public:
     Parser(Sink &sink, bool keepFinalBreak) : m_sink(sink), m_keepFinalBreak(keepFinalBreak)
     {
@@ -263,9 +458,22 @@ public:
 private:
     Group &top() { return m_stack.back(); }
 
-    void pushGroup();
-    void popGroup();
-    const char *controlWord(const char *p);
+    // What the tokenizer's tokens mean here.
+    void openGroup();
+    void closeGroup();
+    void tab()
+    {
+        if (top().dest == Dest::Body)
+            appendUnicode('\t');
+    }
+    bool skippedGroupWord(std::string_view name);
+    void skipGroup() { setDest(Dest::Skip); }
+    void escapedByte(uchar byte, bool fromHex);
+    void lineBreakWord()
+    {
+        if (top().dest == Dest::Body)
+            paragraphEnd();
+    }
     void keyword(const Keyword &k, bool hasParam, long long param);
     void text(const char *begin, const char *end);
     void appendByte(char byte);
@@ -288,14 +496,10 @@ private:
     Tables m_tables;
     std::vector<Group> m_stack;
     int m_overflow = 0; // groups opened beyond kMaxGroupDepth
-    bool m_done = false;
-    bool m_ignorable = false;
     bool m_codePageSet = false;
-    int m_skip = 0;     // fallback characters of \uN still to skip
     int m_cellTabs = 0; // cells ended since the last text of the row
     bool m_blockFinished = false;
     bool m_lastParInTable = false;
-    const char *m_end = nullptr;
 
     // The run of text being collected: raw bytes still to decode follow the
     // decoded part.
@@ -626,9 +830,8 @@ void Parser::commitColour()
     m_colourSet = false;
 }
 
-void Parser::pushGroup()
+void Parser::openGroup()
 {
-    m_ignorable = false;
     if (m_stack.empty()) {
         m_stack.emplace_back();
         return;
@@ -649,9 +852,8 @@ void Parser::pushGroup()
     m_stack.push_back(g);
 }
 
-void Parser::popGroup()
+void Parser::closeGroup()
 {
-    m_ignorable = false;
     if (m_overflow > 0) {
         --m_overflow;
         return;
@@ -740,17 +942,6 @@ void Parser::popGroup()
 
 void Parser::text(const char *begin, const char *end)
 {
-    if (m_skip > 0) {
-        const qsizetype n = std::min<qsizetype>(m_skip, end - begin);
-        begin += n;
-        m_skip -= int(n);
-        if (begin == end)
-            return;
-    }
-    if (m_ignorable) {
-        m_ignorable = false;
-        setDest(Dest::Skip);
-    }
     Group &g = top();
     switch (g.dest) {
     case Dest::Skip:
@@ -779,124 +970,25 @@ void Parser::text(const char *begin, const char *end)
     }
 }
 
-const char *Parser::controlWord(const char *p)
+bool Parser::skippedGroupWord(std::string_view name)
 {
-    const char *end = m_end;
-    if (p >= end)
-        return p;
-    const char c = *p;
-    if (isLetter(c)) {
-        const char *word = p;
-        while (p < end && isLetter(*p))
-            ++p;
-        const size_t length = size_t(p - word);
-        bool hasParam = false;
-        bool negative = false;
-        long long param = 0;
-        if (p + 1 < end && *p == '-' && isDigit(p[1])) {
-            negative = true;
-            ++p;
-        }
-        if (p < end && isDigit(*p)) {
-            hasParam = true;
-            while (p < end && isDigit(*p)) {
-                if (param <= kMaxParameter)
-                    param = param * 10 + (*p - '0');
-                ++p;
-            }
-            param = std::min(param, kMaxParameter);
-            if (negative)
-                param = -param;
-        }
-        if (p < end && *p == ' ')
-            ++p;
-        const std::string_view name(word, length);
-        if (name == "bin") {
-            // Raw bytes follow; they are never text, even in the body.
-            const long long n = std::clamp<long long>(hasParam ? param : 0, 0, end - p);
-            m_skip = 0;
-            m_ignorable = false;
-            return p + n;
-        }
-        if (m_skip > 0) {
-            --m_skip;
-            return p;
-        }
-        Group &g = top();
-        if (g.dest == Dest::Skip || g.dest == Dest::Upr) {
-            // Only \ud can bring a skipped group back: the Unicode alternative
-            // of {\upr ...}.
-            m_ignorable = false;
-            if (g.hasUd && name == "ud")
-                g.dest = g.udTarget;
-            return p;
-        }
-        const Keyword *k = length <= size_t(kMaxKeywordLength) ? findKeyword(name) : nullptr;
-        if (m_ignorable) {
-            m_ignorable = false;
-            if (!k || !isKnownDestination(k->kw)) {
-                setDest(Dest::Skip);
-                return p;
-            }
-        }
-        if (k)
-            keyword(*k, hasParam, param);
-        return p;
-    }
-    ++p;
-    switch (c) {
-    case '\'': {
-        const int hi = p < end ? hexValue(p[0]) : -1;
-        const int lo = p + 1 < end ? hexValue(p[1]) : -1;
-        if (hi >= 0 && lo >= 0) {
-            p += 2;
-            const Dest d = top().dest;
-            if (d == Dest::FontTable)
-                m_fontPending = true;
-            if (d != Dest::ColourTable)
-                appendByte(char(hi * 16 + lo));
-            return p;
-        }
-        // A truncated escape counts as a character and yields none.
-        if (hi >= 0)
-            ++p;
-        if (m_skip > 0)
-            --m_skip;
-        return p;
-    }
-    case '*':
-        m_ignorable = true;
-        return p;
-    case '\r':
-    case '\n':
-        if (m_skip > 0) {
-            --m_skip;
-            return p;
-        }
-        if (top().dest == Dest::Body)
-            paragraphEnd();
-        return p;
-    case '{':
-    case '}':
-    case '\\':
-        if (top().dest == Dest::FontTable)
-            m_fontPending = true;
-        appendByte(c);
-        return p;
-    case '~':
-    case '-':
-    case '_':
-        if (m_skip > 0) {
-            --m_skip;
-            return p;
-        }
-        appendUnicode(c == '~' ? 0xa0 : c == '-' ? 0xad : 0x2011);
-        return p;
-    default:
-        if (m_skip > 0)
-            --m_skip;
-        return p;
-    }
+    Group &g = top();
+    if (g.dest != Dest::Skip && g.dest != Dest::Upr)
+        return false;
+    // Only \ud can bring a skipped group back: the Unicode alternative of
+    // {\upr ...}.
+    if (g.hasUd && name == "ud")
+        g.dest = g.udTarget;
+    return true;
+}
+
+void Parser::escapedByte(uchar byte, bool fromHex)
+{
+    const Dest d = top().dest;
+    if (d == Dest::FontTable)
+        m_fontPending = true;
+    if (!fromHex || d != Dest::ColourTable)
+        appendByte(char(byte));
 }
 
 void Parser::keyword(const Keyword &k, bool hasParam, long long param)
@@ -1248,43 +1340,7 @@ void Parser::runRtf(QByteArrayView data)
 {
     const char *p = data.data();
     m_end = p + data.size();
-    while (p < m_end && !m_done) {
-        const char c = *p;
-        switch (c) {
-        case '{':
-            ++p;
-            m_skip = 0;
-            pushGroup();
-            break;
-        case '}':
-            ++p;
-            m_skip = 0;
-            popGroup();
-            break;
-        case '\\':
-            p = controlWord(p + 1);
-            break;
-        case '\r':
-        case '\n':
-        case '\0':
-            ++p;
-            break;
-        case '\t':
-            ++p;
-            if (m_skip > 0)
-                --m_skip;
-            else if (top().dest == Dest::Body)
-                appendUnicode('\t');
-            break;
-        default: {
-            const char *start = p;
-            while (p < m_end && !kSpecial[uchar(*p)])
-                ++p;
-            text(start, p);
-            break;
-        }
-        }
-    }
+    tokenize(p);
     if (!m_done)
         finish();
 }
@@ -1319,7 +1375,9 @@ namespace {
 // code pages, line ends and surrogates inside text, table cells) or where it
 // would need the list tables or {\upr}, it gives up and the caller uses the
 // parser.
-class TextScanner {
+class TextScanner : Tokenizer<TextScanner> {
+    friend class Tokenizer<TextScanner>;
+
 public:
     explicit TextScanner(QString &out) : m_out(out) {}
     bool run(QByteArrayView data);
@@ -1340,7 +1398,29 @@ private:
     struct GiveUp {};
 
     G &top() { return m_stack[m_depth - 1]; }
-    const char *controlWord(const char *p);
+    // What the tokenizer's tokens mean here.
+    void openGroup();
+    void closeGroup();
+    void tab()
+    {
+        if (top().dest == D::Body)
+            appendUnicode('\t');
+    }
+    bool skippedGroupWord(std::string_view) { return top().dest == D::Skip; }
+    void skipGroup() { top().dest = D::Skip; }
+    void escapedByte(uchar byte, bool fromHex)
+    {
+        const D d = top().dest;
+        if (d == D::FontTable)
+            m_fontPending = true;
+        if (!fromHex || d != D::ColourTable)
+            appendByte(byte);
+    }
+    void lineBreakWord()
+    {
+        if (top().dest == D::Body)
+            paragraphEnd();
+    }
     void keyword(const Keyword &k, bool hasParam, long long param);
     void text(const char *begin, const char *end);
     void appendByte(uchar byte);
@@ -1353,13 +1433,9 @@ private:
 
     QString &m_out;
     char16_t *m_dst = nullptr;
-    const char *m_end = nullptr;
     std::array<G, kMaxGroupDepth> m_stack;
     int m_depth = 0;
-    bool m_done = false;
-    bool m_ignorable = false;
     bool m_breakPending = false; // a paragraph ended; its break shows once more follows
-    int m_skip = 0;
 
     // The tables that decide code pages.
     QHash<int, int> m_fonts; // font number -> code page (0: the document's)
@@ -1461,17 +1537,6 @@ void TextScanner::finishFont()
 
 void TextScanner::text(const char *begin, const char *end)
 {
-    if (m_skip > 0) {
-        const qsizetype n = std::min<qsizetype>(m_skip, end - begin);
-        begin += n;
-        m_skip -= int(n);
-        if (begin == end)
-            return;
-    }
-    if (m_ignorable) {
-        m_ignorable = false;
-        top().dest = D::Skip;
-    }
     G &g = top();
     switch (g.dest) {
     case D::Body: {
@@ -1502,117 +1567,32 @@ void TextScanner::text(const char *begin, const char *end)
     }
 }
 
-const char *TextScanner::controlWord(const char *p)
+void TextScanner::openGroup()
 {
-    const char *end = m_end;
-    if (p >= end)
-        return p;
-    const char c = *p;
-    if (isLetter(c)) {
-        const char *word = p;
-        while (p < end && isLetter(*p))
-            ++p;
-        const size_t length = size_t(p - word);
-        bool hasParam = false;
-        bool negative = false;
-        long long param = 0;
-        if (p + 1 < end && *p == '-' && isDigit(p[1])) {
-            negative = true;
-            ++p;
-        }
-        if (p < end && isDigit(*p)) {
-            hasParam = true;
-            while (p < end && isDigit(*p)) {
-                if (param <= kMaxParameter)
-                    param = param * 10 + (*p - '0');
-                ++p;
-            }
-            param = std::min(param, kMaxParameter);
-            if (negative)
-                param = -param;
-        }
-        if (p < end && *p == ' ')
-            ++p;
-        const std::string_view name(word, length);
-        if (name == "bin") {
-            const long long n = std::clamp<long long>(hasParam ? param : 0, 0, end - p);
-            m_skip = 0;
-            m_ignorable = false;
-            return p + n;
-        }
-        if (m_skip > 0) {
-            --m_skip;
-            return p;
-        }
-        G &g = top();
-        if (g.dest == D::Skip) {
-            m_ignorable = false;
-            return p;
-        }
-        const Keyword *k = length <= size_t(kMaxKeywordLength) ? findKeyword(name) : nullptr;
-        if (m_ignorable) {
-            m_ignorable = false;
-            if (!k || !isKnownDestination(k->kw)) {
-                g.dest = D::Skip;
-                return p;
-            }
-        }
-        if (k)
-            keyword(*k, hasParam, param);
-        return p;
+    if (m_depth == 0) {
+        m_stack[0] = G{};
+        m_depth = 1;
+    } else if (m_depth >= kMaxGroupDepth) {
+        throw GiveUp{};
+    } else {
+        m_stack[size_t(m_depth)] = m_stack[size_t(m_depth - 1)];
+        ++m_depth;
     }
-    ++p;
-    switch (c) {
-    case '\'': {
-        const int hi = p < end ? hexValue(p[0]) : -1;
-        const int lo = p + 1 < end ? hexValue(p[1]) : -1;
-        if (hi >= 0 && lo >= 0) {
-            p += 2;
-            const D d = top().dest;
-            if (d == D::FontTable)
-                m_fontPending = true;
-            if (d != D::ColourTable)
-                appendByte(uchar(hi * 16 + lo));
-            return p;
-        }
-        if (hi >= 0)
-            ++p;
-        if (m_skip > 0)
-            --m_skip;
-        return p;
+}
+
+void TextScanner::closeGroup()
+{
+    if (m_depth <= 1) {
+        m_done = true;
+        return;
     }
-    case '*':
-        m_ignorable = true;
-        return p;
-    case '\r':
-    case '\n':
-        if (m_skip > 0) {
-            --m_skip;
-            return p;
-        }
-        if (top().dest == D::Body)
-            paragraphEnd();
-        return p;
-    case '{':
-    case '}':
-    case '\\':
-        if (top().dest == D::FontTable)
-            m_fontPending = true;
-        appendByte(uchar(c));
-        return p;
-    case '~':
-    case '-':
-    case '_':
-        if (m_skip > 0) {
-            --m_skip;
-            return p;
-        }
-        appendUnicode(c == '~' ? 0xa0 : c == '-' ? 0xad : 0x2011);
-        return p;
-    default:
-        if (m_skip > 0)
-            --m_skip;
-        return p;
+    const G popped = top();
+    --m_depth;
+    if (popped.dest == D::FontTable && m_fontPending) {
+        if (top().dest != D::FontTable)
+            finishFont();
+        else
+            throw GiveUp{}; // the parser then asks whether the name is blank
     }
 }
 
@@ -1753,65 +1733,7 @@ bool TextScanner::run(QByteArrayView data)
     const char *p = data.data();
     m_end = p + data.size();
     try {
-        while (p < m_end && !m_done) {
-            const char c = *p;
-            switch (c) {
-            case '{':
-                ++p;
-                m_skip = 0;
-                m_ignorable = false;
-                if (m_depth == 0) {
-                    m_stack[0] = G{};
-                    m_depth = 1;
-                } else if (m_depth >= kMaxGroupDepth) {
-                    throw GiveUp{};
-                } else {
-                    m_stack[size_t(m_depth)] = m_stack[size_t(m_depth - 1)];
-                    ++m_depth;
-                }
-                break;
-            case '}': {
-                ++p;
-                m_skip = 0;
-                m_ignorable = false;
-                if (m_depth <= 1) {
-                    m_done = true;
-                    break;
-                }
-                const G popped = top();
-                --m_depth;
-                if (popped.dest == D::FontTable && m_fontPending) {
-                    if (top().dest != D::FontTable)
-                        finishFont();
-                    else
-                        throw GiveUp{}; // the parser then asks whether the name is blank
-                }
-                break;
-            }
-            case '\\':
-                p = controlWord(p + 1);
-                break;
-            case '\r':
-            case '\n':
-            case '\0':
-                ++p;
-                break;
-            case '\t':
-                ++p;
-                if (m_skip > 0)
-                    --m_skip;
-                else if (top().dest == D::Body)
-                    appendUnicode('\t');
-                break;
-            default: {
-                const char *begin = p;
-                while (p < m_end && !kSpecial[uchar(*p)])
-                    ++p;
-                text(begin, p);
-                break;
-            }
-            }
-        }
+        tokenize(p);
     } catch (const GiveUp &) {
         m_out.clear();
         return false;
