@@ -10,17 +10,12 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
-#include <QSocketNotifier>
 #include <QStringList>
-
-#include <csignal>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "Clock.h"
 #include "DesktopNotifier.h"
 #include "Errors.h"
+#include "QuitSignals.h"
 #include "Registry.h"
 #include "SchedulerCore.h"
 #include "SchedulerService.h"
@@ -62,35 +57,6 @@ QString usage()
               "The reminders are read from $DAYVANE_REGISTRY_DIR, else from\n"
               "dayvane/registry in the user's configuration folder.\n"
               "Exit status: 0 done (also when a scheduler already runs), 2 error.\n");
-}
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// SIGTERM (the end of the session, `kill`), SIGHUP and SIGINT end the event
-// loop, so the program leaves as after a normal quit.
-void quitOnSignals(QObject *parent)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        return;
-    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char byte;
-        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGHUP, SIGINT})
-        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace
@@ -161,7 +127,7 @@ int main(int argc, char *argv[])
         return checkExclusively(checker, Clock::today(), &error) ? Done : Failed;
     }
 
-    quitOnSignals(&app);
+    quitOnTerminationSignals(&app);
     SchedulerService service(checker);
     service.start();
     return app.exec();
