@@ -1,31 +1,12 @@
 #include "SearchTextCache.h"
 
-#include <sys/stat.h>
-
-#include <QFile>
-
 #include "MonthFile.h"
 #include "RtfCodec.h"
-
-MonthFileStamp MonthFileStamp::of(const QString &path)
-{
-    MonthFileStamp s;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return s;
-    s.exists = true;
-    s.device = quint64(st.st_dev);
-    s.inode = quint64(st.st_ino);
-    s.size = qint64(st.st_size);
-    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return s;
-}
 
 namespace {
 
 std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys &keys, int month, int year,
-                                         const MonthFileStamp &stamp)
+                                         const FileStamp &stamp)
 {
     auto text = std::make_shared<MonthText>();
     text->stamp = stamp;
@@ -56,7 +37,7 @@ std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys 
 std::shared_ptr<const MonthText> SearchTextCache::month(const QString &dataDir, const DataKeys &keys, int month,
                                                         int year)
 {
-    const MonthFileStamp stamp = MonthFileStamp::of(MonthFiles::fileName(dataDir, month, year));
+    const FileStamp stamp = FileStamp::ofPath(MonthFiles::fileName(dataDir, month, year));
     {
         std::lock_guard lock(m_mutex);
         if (m_dataDir != dataDir || !(m_keys == keys)) {

@@ -19,21 +19,10 @@
 #include <QString>
 
 #include "DataKeys.h"
-
-// A month file as the cache last saw it.
-struct MonthFileStamp {
-    bool exists = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
-    qint64 ctimeNs = 0;
-    bool operator==(const MonthFileStamp &) const = default;
-    static MonthFileStamp of(const QString &path);
-};
+#include "FileStamp.h"
 
 struct MonthText {
-    MonthFileStamp stamp;
+    FileStamp stamp; // the month file as the cache last saw it
     // False when the month did not read whole under the key (another key, a
     // damaged file, not a regular file): such a month is walked through the
     // record store, which raises its error on the day it meets it.

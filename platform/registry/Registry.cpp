@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 #include "Errors.h"
+#include "FileStamp.h"
 #include "LegacyText.h"
 #include "LocalNames.h"
 #include "RegistryFormat.h"
@@ -46,30 +47,6 @@ qint64 nowNs()
     clock_gettime(CLOCK_REALTIME, &ts);
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
-
-// What identifies one version of a file without reading it.
-struct FileStamp {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    qint64 mtimeNs = 0;
-    qint64 ctimeNs = 0;
-
-    bool operator==(const FileStamp &) const = default;
-
-    static FileStamp of(const struct stat &st)
-    {
-        FileStamp s;
-        s.exists = true;
-        s.dev = st.st_dev;
-        s.ino = st.st_ino;
-        s.size = st.st_size;
-        s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-        s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-        return s;
-    }
-};
 
 struct CachedRoot {
     bool valid = false;

@@ -130,22 +130,13 @@ void SchedulerService::start()
     m_minute->start();
 }
 
-SchedulerService::FileStamp SchedulerService::registryStamp()
+FileStamp SchedulerService::registryStamp()
 {
-    FileStamp s;
-    struct stat st {};
     try {
-        if (::stat(QFile::encodeName(Registry::filePath(RegistryRoot::LocalMachine)).constData(), &st) != 0)
-            return s;
+        return FileStamp::ofPath(Registry::filePath(RegistryRoot::LocalMachine));
     } catch (const DayvaneError &) {
-        return s;
+        return {};
     }
-    s.exists = true;
-    s.dev = st.st_dev;
-    s.ino = st.st_ino;
-    s.size = st.st_size;
-    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    return s;
 }
 
 void SchedulerService::watchRegistry()

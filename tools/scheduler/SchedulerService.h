@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-#include <sys/stat.h>
+#include "FileStamp.h"
 
 class JobChecker;
 class QFileSystemWatcher;
@@ -58,14 +58,6 @@ private:
     void armMidnight();
     void watchRegistry();
 
-    struct FileStamp {
-        bool exists = false;
-        dev_t dev = 0;
-        ino_t ino = 0;
-        off_t size = 0;
-        qint64 mtimeNs = 0;
-        bool operator==(const FileStamp &) const = default;
-    };
     static FileStamp registryStamp();
 
     JobChecker &m_checker;
