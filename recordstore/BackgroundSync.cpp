@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "DiskSync.h"
@@ -92,7 +93,7 @@ private:
         ::close(job.fd);
         if (err == 0)
             return {};
-        return QStringLiteral("Cannot write to disk in \"%1\": %2")
+        return QCoreApplication::translate("BackgroundSync", "Cannot write to disk in \"%1\": %2")
             .arg(QFile::decodeName(job.dir), QString::fromLocal8Bit(std::strerror(err)));
     }
 

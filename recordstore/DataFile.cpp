@@ -273,7 +273,7 @@ public:
         const QByteArray path = QFile::encodeName(folder);
         const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
-            throw EFileError(QStringLiteral("Cannot open the folder \"%1\": %2")
+            throw EFileError(QCoreApplication::translate("TDataFile", "Cannot open the folder \"%1\": %2")
                                  .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
         }
         struct stat st {};
@@ -281,7 +281,8 @@ public:
             const int err = errno;
             ::close(fd);
             throw EFileError(
-                QStringLiteral("Cannot open the folder \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(err))));
+                QCoreApplication::translate("TDataFile",
+                        "Cannot open the folder \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(err))));
         }
         const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
         std::unique_lock guard(m_mutex);
@@ -305,7 +306,7 @@ public:
                     break;
                 const int err = errno;
                 ::close(fd);
-                throw EFileError(QStringLiteral("Cannot lock the folder \"%1\": %2")
+                throw EFileError(QCoreApplication::translate("TDataFile", "Cannot lock the folder \"%1\": %2")
                                      .arg(folder, QString::fromLocal8Bit(std::strerror(err))));
             }
             if (waited >= kWaitMs) {
@@ -539,7 +540,8 @@ struct TDataFile::Impl {
                 struct stat link {};
                 if (::lstat(p.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
                     throw EFileError(
-                        QStringLiteral("Cannot create \"%1\": it is a symbolic link to a missing file.").arg(fileName));
+                        QCoreApplication::translate("TDataFile",
+                                "Cannot create \"%1\": it is a symbolic link to a missing file.").arg(fileName));
                 }
                 file = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // created meanwhile
             }
@@ -907,7 +909,7 @@ struct TDataFile::Impl {
         const QString target = QFileInfo(fileName).canonicalFilePath();
         const QString dir = QFileInfo(target.isEmpty() ? fileName : target).absolutePath();
         if (const int err = DiskSync::syncFileAndFolder(fd, QFile::encodeName(dir)))
-            fail(QStringLiteral("Cannot write to disk"), err);
+            fail(QCoreApplication::translate("TDataFile", "Cannot write to disk"), err);
         unsynced = false;
     }
 
@@ -956,7 +958,8 @@ TDataFile::~TDataFile() = default; // an uncommitted batch is simply dropped
 void TDataFile::SetSealKey(std::shared_ptr<const SealKey> key, const QString &sealName)
 {
     if (d->inBatch)
-        throw EInvalidOperation(QStringLiteral("The seal of \"%1\" cannot change inside a batch.").arg(FileName));
+        throw EInvalidOperation(QCoreApplication::translate("TDataFile",
+                "The seal of \"%1\" cannot change inside a batch.").arg(FileName));
     if (key == d->seal && sealName == d->sealName)
         return;
     d->seal = std::move(key);
@@ -1370,7 +1373,7 @@ TDataFileSyncGroup::~TDataFileSyncGroup()
 
 void TDataFileSyncGroup::syncAll()
 {
-    const QString syncError = QStringLiteral("Cannot write to disk");
+    const QString syncError = QCoreApplication::translate("TDataFile", "Cannot write to disk");
     const auto failed = [&](const QString &name, int err) {
         return EFileError(QStringLiteral("%1 \"%2\": %3").arg(syncError, name, systemError(err)));
     };
@@ -1555,14 +1558,14 @@ TDataFile::SalvageReport TDataFile::Salvage(const QString &fileName, const QByte
         const QByteArray path = QFile::encodeName(backup);
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
-            d.fail(QStringLiteral("Cannot keep a copy of"), errno);
+            d.fail(QCoreApplication::translate("TDataFile", "Cannot keep a copy of"), errno);
         int err = writeAll(fd, image);
         if (err == 0 && ::fsync(fd) != 0)
             err = errno;
         ::close(fd);
         if (err != 0) {
             ::unlink(path.constData());
-            d.fail(QStringLiteral("Cannot keep a copy of"), err);
+            d.fail(QCoreApplication::translate("TDataFile", "Cannot keep a copy of"), err);
         }
     }
     d.writeFile(repaired);

@@ -301,21 +301,28 @@ void DataRekey::progress(int done, int total)
         onProgress(done, total);
 }
 
+void DataRekey::recoverFirst()
+{
+    if (pending() && recover() == RekeyOutcome::Undecided) {
+        throw DayvaneError(QCoreApplication::translate("DataRekey",
+                "An earlier change of the password was not finished, and \"%1\" "
+                "does not say how to finish it.")
+                               .arg(journalFileName(m_dataDir)));
+    }
+}
+
 void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std::optional<SealLock> &newLock)
 {
     if (oldKeys == newKeys)
         return;
     if (newKeys.sealed() && !(newLock && newLock->isValid()))
-        throw ERekeyFailed(QStringLiteral("A sealed form needs its lock.\nThe password was not changed."), false);
+        throw ERekeyFailed(QCoreApplication::translate("DataRekey",
+                "A sealed form needs its lock.\nThe password was not changed."), false);
     const QByteArray newIdentity = newKeys.sealed() ? DiaryPassword::sealedIdentity(*newLock) : newKeys.key;
 
-    const QString notChanged = QStringLiteral("The password was not changed.");
+    const QString notChanged = QCoreApplication::translate("DataRekey", "The password was not changed.");
     try {
-        if (pending() && recover() == RekeyOutcome::Undecided) {
-            throw DayvaneError(QStringLiteral("An earlier change of the password was not finished, and \"%1\" "
-                                              "does not say how to finish it.")
-                                   .arg(journalFileName(m_dataDir)));
-        }
+        recoverFirst();
     } catch (const std::exception &error) {
         throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + notChanged, false);
     }
@@ -588,15 +595,11 @@ RekeyOutcome DataRekey::recover()
 
 DataKeys DataRekey::changeSealedPassword(const DataKeys &keys, const QByteArray &newPassword)
 {
-    const QString notChanged = QStringLiteral("The password was not changed.");
+    const QString notChanged = QCoreApplication::translate("DataRekey", "The password was not changed.");
     try {
-        if (pending() && recover() == RekeyOutcome::Undecided) {
-            throw DayvaneError(QStringLiteral("An earlier change of the password was not finished, and \"%1\" "
-                                              "does not say how to finish it.")
-                                   .arg(journalFileName(m_dataDir)));
-        }
+        recoverFirst();
         if (!isSealedIdentity(storedIdentity(m_appDir)))
-            throw DayvaneError(QStringLiteral("The diary is not sealed."));
+            throw DayvaneError(QCoreApplication::translate("DataRekey", "The diary is not sealed."));
         return DiaryPassword::rewrap(m_appDir, keys, newPassword);
     } catch (const ERekeyFailed &) {
         throw;

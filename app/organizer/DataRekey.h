@@ -112,6 +112,9 @@ public:
     static QString twinFileName(const QString &dataDir, const QString &name); // dataDir + "T" + name
 
 private:
+    // Finishes or undoes an earlier pass; raises when its journal cannot say
+    // which.
+    void recoverFirst();
     void removeTemporaryFiles();
     void checkpoint();
     void progress(int done, int total);

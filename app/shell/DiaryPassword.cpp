@@ -1,5 +1,7 @@
 #include "DiaryPassword.h"
 
+#include <QCoreApplication>
+
 #include "PasswordTransform.h"
 
 namespace {
@@ -125,7 +127,7 @@ QByteArray storedIdentity(SettingsFile &settings)
 DataKeys rewrap(const QString &appDir, const DataKeys &keys, const QByteArray &newPassword)
 {
     if (!keys.sealed())
-        throw DayvaneError(QStringLiteral("The diary is not sealed."));
+        throw DayvaneError(QCoreApplication::translate("DiaryPassword", "The diary is not sealed."));
     const SealLock lock = Seal::lock(newPassword, *keys.seal);
     SettingsFile settings(appDir);
     settings.file().BeginBatch();

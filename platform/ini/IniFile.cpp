@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -60,17 +61,17 @@ IniFile::IniFile(const QString &path)
     if (opened.missing)
         return;
     if (opened.fd < 0)
-        throw EFileError(QStringLiteral("Cannot read %1: %2.")
+        throw EFileError(QCoreApplication::translate("IniFile", "Cannot read %1: %2.")
                              .arg(QDir::toNativeSeparators(path), opened.reason));
     QFile file;
     if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(opened.fd);
-        throw EFileError(QStringLiteral("Cannot read %1: %2.")
+        throw EFileError(QCoreApplication::translate("IniFile", "Cannot read %1: %2.")
                              .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read %1: %2.")
+        throw EFileError(QCoreApplication::translate("IniFile", "Cannot read %1: %2.")
                              .arg(QDir::toNativeSeparators(path), file.errorString()));
     parse(bytes);
 }

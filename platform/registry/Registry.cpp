@@ -112,7 +112,8 @@ public:
         const QString lockPath = path + QStringLiteral(".lock");
         struct stat lockSt {};
         if (::lstat(QFile::encodeName(lockPath).constData(), &lockSt) == 0 && !S_ISREG(lockSt.st_mode))
-            throw EFileError(QStringLiteral("Cannot create the lock file of the registry file %1.")
+            throw EFileError(QCoreApplication::translate("Registry",
+                    "Cannot create the lock file of the registry file %1.")
                                  .arg(nativePath(path)));
 
         QLockFile lock(lockPath);
@@ -121,7 +122,8 @@ public:
             if (lock.error() == QLockFile::LockFailedError)
                 throw EFileError(QStringLiteral("The registry file %1 is in use by another program.")
                                      .arg(nativePath(path)));
-            throw EFileError(QStringLiteral("Cannot create the lock file of the registry file %1.")
+            throw EFileError(QCoreApplication::translate("Registry",
+                    "Cannot create the lock file of the registry file %1.")
                                  .arg(nativePath(path)));
         }
 
@@ -163,7 +165,7 @@ private:
             return;
         }
         if (!S_ISREG(st.st_mode))
-            throw EFileError(QStringLiteral("Cannot read the registry file %1: %2.")
+            throw EFileError(QCoreApplication::translate("Registry", "Cannot read the registry file %1: %2.")
                                  .arg(nativePath(path), RegularFile::notRegularReason()));
         const FileStamp stamp = FileStamp::of(st);
         if (cached.valid && stamp == cached.stamp && stamp.mtimeNs < cached.readAtNs - kRacyWindowNs)
@@ -174,24 +176,24 @@ private:
         // stat above may be a FIFO by now.
         const RegularFile::Opened opened = RegularFile::openForReading(path);
         if (opened.fd < 0)
-            throw EFileError(QStringLiteral("Cannot read the registry file %1: %2.")
+            throw EFileError(QCoreApplication::translate("Registry", "Cannot read the registry file %1: %2.")
                                  .arg(nativePath(path), opened.missing ? QString::fromLocal8Bit(std::strerror(ENOENT))
                                                                        : opened.reason));
         QFile file;
         if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             ::close(opened.fd);
-            throw EFileError(QStringLiteral("Cannot read the registry file %1: %2.")
+            throw EFileError(QCoreApplication::translate("Registry", "Cannot read the registry file %1: %2.")
                                  .arg(nativePath(path), file.errorString()));
         }
         // Stamp and bytes must describe the same file, which may have been
         // replaced since the stat above.
         struct stat openSt {};
         if (::fstat(file.handle(), &openSt) != 0)
-            throw EFileError(QStringLiteral("Cannot read the registry file %1: %2.")
+            throw EFileError(QCoreApplication::translate("Registry", "Cannot read the registry file %1: %2.")
                                  .arg(nativePath(path), QString::fromLocal8Bit(std::strerror(errno))));
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw EFileError(QStringLiteral("Cannot read the registry file %1: %2.")
+            throw EFileError(QCoreApplication::translate("Registry", "Cannot read the registry file %1: %2.")
                                  .arg(nativePath(path), file.errorString()));
 
         if (!cached.valid || bytes != cached.bytes) {

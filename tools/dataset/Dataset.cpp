@@ -1,5 +1,6 @@
 #include "Dataset.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -160,7 +161,7 @@ Summary generate(const Options &options)
     // (empty for none, so an earlier password there cannot outlive the data).
     const QString dataDir = MonthFiles::dataDir(options.appDir);
     if (!AppDirectory::ensureExists(options.appDir) || !AppDirectory::ensurePrivateDir(dataDir))
-        throw EFileError(QStringLiteral("Cannot create the folder %1.").arg(dataDir));
+        throw EFileError(QCoreApplication::translate("dayvane-dataset", "Cannot create the folder %1.").arg(dataDir));
     const QByteArray key = options.password.isEmpty() ? QByteArray() : keyOf(options.password);
     {
         SettingsFile settings(options.appDir);
@@ -192,7 +193,8 @@ Summary generate(const Options &options)
                 QDir().mkpath(options.rednotebookDir);
                 QFile out(options.rednotebookDir + QStringLiteral("/%1-%2.txt").arg(year).arg(month, 2, 10, QLatin1Char('0')));
                 if (!out.open(QIODevice::WriteOnly) || out.write(rednotebook) != rednotebook.size())
-                    throw EFileError(QStringLiteral("Cannot write %1.").arg(out.fileName()));
+                    throw EFileError(QCoreApplication::translate("dayvane-dataset",
+                            "Cannot write %1.").arg(out.fileName()));
             }
             ++summary.months;
             summary.fileBytes += QFileInfo(path).size();

@@ -216,7 +216,8 @@ int run(int argc, char **argv)
                                  .arg(QString::fromUtf8(command->name), QString::fromUtf8(command->synopsis)));
         }
         if (int(inv.has("key")) + int(inv.has("password")) + int(inv.has("password-stdin")) > 1)
-            throw UsageError(QStringLiteral("Give only one of --key, --password and --password-stdin."));
+            throw UsageError(QCoreApplication::translate("dayvane-records",
+                    "Give only one of --key, --password and --password-stdin."));
         if (inv.has("password"))
             inv.passwords = PasswordInput::Source::given(inv.option("password"));
         else if (inv.has("password-stdin"))

@@ -73,15 +73,19 @@ void recoverBeforePass(Invocation &inv, DataRekey &pass)
 int runRekey(Invocation &inv)
 {
     if (inv.has("key") || inv.has("password"))
-        throw UsageError(QStringLiteral("rekey takes the passwords as --old and --new, or from --password-stdin."));
+        throw UsageError(QCoreApplication::translate("dayvane-records",
+                "rekey takes the passwords as --old and --new, or from --password-stdin."));
     const bool fromOptions = inv.has("old") || inv.has("new");
     if (fromOptions && (!inv.has("old") || !inv.has("new")))
-        throw UsageError(QStringLiteral("rekey needs --old and --new (an empty value means no password)."));
+        throw UsageError(QCoreApplication::translate("dayvane-records",
+                "rekey needs --old and --new (an empty value means no password)."));
     if (fromOptions && inv.passwords.fromOption())
-        throw UsageError(QStringLiteral("Give --old and --new or --password-stdin, not both."));
+        throw UsageError(QCoreApplication::translate("dayvane-records",
+                "Give --old and --new or --password-stdin, not both."));
     if (!fromOptions && !inv.passwords.fromOption() && !PasswordInput::isTerminal(stdin)) {
-        throw UsageError(QStringLiteral("rekey needs the passwords: --password-stdin (the old password on the "
-                                        "first line, the new one on the second), or --old and --new."));
+        throw UsageError(QCoreApplication::translate("dayvane-records",
+                "rekey needs the passwords: --password-stdin (the old password on the "
+                "first line, the new one on the second), or --old and --new."));
     }
 
     const QString appDir = applicationDirectory(inv);
@@ -114,7 +118,8 @@ int runRekey(Invocation &inv)
     std::optional<DataKeys> keys = DiaryPassword::check(appDir, oldPassword);
     const bool newIsStored = !keys && (keys = DiaryPassword::check(appDir, newPassword));
     if (!keys) {
-        inv.warn(QStringLiteral("the old password is not the stored password; nothing was changed."));
+        inv.warn(QCoreApplication::translate("dayvane-records",
+                "the old password is not the stored password; nothing was changed."));
         return kExitNotFound;
     }
 

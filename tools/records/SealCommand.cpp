@@ -36,7 +36,8 @@ std::optional<DataKeys> openDiary(Invocation &inv, const QString &appDir, DataRe
 {
     std::optional<DataKeys> keys = DiaryPassword::check(appDir, password);
     if (!keys) {
-        inv.warn(QStringLiteral("the password is not the diary's; nothing was changed."));
+        inv.warn(QCoreApplication::translate("dayvane-records",
+                "the password is not the diary's; nothing was changed."));
         return std::nullopt;
     }
     preparePass(inv, pass);
@@ -62,13 +63,13 @@ int runSeal(Invocation &inv)
     if (!keys)
         return kExitNotFound;
     if (keys->sealed()) {
-        inv.warn(QStringLiteral("the diary is sealed already; nothing to do."));
+        inv.warn(QCoreApplication::translate("dayvane-records", "the diary is sealed already; nothing to do."));
         return kExitOk;
     }
     const std::shared_ptr<const SealKey> dataKey = SealKey::random();
     const SealLock lock = Seal::lock(password, *dataKey);
     pass.run(*keys, DataKeys(keys->key, dataKey), lock); // ERekeyFailed says what is in force
-    inv.warn(QStringLiteral("done: the diary is sealed."));
+    inv.warn(QCoreApplication::translate("dayvane-records", "done: the diary is sealed."));
     return kExitOk;
 }
 
@@ -82,11 +83,11 @@ int runUnseal(Invocation &inv)
     if (!keys)
         return kExitNotFound;
     if (!keys->sealed()) {
-        inv.warn(QStringLiteral("the diary is not sealed; nothing to do."));
+        inv.warn(QCoreApplication::translate("dayvane-records", "the diary is not sealed; nothing to do."));
         return kExitOk;
     }
     pass.run(*keys, DataKeys(keys->key));
-    inv.warn(QStringLiteral("done: the diary is scrambled only."));
+    inv.warn(QCoreApplication::translate("dayvane-records", "done: the diary is scrambled only."));
     return kExitOk;
 }
 
