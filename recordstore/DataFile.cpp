@@ -1,6 +1,7 @@
 #include "DataFile.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -379,48 +380,65 @@ private:
 // difference of the two keys, the same in every header.
 enum class Padding { Clean, KeyPattern, Unknown };
 
-Padding paddingOf(const QList<QByteArray> &headers)
-{
-    if (headers.isEmpty())
-        return Padding::Clean;
-    // The padding of a header: the bytes after the first NUL of each name.
-    bool allZero = true;
-    bool constant = true;
-    int constantByte = -1;
-    // Per header offset: the byte seen there first (-1 none) and whether
-    // every header that has padding there agrees.
-    int seen[RecordFormat::kHeaderSize];
-    std::fill(std::begin(seen), std::end(seen), -1);
-    bool consistent = true;
-    int compared = 0;
-    for (const QByteArray &h : headers) {
+// Reads the padding (the bytes after the first NUL of each name) of the
+// headers of a scan one by one, unscrambled, and judges it at the end.
+class PaddingCheck {
+public:
+    void add(const char *header)
+    {
+        ++m_headers;
         for (const int field : {RecordFormat::kSectionOffset, RecordFormat::kIdentOffset}) {
-            const char *name = h.constData() + field;
-            const int length = static_cast<int>(::strnlen(name, RecordFormat::kNameSize));
+            const int length = static_cast<int>(::strnlen(header + field, RecordFormat::kNameSize));
             for (int i = length + 1; i < RecordFormat::kNameSize; ++i) {
                 const int at = field + i;
-                const int b = static_cast<unsigned char>(h.at(at));
-                allZero = allZero && b == 0;
-                if (constantByte < 0)
-                    constantByte = b;
-                constant = constant && b == constantByte;
-                if (seen[at] < 0) {
-                    seen[at] = b;
+                const int b = static_cast<unsigned char>(header[at]);
+                m_allZero = m_allZero && b == 0;
+                if (m_constantByte < 0)
+                    m_constantByte = b;
+                m_constant = m_constant && b == m_constantByte;
+                if (m_seen[at] < 0) {
+                    m_seen[at] = b;
                 } else {
-                    ++compared;
-                    consistent = consistent && seen[at] == b;
+                    ++m_compared;
+                    m_consistent = m_consistent && m_seen[at] == b;
                 }
             }
         }
     }
-    if (allZero || constant)
-        return Padding::Clean;
-    // One header alone cannot show a pattern; its non-zero padding is taken
-    // as another key's, which is what it is for every file this program wrote.
-    if (headers.size() == 1 || (consistent && compared >= 8))
-        return Padding::KeyPattern;
-    return Padding::Unknown;
-}
+
+    // Every name padded with NULs, as this program writes them.
+    bool allZero() const { return m_allZero; }
+
+    Padding verdict() const
+    {
+        if (m_allZero || m_constant)
+            return Padding::Clean;
+        // One header alone cannot show a pattern; its non-zero padding is
+        // taken as another key's, which is what it is for every file this
+        // program wrote.
+        if (m_headers == 1 || (m_consistent && m_compared >= 8))
+            return Padding::KeyPattern;
+        return Padding::Unknown;
+    }
+
+private:
+    int m_headers = 0;
+    bool m_allZero = true;
+    bool m_constant = true;
+    int m_constantByte = -1;
+    // Per header offset: the byte seen there first (-1 none), and whether
+    // every header that has padding there agrees.
+    std::array<int, RecordFormat::kHeaderSize> m_seen = makeUnseen();
+    bool m_consistent = true;
+    int m_compared = 0;
+
+    static std::array<int, RecordFormat::kHeaderSize> makeUnseen()
+    {
+        std::array<int, RecordFormat::kHeaderSize> a;
+        a.fill(-1);
+        return a;
+    }
+};
 
 } // namespace
 
@@ -609,32 +627,32 @@ struct TDataFile::Impl {
         const char *data = image.constData();
         const qint64 total = image.size();
         qint64 pos = 0;
-        QList<QByteArray> headers; // unscrambled, to judge the key by
-        QByteArray header(kHeaderSize, Qt::Uninitialized);
+        PaddingCheck padding; // of the headers, unscrambled, to judge the key by
+        char header[kHeaderSize];
         bool badMarker = false;
         while (total - pos >= kHeaderSize) {
-            std::memcpy(header.data(), data + pos, kHeaderSize);
-            xorWithKey(header.data(), kHeaderSize, key);
-            if (readLe32(header.constData()) != kMarker) {
+            std::memcpy(header, data + pos, kHeaderSize);
+            xorWithKey(header, kHeaderSize, key);
+            if (readLe32(header) != kMarker) {
                 badMarker = true;
                 damage = QCoreApplication::translate("TDataFile", "a record header cannot be read");
                 break;
             }
-            const qint32 size = readLe32(header.constData() + kDataSizeOffset);
+            const qint32 size = readLe32(header + kDataSizeOffset);
             // A size the rest of the file cannot hold ends the scan; it is
             // never used to read or allocate.
             if (size < 0 || size > total - pos - kHeaderSize) {
                 damage = QCoreApplication::translate("TDataFile", "a record claims more data than the file holds");
-                headers.append(header);
+                padding.add(header);
                 break;
             }
             Entry e;
             e.offset = pos;
             e.size = size;
-            e.section = Name::fromFile(header.constData() + kSectionOffset);
-            e.ident = Name::fromFile(header.constData() + kIdentOffset);
+            e.section = Name::fromFile(header + kSectionOffset);
+            e.ident = Name::fromFile(header + kIdentOffset);
             entries.append(std::move(e));
-            headers.append(header);
+            padding.add(header);
             pos += kHeaderSize + size;
         }
         if (damage.isEmpty() && pos < total)
@@ -647,21 +665,10 @@ struct TDataFile::Impl {
         // test sees key bytes 0 to 2 only); past it, a key that is not the
         // file's shows in the padding of the names, or breaks the chain of
         // record sizes at once.
-        const Padding padding = paddingOf(headers);
-        paddingZero = std::all_of(headers.cbegin(), headers.cend(), [](const QByteArray &h) {
-            for (const int field : {kSectionOffset, kIdentOffset}) {
-                const char *name = h.constData() + field;
-                const size_t length = ::strnlen(name, kNameSize);
-                for (size_t i = length; i < size_t(kNameSize); ++i) {
-                    if (name[i] != 0)
-                        return false;
-                }
-            }
-            return true;
-        });
+        paddingZero = padding.allZero();
         if (badMarker && pos == 0)
             state = TDataFile::State::WrongKey;
-        else if (padding == Padding::KeyPattern)
+        else if (padding.verdict() == Padding::KeyPattern)
             state = TDataFile::State::WrongKey;
         else if (!damage.isEmpty())
             state = TDataFile::State::Damaged;
@@ -682,15 +689,20 @@ struct TDataFile::Impl {
         indexed = std::all_of(entries.cbegin(), entries.cend(),
                               [](const Entry &e) { return e.section.ascii && e.ident.ascii; });
         if (indexed) {
-            for (qsizetype i = 0; i < entries.size(); ++i) {
-                const Entry &e = entries.at(i);
-                const QByteArray pair = pairKey(e.section, e.ident);
-                if (!firstOfPair.contains(pair))
-                    firstOfPair.insert(pair, i);
-                if (!firstOfSection.contains(e.section.folded))
-                    firstOfSection.insert(e.section.folded, i);
-            }
+            for (qsizetype i = 0; i < entries.size(); ++i)
+                index(i);
         }
+    }
+
+    // Entry i in the index of first records, unless an earlier one is there.
+    void index(qsizetype i)
+    {
+        const Entry &e = entries.at(i);
+        const QByteArray pair = pairKey(e.section, e.ident);
+        if (!firstOfPair.contains(pair))
+            firstOfPair.insert(pair, i);
+        if (!firstOfSection.contains(e.section.folded))
+            firstOfSection.insert(e.section.folded, i);
     }
 
     static QByteArray pairKey(const Name &section, const Name &ident)
@@ -824,19 +836,15 @@ struct TDataFile::Impl {
         image.append(record);
         batchChanged = true;
         scanEnd = image.size();
-        if (indexed && e.section.ascii && e.ident.ascii) {
-            const qsizetype i = entries.size();
-            const QByteArray pair = pairKey(e.section, e.ident);
-            if (!firstOfPair.contains(pair))
-                firstOfPair.insert(pair, i);
-            if (!firstOfSection.contains(e.section.folded))
-                firstOfSection.insert(e.section.folded, i);
+        const bool ascii = e.section.ascii && e.ident.ascii;
+        entries.append(std::move(e));
+        if (indexed && ascii) {
+            index(entries.size() - 1);
         } else {
             indexed = false;
             firstOfPair.clear();
             firstOfSection.clear();
         }
-        entries.append(std::move(e));
     }
 
     void replace(QByteArray next)
