@@ -86,18 +86,6 @@ void TNotifyForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-QString storedReminder(int month, int day, int year)
-{
-    const int number = FindJobForDate(month, day, year);
-    if (number < 0)
-        return {};
-    SchedulerJob job;
-    ReadJob(number, job);
-    if (!job.Cmd.startsWith('!'))
-        return {};
-    return QString::fromUtf8(job.Cmd.mid(1));
-}
-
 void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, int month, int day, int year)
 {
     form.MessageError->hide();

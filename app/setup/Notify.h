@@ -44,9 +44,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-// The message of the day's stored reminder (its job's Cmd after "!"), or "".
-QString storedReminder(int month, int day, int year);
-
 // NotifyBtnClick: shows the dialog modally with the day's stored reminder;
 // when it ends with OK and ReminderText is not empty, schedules the message
 // for month/day/year. An empty message, Cancel, Escape or the close box

@@ -154,6 +154,18 @@ int FindJobForDate(int month, int day, int year)
     return -1;
 }
 
+QString storedReminder(int month, int day, int year)
+{
+    const int number = FindJobForDate(month, day, year);
+    if (number < 0)
+        return {};
+    SchedulerJob job;
+    ReadJob(number, job);
+    if (!job.Cmd.startsWith('!'))
+        return {};
+    return QString::fromUtf8(job.Cmd.mid(1));
+}
+
 int FindFreeJob()
 {
     for (int number = 0; number < kJobCount; ++number) {

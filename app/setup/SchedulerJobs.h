@@ -96,6 +96,8 @@ int FindJobByDescription(const QByteArray &desc);
 // whose descriptions coincide (12 January and 2 November of a year) thus keep
 // separate jobs. -1 when there is none.
 int FindJobForDate(int month, int day, int year);
+// The message of the date's stored reminder (its job's Cmd after "!"), or "".
+QString storedReminder(int month, int day, int year);
 // The lowest job number 0..254 whose Desc is empty (a missing job counts as
 // empty), or -1.
 int FindFreeJob();
