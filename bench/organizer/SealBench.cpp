@@ -79,8 +79,8 @@ double findAbsent(const QString &appDir, const DataKeys &keys)
     const DiaryLocation location{appDir + QStringLiteral("DATA1/"), keys};
     return secondsOf([&] {
         DiarySearch search;
-        const auto r = search.startSearch(ScanDay{1, 1, BenchData::kStartYear},
-                                          ScanDay{12, 31, BenchData::kStartYear + BenchData::kYears - 1},
+        const auto r = search.startSearch(DiaryDay{BenchData::kStartYear, 1, 1},
+                                          DiaryDay{BenchData::kStartYear + BenchData::kYears - 1, 12, 31},
                                           QStringLiteral("這個片語不在日記裡"), false, location);
         if (r.outcome != DiarySearch::Outcome::EndOfRange)
             std::printf("unexpected match\n");
