@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "convert/CommandLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include "AppDir.h"
-#include "AppDirLock.h"
-#include "DataConverter.h"
-#include "Errors.h"
-#include "LocalNames.h"
-#include "PasswordInput.h"
+#include "convert/DataConverter.h"
+#include "platform/AppDir.h"
+#include "platform/AppDirLock.h"
+#include "platform/Errors.h"
+#include "platform/LocalNames.h"
+#include "platform/PasswordInput.h"
 
 namespace DayconvCli {
 

@@ -1,4 +1,4 @@
-#include "ConvertForm.h"
+#include "convert/ConvertForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "AppDirLock.h"
-#include "UiFont.h"
+#include "app/page/UiFont.h"
+#include "platform/AppDirLock.h"
 
 namespace {
 

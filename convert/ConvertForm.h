@@ -10,7 +10,7 @@
 
 #include <QDialog>
 
-#include "DataConverter.h"
+#include "convert/DataConverter.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "DataConverter.h"
+#include "convert/DataConverter.h"
 
 #include <algorithm>
 
@@ -8,19 +8,19 @@
 #include <QScopedValueRollback>
 #include <QStringEncoder>
 
-#include "AppDir.h"
-#include "DataFile.h"
-#include "DiaryPassword.h"
-#include "Errors.h"
-#include "IniFile.h"
-#include "OldArchive.h"
-#include "OldScramble.h"
-#include "PasswordTransform.h"
-#include "ProductInfo.h"
-#include "RecordBatch.h"
-#include "Registry.h"
-#include "RtfCodec.h"
-#include "Settings.h"
+#include "app/core/DiaryPassword.h"
+#include "app/core/ProductInfo.h"
+#include "app/core/Settings.h"
+#include "convert/OldArchive.h"
+#include "convert/OldScramble.h"
+#include "platform/AppDir.h"
+#include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtf/RtfCodec.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/PasswordTransform.h"
+#include "recordstore/RecordBatch.h"
 
 namespace {
 

@@ -44,8 +44,8 @@
 #include <QStringList>
 #include <QTextDocument>
 
-#include "DataKeys.h"
-#include "MonthFile.h"
+#include "app/diary/MonthFile.h"
+#include "recordstore/DataKeys.h"
 
 class IniFile;
 class TDataFile;

@@ -1,4 +1,4 @@
-#include "OldArchive.h"
+#include "convert/OldArchive.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include <QList>
 #include <QString>
 
-#include "MonthFile.h"
+#include "app/diary/MonthFile.h"
 
 class OldArchive {
 public:

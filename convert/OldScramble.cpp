@@ -1,4 +1,4 @@
-#include "OldScramble.h"
+#include "convert/OldScramble.h"
 
 #include <utility>
 

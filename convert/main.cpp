@@ -5,9 +5,9 @@
 #include <QMessageBox>
 #include <QTextStream>
 
-#include "CommandLine.h"
-#include "ConvertForm.h"
-#include "DataFile.h"
+#include "convert/CommandLine.h"
+#include "convert/ConvertForm.h"
+#include "recordstore/DataFile.h"
 
 int main(int argc, char **argv)
 {

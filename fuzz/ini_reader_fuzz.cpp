@@ -1,7 +1,7 @@
 // libFuzzer target for the INI reader: crashes, hangs, leaks, and that every
 // section and key it lists can be looked up again by the name it gives.
 
-#include "IniFile.h"
+#include "platform/ini/IniFile.h"
 
 #include <cstdio>
 #include <cstdlib>

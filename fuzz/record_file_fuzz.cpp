@@ -5,8 +5,8 @@
 // answer (a damaged or foreign file); crashes, hangs, leaks and sanitizer
 // reports are faults.
 
-#include "DataFile.h"
-#include "LegacyText.h"
+#include "platform/LegacyText.h"
+#include "recordstore/DataFile.h"
 
 #include <QDir>
 #include <QFile>

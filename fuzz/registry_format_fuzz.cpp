@@ -3,8 +3,8 @@
 // writer turns into a file that parses again to the same tree, so a write
 // never leaves a file that the next read refuses.
 
-#include "RegistryFormat.h"
-#include "RegistryTree.h"
+#include "platform/registry/RegistryFormat.h"
+#include "platform/registry/RegistryTree.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // text of the loaded document, insertion survives the same data, and what the
 // writer makes of the document reads back as the same text.
 
-#include "RtfCodec.h"
+#include "platform/rtf/RtfCodec.h"
 
 #include <QGuiApplication>
 #include <QTextCursor>

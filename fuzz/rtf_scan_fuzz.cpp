@@ -1,8 +1,8 @@
 // libFuzzer target for the search scanner: on any input it must give exactly
 // the characters of the full reader's extraction, or leave the input to it.
 
-#include "RtfCodec.h"
-#include "RtfParser.h"
+#include "platform/rtf/RtfCodec.h"
+#include "platform/rtf/RtfParser.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "AppDir.h"
+#include "platform/AppDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "Errors.h"
-#include "LocalNames.h"
+#include "platform/Errors.h"
+#include "platform/LocalNames.h"
 
 namespace AppDirectory {
 

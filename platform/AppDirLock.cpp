@@ -1,4 +1,4 @@
-#include "AppDirLock.h"
+#include "platform/AppDirLock.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -22,7 +22,7 @@
 
 #include <QString>
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 // The folder is held by another program. The message names the holder, e.g.
 // "dayvane (pid 1234) has this diary open; close it first."

@@ -1,4 +1,4 @@
-#include "LegacyText.h"
+#include "platform/LegacyText.h"
 
 #include <QStringDecoder>
 

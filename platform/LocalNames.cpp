@@ -1,9 +1,9 @@
-#include "LocalNames.h"
+#include "platform/LocalNames.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 namespace LocalNames {
 

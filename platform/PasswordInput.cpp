@@ -1,4 +1,4 @@
-#include "PasswordInput.h"
+#include "platform/PasswordInput.h"
 
 #include <csignal>
 
@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 namespace PasswordInput {
 

@@ -1,4 +1,4 @@
-#include "BackgroundSync.h"
+#include "recordstore/BackgroundSync.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "DiskSync.h"
+#include "recordstore/DiskSync.h"
 
 namespace BackgroundSync {
 

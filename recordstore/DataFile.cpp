@@ -1,4 +1,4 @@
-#include "DataFile.h"
+#include "recordstore/DataFile.h"
 
 #include <algorithm>
 #include <array>
@@ -26,10 +26,10 @@
 #include <QLatin1String>
 #include <QtEndian>
 
-#include "BackgroundSync.h"
-#include "DiskSync.h"
-#include "LegacyText.h"
-#include "Seal.h"
+#include "platform/LegacyText.h"
+#include "recordstore/BackgroundSync.h"
+#include "recordstore/DiskSync.h"
+#include "recordstore/Seal.h"
 
 using namespace RecordFormat;
 

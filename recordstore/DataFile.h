@@ -65,8 +65,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "Errors.h"
-#include "RecordFormat.h"
+#include "platform/Errors.h"
+#include "recordstore/RecordFormat.h"
 
 class SealKey;
 

@@ -18,8 +18,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "DataFile.h"
-#include "Seal.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/Seal.h"
 
 struct DataKeys {
     QByteArray key;

@@ -1,4 +1,4 @@
-#include "DiskSync.h"
+#include "recordstore/DiskSync.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "PasswordTransform.h"
+#include "recordstore/PasswordTransform.h"
 
 QByteArray PasswordTransform(const QByteArray &text, TransformDirection dir)
 {

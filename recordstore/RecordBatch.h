@@ -11,7 +11,7 @@
 // Batches do not nest (TDataFile::BeginBatch). A failed commit leaves the
 // file and the store as before the batch and raises the record store's error.
 
-#include "DataFile.h"
+#include "recordstore/DataFile.h"
 
 class RecordBatch {
 public:

@@ -1,4 +1,4 @@
-#include "Seal.h"
+#include "recordstore/Seal.h"
 
 #include <cstring>
 #include <mutex>
@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 static_assert(Seal::kNonceSize == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
 static_assert(Seal::kTagSize == crypto_aead_xchacha20poly1305_ietf_ABYTES);

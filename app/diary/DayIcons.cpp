@@ -1,4 +1,4 @@
-#include "DayIcons.h"
+#include "app/diary/DayIcons.h"
 
 #include <QBitmap>
 #include <QDateTime>

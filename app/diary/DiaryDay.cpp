@@ -1,4 +1,4 @@
-#include "DiaryDay.h"
+#include "app/diary/DiaryDay.h"
 
 DiaryDay DiaryDay::fromQDate(const QDate &date)
 {
@@ -25,6 +25,15 @@ QString DiaryDay::dateKey() const
 QString DiaryDay::monthFileName(const QString &dataDir) const
 {
     return dataDir + QString::asprintf("DIARY%02d%d.DAT", m_month, m_year);
+}
+
+QString DiaryDay::monthName(int month)
+{
+    static const char *const kMonthNames[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
+                                                "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    if (month < 1 || month > 12)
+        return {};
+    return QString::fromUtf8(kMonthNames[month - 1]);
 }
 
 int DiaryDay::daysInMonth(int year, int month)

@@ -55,6 +55,10 @@ public:
     int daysInMonth() const { return daysInMonth(m_year, m_month); }
     static int daysInMonth(int year, int month);
 
+    // The month's name as the calendar and the reports show it ("一月" for 1);
+    // empty for a month outside 1..12.
+    static QString monthName(int month);
+
     static constexpr int kMinYear = 1;
     static constexpr int kMaxYear = 9999;
 

@@ -1,4 +1,4 @@
-#include "DiaryPage.h"
+#include "app/diary/DiaryPage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,21 +18,18 @@
 #include <memory>
 #include <optional>
 
-#include "Clock.h"
-#include "DayIcons.h"
-#include "DiagLog.h"
-#include "ErrorBox.h"
-#include "PlainMessage.h"
-#include "EditorFormat.h"
-#include "IconConfigGroup.h"
-#include "MonthFile.h"
-#include "StringsCalendar.h"
-#include "UiFont.h"
+#include "app/core/DiagLog.h"
+#include "app/diary/DayIcons.h"
+#include "app/diary/IconConfigGroup.h"
+#include "app/diary/MonthFile.h"
+#include "app/diary/StringsCalendar.h"
+#include "app/editor/EditorFormat.h"
+#include "app/page/ErrorBox.h"
+#include "app/page/PlainMessage.h"
+#include "app/page/UiFont.h"
+#include "platform/Clock.h"
 
 namespace {
-
-const char *const kMonthNames[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
-                                     "七月", "八月", "九月", "十月", "十一月", "十二月"};
 
 // Runs a step when an error ends the scope, and only then.
 class OnError {
@@ -148,8 +145,8 @@ void DiaryPage::createNavigationBar()
     PrevMonth = glyphButton("PrevMonth", QStringLiteral("上一個月份"), QStyle::SP_ArrowLeft);
     MonthCombo = new QComboBox(Panel1);
     MonthCombo->setObjectName(QStringLiteral("MonthCombo"));
-    for (const char *name : kMonthNames)
-        MonthCombo->addItem(QString::fromUtf8(name));
+    for (int month = 1; month <= 12; ++month)
+        MonthCombo->addItem(DiaryDay::monthName(month));
     MonthCombo->setToolTip(QStringLiteral("選擇目前的月份"));
     QFont comboFont = uiFont(13);
     comboFont.setBold(true);
@@ -229,13 +226,6 @@ QToolButton *DiaryPage::iconButton(int n) const
     QToolButton *const buttons[DayIcons::kCount] = {IconButton1, IconButton2, IconButton3,
                                                     IconButton4, IconButton5, IconButton6};
     return n >= 1 && n <= DayIcons::kCount ? buttons[n - 1] : nullptr;
-}
-
-QString DiaryPage::monthName(int month)
-{
-    if (month < 1 || month > 12)
-        return {};
-    return QString::fromUtf8(kMonthNames[month - 1]);
 }
 
 const DiaryDay &DiaryPage::calendar() const

@@ -24,8 +24,8 @@
 #include <QPointer>
 #include <QSet>
 
-#include "DiaryDay.h"
-#include "Page.h"
+#include "app/diary/DiaryDay.h"
+#include "app/page/Page.h"
 
 class IconConfigGroup;
 class MonthFile;
@@ -41,9 +41,6 @@ class DiaryPage : public Page {
 public:
     explicit DiaryPage(PageHost &host, QWidget *parent = nullptr);
     ~DiaryPage() override;
-
-    // Month names of the month combo box, "一月" … "十二月".
-    static QString monthName(int month);
 
     // ---- main window steps
     // Start-up: the date given on the command line, set element by element in

@@ -1,10 +1,10 @@
-#include "IconConfigGroup.h"
+#include "app/diary/IconConfigGroup.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 
-#include "DayIcons.h"
+#include "app/diary/DayIcons.h"
 
 namespace {
 constexpr int kButtonSize = 28;

@@ -15,7 +15,7 @@
 
 #include <QStringList>
 
-#include "SetupGroup.h"
+#include "app/page/SetupGroup.h"
 
 class QListWidget;
 class QPushButton;

@@ -1,10 +1,10 @@
-#include "MonthFile.h"
+#include "app/diary/MonthFile.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTextDocument>
 
-#include "RtfCodec.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace {
 

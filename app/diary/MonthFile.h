@@ -21,11 +21,11 @@
 #include <QList>
 #include <QString>
 
-#include "DataFile.h"
-#include "DiaryDay.h"
+#include "app/diary/DiaryDay.h"
+#include "recordstore/DataFile.h"
 
 class QTextDocument;
-#include "DataKeys.h"
+#include "recordstore/DataKeys.h"
 
 namespace MonthFiles {
 

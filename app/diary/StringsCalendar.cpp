@@ -1,10 +1,10 @@
-#include "StringsCalendar.h"
+#include "app/diary/StringsCalendar.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "DayIcons.h"
+#include "app/diary/DayIcons.h"
 
 namespace {
 

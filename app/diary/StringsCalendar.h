@@ -36,8 +36,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "Clock.h"
-#include "DiaryDay.h"
+#include "app/diary/DiaryDay.h"
+#include "platform/Clock.h"
 
 class TStringsCalendar : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "DataRekey.h"
+#include "app/organizer/DataRekey.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,13 +15,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include "DataFile.h"
-#include "DiaryPassword.h"
-#include "DiagLog.h"
-#include "LegacyText.h"
-#include "MonthFile.h"
-#include "OrganizerStore.h"
-#include "Settings.h"
+#include "app/core/DiagLog.h"
+#include "app/core/DiaryPassword.h"
+#include "app/core/Settings.h"
+#include "app/diary/MonthFile.h"
+#include "app/organizer/OrganizerStore.h"
+#include "platform/LegacyText.h"
+#include "recordstore/DataFile.h"
 
 namespace {
 

@@ -44,9 +44,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "DataKeys.h"
-#include "Errors.h"
-#include "Seal.h"
+#include "platform/Errors.h"
+#include "recordstore/DataKeys.h"
+#include "recordstore/Seal.h"
 
 enum class RekeyOutcome {
     NothingPending, // no change was under way

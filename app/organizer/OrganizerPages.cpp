@@ -1,4 +1,4 @@
-#include "OrganizerPages.h"
+#include "app/organizer/OrganizerPages.h"
 
 #include <functional>
 
@@ -10,9 +10,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "OrganizerStore.h"
-#include "PlainMessage.h"
-#include "RtfCodec.h"
+#include "app/organizer/OrganizerStore.h"
+#include "app/page/PlainMessage.h"
+#include "platform/rtf/RtfCodec.h"
 
 using namespace OrganizerStoreFile;
 

@@ -19,7 +19,7 @@
 #include <QPointer>
 #include <QTableWidget>
 
-#include "Page.h"
+#include "app/page/Page.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "OrganizerStore.h"
+#include "app/organizer/OrganizerStore.h"
 
 namespace OrganizerStoreFile {
 

@@ -16,9 +16,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "DataFile.h"
-#include "RecordBatch.h"
-#include "DataKeys.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/DataKeys.h"
+#include "recordstore/RecordBatch.h"
 
 namespace OrganizerStoreFile {
 

@@ -1,4 +1,4 @@
-#include "PassLock.h"
+#include "app/organizer/PassLock.h"
 
 #include <QApplication>
 #include <QEvent>

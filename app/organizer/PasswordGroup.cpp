@@ -1,4 +1,4 @@
-#include "PasswordGroup.h"
+#include "app/organizer/PasswordGroup.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,11 +9,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "DataRekey.h"
-#include "ErrorBox.h"
-#include "PassLock.h"
-#include "PlainMessage.h"
-#include "PasswordTransform.h"
+#include "app/organizer/DataRekey.h"
+#include "app/organizer/PassLock.h"
+#include "app/page/ErrorBox.h"
+#include "app/page/PlainMessage.h"
+#include "recordstore/PasswordTransform.h"
 
 namespace {
 

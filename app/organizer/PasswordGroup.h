@@ -8,9 +8,9 @@
 #include <functional>
 #include <optional>
 
-#include "DataKeys.h"
-#include "PageHost.h"
-#include "SetupGroup.h"
+#include "app/page/PageHost.h"
+#include "app/page/SetupGroup.h"
+#include "recordstore/DataKeys.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "DatePicker.h"
+#include "app/search/DatePicker.h"
 
 #include <QDateEdit>
 

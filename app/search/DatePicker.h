@@ -4,7 +4,7 @@
 
 #include <QDate>
 
-#include "DiarySearch.h"
+#include "app/search/DiarySearch.h"
 
 class QDateEdit;
 class QWidget;

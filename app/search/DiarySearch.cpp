@@ -1,4 +1,4 @@
-#include "DiarySearch.h"
+#include "app/search/DiarySearch.h"
 
 #include <deque>
 #include <optional>
@@ -7,9 +7,9 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "MonthFile.h"
-#include "RtfCodec.h"
-#include "SearchTextCache.h"
+#include "app/diary/MonthFile.h"
+#include "app/search/SearchTextCache.h"
+#include "platform/rtf/RtfCodec.h"
 
 bool endTestHolds(const DiaryDay &day, const DiaryDay &end)
 {

@@ -35,8 +35,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "DiaryDay.h"
-#include "DataKeys.h"
+#include "app/diary/DiaryDay.h"
+#include "recordstore/DataKeys.h"
 
 class MonthFile;
 class SearchTextCache;

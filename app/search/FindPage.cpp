@@ -1,4 +1,4 @@
-#include "FindPage.h"
+#include "app/search/FindPage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -12,11 +12,11 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "DatePicker.h"
-#include "EditorFormat.h"
-#include "PlainMessage.h"
-#include "RtfCodec.h"
-#include "SearchSession.h"
+#include "app/editor/EditorFormat.h"
+#include "app/page/PlainMessage.h"
+#include "app/search/DatePicker.h"
+#include "app/search/SearchSession.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 // RTF); the other entries are searched in their plain text without a widget.
 // The view's content is never saved.
 
-#include "Page.h"
+#include "app/page/Page.h"
 
 class QCheckBox;
 class QDateEdit;

@@ -1,11 +1,11 @@
-#include "ReportBuilder.h"
+#include "app/search/ReportBuilder.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <optional>
 
-#include "RtfCodec.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include <QFont>
 #include <QString>
 
-#include "DiarySearch.h"
-#include "ReportSource.h"
+#include "app/search/DiarySearch.h"
+#include "app/search/ReportSource.h"
 
 class QTextDocument;
 

@@ -1,4 +1,4 @@
-#include "ReportPage.h"
+#include "app/search/ReportPage.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -15,14 +15,13 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "Clock.h"
-#include "DatePicker.h"
-#include "DiaryPage.h"
-#include "Errors.h"
-#include "ReportBuilder.h"
-#include "RichEditRawRtf.h"
-#include "RtfCodec.h"
-#include "SearchSession.h"
+#include "app/editor/RichEditRawRtf.h"
+#include "app/search/DatePicker.h"
+#include "app/search/ReportBuilder.h"
+#include "app/search/SearchSession.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace {
 
@@ -39,8 +38,9 @@ void moveCaretToEnd(QTextEdit &edit)
 
 } // namespace
 
-ReportPage::ReportPage(PageHost &host, SearchSession &session, DiaryPage &diary, QWidget *parent)
-    : Page(host, QStringLiteral("PageReport"), parent), m_session(session), m_diary(diary)
+ReportPage::ReportPage(PageHost &host, SearchSession &session, std::function<QDate()> calendarDate,
+                       QWidget *parent)
+    : Page(host, QStringLiteral("PageReport"), parent), m_session(session), m_calendarDate(std::move(calendarDate))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -131,7 +131,7 @@ void ReportPage::setRunning(bool running)
 void ReportPage::enterPage()
 {
     m_host.setActiveEditor(ReportView);
-    FromDate->setDate(m_diary.calendar().toQDate());
+    FromDate->setDate(m_calendarDate());
     ToDate->setDate(Clock::today());
 }
 
@@ -157,7 +157,7 @@ std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goO
         DebugSize->setText(QStringLiteral(" Size = ") + QString::number(entryTextLength(*ReportView->document())));
     };
     return std::make_unique<ReportBuilder>(*ReportView->document(), DiaryLocation{state.dataDir(), state.DataKey},
-                                           &DiaryPage::monthName, std::move(hooks));
+                                           &DiaryDay::monthName, std::move(hooks));
 }
 
 void ReportPage::BuildReport()

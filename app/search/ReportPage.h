@@ -13,12 +13,13 @@
 // user does meanwhile never moves the next insert, and the caret stands at
 // the end of the report after each day.
 
+#include <QDate>
+
 #include <functional>
 #include <memory>
 
-#include "Page.h"
+#include "app/page/Page.h"
 
-class DiaryPage;
 class QDateEdit;
 class QLabel;
 class QPrinter;
@@ -30,9 +31,10 @@ class TRichEditRawRtf;
 class ReportPage : public Page {
     Q_OBJECT
 public:
-    // session is shared with the Find page; diary gives the calendar's date.
-    // Both outlive this page.
-    ReportPage(PageHost &host, SearchSession &session, DiaryPage &diary, QWidget *parent = nullptr);
+    // session is shared with the Find page and outlives this page;
+    // calendarDate gives the calendar's date.
+    ReportPage(PageHost &host, SearchSession &session, std::function<QDate()> calendarDate,
+               QWidget *parent = nullptr);
     ~ReportPage() override;
 
     // Entering the page: ReportView becomes the toolbar's editor, FromDate
@@ -83,6 +85,6 @@ private:
     std::unique_ptr<ReportBuilder> makeBuilder(std::function<bool()> goOn = {});
 
     SearchSession &m_session;
-    DiaryPage &m_diary;
+    std::function<QDate()> m_calendarDate;
     ReportBuilder *m_builder = nullptr; // the running build's builder
 };

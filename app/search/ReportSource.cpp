@@ -1,6 +1,6 @@
-#include "ReportSource.h"
+#include "app/search/ReportSource.h"
 
-#include "MonthFile.h"
+#include "app/diary/MonthFile.h"
 
 ReportSource::ReportSource(DiaryLocation location) : m_location(std::move(location)) {}
 

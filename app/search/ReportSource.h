@@ -15,7 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "DiarySearch.h"
+#include "app/search/DiarySearch.h"
 
 class MonthFile;
 

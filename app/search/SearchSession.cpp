@@ -1,4 +1,4 @@
-#include "SearchSession.h"
+#include "app/search/SearchSession.h"
 
 #include <QEvent>
 #include <QWidget>

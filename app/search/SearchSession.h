@@ -13,7 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "DiarySearch.h"
+#include "app/search/DiarySearch.h"
 
 class QWidget;
 

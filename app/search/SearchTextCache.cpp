@@ -1,7 +1,7 @@
-#include "SearchTextCache.h"
+#include "app/search/SearchTextCache.h"
 
-#include "MonthFile.h"
-#include "RtfCodec.h"
+#include "app/diary/MonthFile.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace {
 

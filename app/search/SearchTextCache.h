@@ -18,8 +18,8 @@
 #include <QHash>
 #include <QString>
 
-#include "DataKeys.h"
-#include "FileStamp.h"
+#include "platform/FileStamp.h"
+#include "recordstore/DataKeys.h"
 
 struct MonthText {
     FileStamp stamp; // the month file as the cache last saw it

@@ -1,14 +1,14 @@
-#include "Notify.h"
+#include "app/setup/Notify.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "DiagLog.h"
-#include "PlainMessage.h"
-#include "SchedulerJobs.h"
-#include "UiFont.h"
+#include "app/core/DiagLog.h"
+#include "app/page/PlainMessage.h"
+#include "app/page/UiFont.h"
+#include "app/setup/SchedulerJobs.h"
 
 TNotifyForm::TNotifyForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

@@ -1,12 +1,12 @@
-#include "OptionsGroup.h"
+#include "app/setup/OptionsGroup.h"
 
 #include <QCheckBox>
 
-#include "AppState.h"
-#include "Errors.h"
-#include "PlainMessage.h"
-#include "Settings.h"
-#include "SetupOptions.h"
+#include "app/core/Settings.h"
+#include "app/page/AppState.h"
+#include "app/page/PlainMessage.h"
+#include "app/setup/SetupOptions.h"
+#include "platform/Errors.h"
 
 OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> applyHilite, QWidget *parent)
     : SetupGroup(QStringLiteral("選項"), parent), m_state(state), m_applyHilite(std::move(applyHilite))

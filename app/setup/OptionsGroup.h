@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "SetupGroup.h"
+#include "app/page/SetupGroup.h"
 
 class QCheckBox;
 struct AppState;

@@ -1,7 +1,7 @@
-#include "SayingBox.h"
+#include "app/setup/SayingBox.h"
 
-#include "PlainMessage.h"
-#include "Sayings.h"
+#include "app/page/PlainMessage.h"
+#include "app/setup/Sayings.h"
 
 int ShowSaying(const QString &appDir, int n)
 {

@@ -1,8 +1,8 @@
-#include "Sayings.h"
+#include "app/setup/Sayings.h"
 
-#include "Errors.h"
-#include "IniFile.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
 
 namespace Sayings {
 

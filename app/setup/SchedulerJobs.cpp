@@ -1,4 +1,4 @@
-#include "SchedulerJobs.h"
+#include "app/setup/SchedulerJobs.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,10 +7,10 @@
 
 #include <limits>
 
-#include "AutostartEntry.h"
-#include "Clock.h"
-#include "Errors.h"
-#include "Registry.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/registry/Registry.h"
+#include "platform/xdg/AutostartEntry.h"
 
 namespace SchedulerKeys {
 

@@ -1,8 +1,8 @@
-#include "SetupOptions.h"
+#include "app/setup/SetupOptions.h"
 
-#include "AutostartEntry.h"
-#include "RecordBatch.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "platform/xdg/AutostartEntry.h"
+#include "recordstore/RecordBatch.h"
 
 SetupOptions SetupOptions::load(SettingsFile &settings)
 {

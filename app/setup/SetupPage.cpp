@@ -1,9 +1,9 @@
-#include "SetupPage.h"
+#include "app/setup/SetupPage.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
 
-#include "SetupGroup.h"
+#include "app/page/SetupGroup.h"
 
 namespace {
 const QRect kGroupPlaces[4] = {

@@ -4,7 +4,7 @@
 // widget of its own, made by the part of the program it belongs to and put in
 // its place here by the main window.
 
-#include "Page.h"
+#include "app/page/Page.h"
 
 class QPushButton;
 class SetupGroup;

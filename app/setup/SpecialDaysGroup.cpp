@@ -1,4 +1,4 @@
-#include "SpecialDaysGroup.h"
+#include "app/setup/SpecialDaysGroup.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 SpecialDaysGroup::SpecialDaysGroup(QWidget *parent)
     : SetupGroup(QStringLiteral("紀念日"), parent)

@@ -4,7 +4,7 @@
 // input; the two buttons are shown disabled rather than giving clicks that
 // do nothing.
 
-#include "SetupGroup.h"
+#include "app/page/SetupGroup.h"
 
 class QDateEdit;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "About.h"
+#include "app/shell/About.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "DiagLog.h"
-#include "ProductInfo.h"
-#include "UiFont.h"
+#include "app/core/DiagLog.h"
+#include "app/core/ProductInfo.h"
+#include "app/page/UiFont.h"
 
 namespace {
 

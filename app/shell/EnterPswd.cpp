@@ -1,16 +1,16 @@
-#include "EnterPswd.h"
+#include "app/shell/EnterPswd.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
-#include "AppState.h"
-#include "DiagLog.h"
-#include "DiaryPassword.h"
-#include "PasswordTransform.h"
-#include "Settings.h"
-#include "UiFont.h"
+#include "app/core/DiagLog.h"
+#include "app/core/DiaryPassword.h"
+#include "app/core/Settings.h"
+#include "app/page/AppState.h"
+#include "app/page/UiFont.h"
+#include "recordstore/PasswordTransform.h"
 
 TPasswdDlg::TPasswdDlg(AppState &state, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),

@@ -1,4 +1,4 @@
-#include "EntryRoutine.h"
+#include "app/shell/EntryRoutine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,16 +11,16 @@
 #include <exception>
 #include <memory>
 
-#include "AppDir.h"
-#include "AppDirLock.h"
-#include "BackgroundSync.h"
-#include "EnterPswd.h"
-#include "PasswordGroup.h"
-#include "PlainMessage.h"
-#include "ProductInfo.h"
-#include "QuitSignals.h"
-#include "SingleInstance.h"
-#include "calform.h"
+#include "app/core/ProductInfo.h"
+#include "app/organizer/PasswordGroup.h"
+#include "app/page/PlainMessage.h"
+#include "app/shell/calform.h"
+#include "app/shell/EnterPswd.h"
+#include "app/shell/SingleInstance.h"
+#include "platform/AppDir.h"
+#include "platform/AppDirLock.h"
+#include "platform/QuitSignals.h"
+#include "recordstore/BackgroundSync.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "calform.h"
+#include "app/shell/calform.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,32 +20,32 @@
 #include <exception>
 #include <functional>
 
-#include "About.h"
-#include "AppDir.h"
-#include "DiagLog.h"
-#include "DiaryPage.h"
-#include "EditorFormat.h"
-#include "EditorSupport.h"
-#include "EntryToolbar.h"
-#include "FindPage.h"
-#include "IconConfigGroup.h"
-#include "Notify.h"
-#include "OptionsGroup.h"
-#include "OrganizerPages.h"
-#include "Page.h"
-#include "PasswordGroup.h"
-#include "SayingBox.h"
-#include "ProductInfo.h"
-#include "RecordBatch.h"
-#include "ReportPage.h"
-#include "Sayings.h"
-#include "SchedulerJobs.h"
-#include "SearchSession.h"
-#include "Settings.h"
-#include "SetupPage.h"
-#include "SpecialDaysGroup.h"
-#include "SysInfo.h"
-#include "UiFont.h"
+#include "app/core/DiagLog.h"
+#include "app/core/ProductInfo.h"
+#include "app/core/Settings.h"
+#include "app/diary/DiaryPage.h"
+#include "app/diary/IconConfigGroup.h"
+#include "app/editor/EditorFormat.h"
+#include "app/editor/EditorSupport.h"
+#include "app/editor/EntryToolbar.h"
+#include "app/organizer/OrganizerPages.h"
+#include "app/organizer/PasswordGroup.h"
+#include "app/page/Page.h"
+#include "app/page/UiFont.h"
+#include "app/search/FindPage.h"
+#include "app/search/ReportPage.h"
+#include "app/search/SearchSession.h"
+#include "app/setup/Notify.h"
+#include "app/setup/OptionsGroup.h"
+#include "app/setup/SayingBox.h"
+#include "app/setup/Sayings.h"
+#include "app/setup/SchedulerJobs.h"
+#include "app/setup/SetupPage.h"
+#include "app/setup/SpecialDaysGroup.h"
+#include "app/shell/About.h"
+#include "platform/AppDir.h"
+#include "platform/SysInfo.h"
+#include "recordstore/RecordBatch.h"
 
 using namespace SettingsKeys;
 
@@ -128,7 +128,7 @@ void TDiary::createPages()
     PageSetup->setGroup(SetupPage::Slot::SpecialDays, new SpecialDaysGroup);
     connect(PageDiary->NotifyBtn, &QPushButton::clicked, this, &TDiary::NotifyBtnClick);
     connect(PageDiary->AboutBtn, &QPushButton::clicked, this, &TDiary::AboutBtnClick);
-    PageReport = new ReportPage(*this, *search, *PageDiary);
+    PageReport = new ReportPage(*this, *search, [this] { return PageDiary->calendar().toQDate(); });
 
     PageControl1->addTab(PageDiary, QStringLiteral("日記"));
     PageControl1->addTab(PagePasswords, QStringLiteral("組織"));

@@ -7,8 +7,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "AppState.h"
-#include "PageHost.h"
+#include "app/page/AppState.h"
+#include "app/page/PageHost.h"
 
 class QLabel;
 class QTabWidget;

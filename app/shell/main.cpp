@@ -6,11 +6,11 @@
 #include <QIcon>
 #include <QMessageBox>
 
-#include "About.h"
-#include "AppDir.h"
-#include "EntryRoutine.h"
-#include "ErrorBox.h"
-#include "ProductInfo.h"
+#include "app/core/ProductInfo.h"
+#include "app/page/ErrorBox.h"
+#include "app/shell/About.h"
+#include "app/shell/EntryRoutine.h"
+#include "platform/AppDir.h"
 
 int main(int argc, char **argv)
 {

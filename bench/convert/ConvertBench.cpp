@@ -17,10 +17,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "DataConverter.h"
-#include "MonthFile.h"
-#include "OldScramble.h"
-#include "Registry.h"
+#include "app/diary/MonthFile.h"
+#include "convert/DataConverter.h"
+#include "convert/OldScramble.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 

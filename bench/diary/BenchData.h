@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "Dataset.h"
+#include "tools/dataset/Dataset.h"
 
 namespace BenchData {
 

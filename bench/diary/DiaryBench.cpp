@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "AppState.h"
-#include "BenchData.h"
-#include "DiaryPage.h"
-#include "StringsCalendar.h"
+#include "app/diary/DiaryPage.h"
+#include "app/diary/StringsCalendar.h"
+#include "app/page/AppState.h"
+#include "bench/diary/BenchData.h"
 
 namespace {
 

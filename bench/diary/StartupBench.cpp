@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "BenchData.h"
+#include "bench/diary/BenchData.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "DataRekey.h"
-#include "Dataset.h"
-#include "MonthFile.h"
-#include "OrganizerStore.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "app/diary/MonthFile.h"
+#include "app/organizer/DataRekey.h"
+#include "app/organizer/OrganizerStore.h"
+#include "tools/dataset/Dataset.h"
 
 namespace {
 

@@ -28,12 +28,12 @@
 #include <functional>
 #include <vector>
 
-#include "BenchData.h"
-#include "DataRekey.h"
-#include "DiaryPassword.h"
-#include "DiarySearch.h"
-#include "MonthFile.h"
-#include "RtfCodec.h"
+#include "app/core/DiaryPassword.h"
+#include "app/diary/MonthFile.h"
+#include "app/organizer/DataRekey.h"
+#include "app/search/DiarySearch.h"
+#include "bench/diary/BenchData.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace {
 

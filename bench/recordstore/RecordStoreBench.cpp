@@ -5,8 +5,8 @@
 
 #include <QTemporaryDir>
 
-#include "DataFile.h"
-#include "PasswordTransform.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/PasswordTransform.h"
 
 namespace {
 

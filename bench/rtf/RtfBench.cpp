@@ -5,7 +5,7 @@
 // Loading must stay well under a millisecond; the plain-text extraction, used
 // to search 7,000+ entries in under 0.3 s, must be faster still.
 
-#include "RtfCodec.h"
+#include "platform/rtf/RtfCodec.h"
 
 #include <QGuiApplication>
 #include <QTextCursor>

@@ -24,13 +24,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "AppState.h"
-#include "BenchData.h"
-#include "DiaryPage.h"
-#include "FindPage.h"
-#include "ReportPage.h"
-#include "RichEditRawRtf.h"
-#include "SearchSession.h"
+#include "app/diary/DiaryPage.h"
+#include "app/editor/RichEditRawRtf.h"
+#include "app/page/AppState.h"
+#include "app/search/FindPage.h"
+#include "app/search/ReportPage.h"
+#include "app/search/SearchSession.h"
+#include "bench/diary/BenchData.h"
 
 namespace {
 

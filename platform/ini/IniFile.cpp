@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "platform/ini/IniFile.h"
 
 #include <cstring>
 
@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include "Errors.h"
-#include "LegacyText.h"
-#include "RegularFile.h"
+#include "platform/Errors.h"
+#include "platform/LegacyText.h"
+#include "platform/RegularFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,13 +19,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "Errors.h"
-#include "FileStamp.h"
-#include "LegacyText.h"
-#include "LocalNames.h"
-#include "RegistryFormat.h"
-#include "RegistryTree.h"
-#include "RegularFile.h"
+#include "platform/Errors.h"
+#include "platform/FileStamp.h"
+#include "platform/LegacyText.h"
+#include "platform/LocalNames.h"
+#include "platform/registry/RegistryFormat.h"
+#include "platform/registry/RegistryTree.h"
+#include "platform/RegularFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RegistryFormat.h"
+#include "platform/registry/RegistryFormat.h"
 
 #include <QList>
 #include <QStringDecoder>

@@ -17,7 +17,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "RegistryTree.h"
+#include "platform/registry/RegistryTree.h"
 
 namespace RegistryFormat {
 

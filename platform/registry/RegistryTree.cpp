@@ -1,4 +1,4 @@
-#include "RegistryTree.h"
+#include "platform/registry/RegistryTree.h"
 
 QString foldRegistryName(const QString &name)
 {

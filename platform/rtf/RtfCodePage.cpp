@@ -1,4 +1,4 @@
-#include "RtfCodePage.h"
+#include "platform/rtf/RtfCodePage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,8 +1,8 @@
-#include "RtfParser.h"
+#include "platform/rtf/RtfParser.h"
 
-#include "LegacyText.h"
-#include "RtfCodePage.h"
-#include "RtfFormat.h"
+#include "platform/LegacyText.h"
+#include "platform/rtf/RtfCodePage.h"
+#include "platform/rtf/RtfFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Building a QTextDocument from RTF, and the plain text of RTF without one.
 
-#include "RtfCodec.h"
-#include "RtfFormat.h"
-#include "RtfParser.h"
+#include "platform/rtf/RtfCodec.h"
+#include "platform/rtf/RtfFormat.h"
+#include "platform/rtf/RtfParser.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -3,9 +3,9 @@
 // the paragraph format changes, bullets as {\pntext ...}{\*\pn ...}, and
 // non-ASCII text as \uN with a fallback for readers without Unicode.
 
-#include "RtfCodePage.h"
-#include "RtfCodec.h"
-#include "RtfFormat.h"
+#include "platform/rtf/RtfCodec.h"
+#include "platform/rtf/RtfCodePage.h"
+#include "platform/rtf/RtfFormat.h"
 
 #include <QHash>
 #include <QTextBlock>

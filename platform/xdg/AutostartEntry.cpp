@@ -1,11 +1,11 @@
-#include "AutostartEntry.h"
+#include "platform/xdg/AutostartEntry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 namespace AutostartEntry {
 

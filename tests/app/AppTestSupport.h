@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 // A fresh application directory (DAYVANE_DIR) for one test, with the clock
 // fixed at today when one is given; the clock goes back to the system's when

@@ -13,10 +13,10 @@
 #include <QStringEncoder>
 #include <QTextDocument>
 
-#include "MonthFile.h"
-#include "OldScramble.h"
-#include "Registry.h"
-#include "RtfCodec.h"
+#include "app/diary/MonthFile.h"
+#include "convert/OldScramble.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace OldFixture {
 

@@ -8,10 +8,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include "AppDirLock.h"
-#include "OldFixture.h"
-#include "PasswordTransform.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "platform/AppDirLock.h"
+#include "recordstore/PasswordTransform.h"
+#include "tests/convert/OldFixture.h"
 
 using namespace OldFixture;
 

@@ -12,17 +12,17 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "DataConverter.h"
-#include "DataFile.h"
-#include "Errors.h"
-#include "IniFile.h"
-#include "OldArchive.h"
-#include "OldFixture.h"
-#include "OldScramble.h"
-#include "PasswordTransform.h"
-#include "RtfCodec.h"
-#include "Settings.h"
-#include "../recordstore/SyncProbe.h"
+#include "app/core/Settings.h"
+#include "convert/DataConverter.h"
+#include "convert/OldArchive.h"
+#include "convert/OldScramble.h"
+#include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
+#include "platform/rtf/RtfCodec.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/PasswordTransform.h"
+#include "tests/convert/OldFixture.h"
+#include "tests/recordstore/SyncProbe.h"
 
 using namespace OldFixture;
 using OldScramble::DescrambleText;

@@ -12,12 +12,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "AppDirLock.h"
-#include "ConvertForm.h"
-#include "DataFile.h"
-#include "OldFixture.h"
-#include "PasswordTransform.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "convert/ConvertForm.h"
+#include "platform/AppDirLock.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/PasswordTransform.h"
+#include "tests/convert/OldFixture.h"
 
 using namespace OldFixture;
 

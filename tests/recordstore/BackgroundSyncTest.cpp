@@ -9,8 +9,8 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "BackgroundSync.h"
-#include "DataFile.h"
+#include "recordstore/BackgroundSync.h"
+#include "recordstore/DataFile.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CrashScript.h"
-#include "DataFile.h"
+#include "recordstore/DataFile.h"
+#include "tests/recordstore/CrashScript.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "RecordBytes.h"
+#include "tests/recordstore/RecordBytes.h"
 
 namespace CrashScript {
 

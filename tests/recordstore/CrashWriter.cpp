@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "CrashScript.h"
-#include "DataFile.h"
+#include "recordstore/DataFile.h"
+#include "tests/recordstore/CrashScript.h"
 
 int main(int argc, char **argv)
 {

@@ -19,9 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include "DataFile.h"
-#include "PasswordTransform.h"
-#include "RecordBytes.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/PasswordTransform.h"
+#include "tests/recordstore/RecordBytes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "PasswordTransform.h"
+#include "recordstore/PasswordTransform.h"
 
 namespace {
 

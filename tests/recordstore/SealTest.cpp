@@ -10,9 +10,9 @@
 
 #include <sodium.h>
 
-#include "DataFile.h"
-#include "DataKeys.h"
-#include "Seal.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/DataKeys.h"
+#include "recordstore/Seal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Dataset.h"
+#include "tools/dataset/Dataset.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -10,13 +10,13 @@
 #include <QTextDocument>
 #include <QTextList>
 
-#include "AppDir.h"
-#include "Errors.h"
-#include "MonthFile.h"
-#include "PasswordTransform.h"
-#include "RecordBatch.h"
-#include "RtfCodec.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "app/diary/MonthFile.h"
+#include "platform/AppDir.h"
+#include "platform/Errors.h"
+#include "platform/rtf/RtfCodec.h"
+#include "recordstore/PasswordTransform.h"
+#include "recordstore/RecordBatch.h"
 
 namespace Dataset {
 

@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "Dataset.h"
-#include "Errors.h"
-#include "LocalNames.h"
-#include "PasswordInput.h"
+#include "platform/Errors.h"
+#include "platform/LocalNames.h"
+#include "platform/PasswordInput.h"
+#include "tools/dataset/Dataset.h"
 
 namespace {
 

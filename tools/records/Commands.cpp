@@ -1,6 +1,6 @@
 // The table of dayvane-records commands.
 
-#include "Commands.h"
+#include "tools/records/Commands.h"
 
 namespace RecordsTool {
 

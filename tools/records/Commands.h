@@ -1,7 +1,7 @@
 #pragma once
 // The commands of dayvane-records, one function each (see RecordsTool.h).
 
-#include "RecordsTool.h"
+#include "tools/records/RecordsTool.h"
 
 class DataRekey;
 

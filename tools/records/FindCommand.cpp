@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
-#include "Commands.h"
-#include "DiarySearch.h"
-#include "MonthFile.h"
-#include "SearchTextCache.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "app/diary/MonthFile.h"
+#include "app/search/DiarySearch.h"
+#include "app/search/SearchTextCache.h"
+#include "tools/records/Commands.h"
 
 namespace RecordsTool {
 

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QtEndian>
 
-#include "Commands.h"
-#include "LegacyText.h"
-#include "LocalNames.h"
+#include "platform/LegacyText.h"
+#include "platform/LocalNames.h"
+#include "tools/records/Commands.h"
 
 namespace RecordsTool {
 

@@ -1,14 +1,14 @@
-#include "RecordsTool.h"
+#include "tools/records/RecordsTool.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include "DiaryPassword.h"
-#include "LocalNames.h"
-#include "PasswordTransform.h"
-#include "RecordFormat.h"
-#include "Settings.h"
+#include "app/core/DiaryPassword.h"
+#include "app/core/Settings.h"
+#include "platform/LocalNames.h"
+#include "recordstore/PasswordTransform.h"
+#include "recordstore/RecordFormat.h"
 
 namespace RecordsTool {
 

@@ -18,10 +18,10 @@
 #include <QList>
 #include <QString>
 
-#include "DataFile.h"
-#include "DataKeys.h"
-#include "Errors.h"
-#include "PasswordInput.h"
+#include "platform/Errors.h"
+#include "platform/PasswordInput.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/DataKeys.h"
 
 namespace RecordsTool {
 

@@ -16,12 +16,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "AppDirLock.h"
-#include "Commands.h"
-#include "DataRekey.h"
-#include "DiaryPassword.h"
-#include "PasswordTransform.h"
-#include "Settings.h"
+#include "app/core/DiaryPassword.h"
+#include "app/core/Settings.h"
+#include "app/organizer/DataRekey.h"
+#include "platform/AppDirLock.h"
+#include "recordstore/PasswordTransform.h"
+#include "tools/records/Commands.h"
 
 namespace RecordsTool {
 

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QTextDocument>
 
-#include "Commands.h"
-#include "RtfCodec.h"
+#include "platform/rtf/RtfCodec.h"
+#include "tools/records/Commands.h"
 
 namespace RecordsTool {
 

@@ -3,8 +3,8 @@
 
 #include <QCoreApplication>
 
-#include "Commands.h"
-#include "LegacyText.h"
+#include "platform/LegacyText.h"
+#include "tools/records/Commands.h"
 
 namespace RecordsTool {
 

@@ -8,10 +8,10 @@
 
 #include <QCoreApplication>
 
-#include "AppDirLock.h"
-#include "Commands.h"
-#include "DataRekey.h"
-#include "DiaryPassword.h"
+#include "app/core/DiaryPassword.h"
+#include "app/organizer/DataRekey.h"
+#include "platform/AppDirLock.h"
+#include "tools/records/Commands.h"
 
 namespace RecordsTool {
 

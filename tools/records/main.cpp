@@ -1,4 +1,4 @@
-#include "RecordsTool.h"
+#include "tools/records/RecordsTool.h"
 
 int main(int argc, char **argv)
 {

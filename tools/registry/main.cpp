@@ -10,10 +10,10 @@
 #include <QFile>
 #include <QStringList>
 
-#include "Errors.h"
-#include "LocalNames.h"
-#include "Registry.h"
-#include "RegistryFormat.h"
+#include "platform/Errors.h"
+#include "platform/LocalNames.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryFormat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DesktopNotifier.h"
+#include "tools/scheduler/DesktopNotifier.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>

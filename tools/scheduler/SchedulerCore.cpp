@@ -1,12 +1,12 @@
-#include "SchedulerCore.h"
+#include "tools/scheduler/SchedulerCore.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
-#include "Clock.h"
-#include "Errors.h"
-#include "Registry.h"
-#include "SchedulerJobs.h"
+#include "app/setup/SchedulerJobs.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/registry/Registry.h"
 
 namespace SchedulerProgram {
 

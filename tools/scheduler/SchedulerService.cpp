@@ -1,4 +1,4 @@
-#include "SchedulerService.h"
+#include "tools/scheduler/SchedulerService.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -14,10 +14,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "Clock.h"
-#include "Errors.h"
-#include "Registry.h"
-#include "SchedulerCore.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/registry/Registry.h"
+#include "tools/scheduler/SchedulerCore.h"
 
 namespace {
 

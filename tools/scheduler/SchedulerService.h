@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-#include "FileStamp.h"
+#include "platform/FileStamp.h"
 
 class JobChecker;
 class QFileSystemWatcher;

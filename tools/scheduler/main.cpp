@@ -12,13 +12,13 @@
 #include <QDBusError>
 #include <QStringList>
 
-#include "Clock.h"
-#include "DesktopNotifier.h"
-#include "Errors.h"
-#include "QuitSignals.h"
-#include "Registry.h"
-#include "SchedulerCore.h"
-#include "SchedulerService.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/QuitSignals.h"
+#include "platform/registry/Registry.h"
+#include "tools/scheduler/DesktopNotifier.h"
+#include "tools/scheduler/SchedulerCore.h"
+#include "tools/scheduler/SchedulerService.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "StringsCalendar.h"
+#include "app/diary/StringsCalendar.h"
 
 namespace {
 

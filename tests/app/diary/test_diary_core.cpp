@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QTextDocument>
 
-#include "DiaryDay.h"
-#include "MonthFile.h"
-#include "RtfCodec.h"
+#include "app/diary/DiaryDay.h"
+#include "app/diary/MonthFile.h"
+#include "platform/rtf/RtfCodec.h"
 
 Q_DECLARE_METATYPE(DiaryDay)
 

@@ -19,24 +19,24 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "../AppTestSupport.h"
-#include "AppDir.h"
-#include "BackgroundSync.h"
-#include "Clock.h"
-#include "DataFile.h"
-#include "DayIcons.h"
-#include "DiaryPage.h"
-#include "Errors.h"
-#include "IconConfigGroup.h"
-#include "MonthFile.h"
-#include "PlainMessage.h"
-#include "RtfCodec.h"
-#include "Settings.h"
-#include "SetupPage.h"
-#include "StringsCalendar.h"
-#include "calform.h"
-#include "../../recordstore/RecordBytes.h"
-#include "../../recordstore/SyncProbe.h"
+#include "app/core/Settings.h"
+#include "app/diary/DayIcons.h"
+#include "app/diary/DiaryPage.h"
+#include "app/diary/IconConfigGroup.h"
+#include "app/diary/MonthFile.h"
+#include "app/diary/StringsCalendar.h"
+#include "app/page/PlainMessage.h"
+#include "app/setup/SetupPage.h"
+#include "app/shell/calform.h"
+#include "platform/AppDir.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/rtf/RtfCodec.h"
+#include "recordstore/BackgroundSync.h"
+#include "recordstore/DataFile.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/recordstore/RecordBytes.h"
+#include "tests/recordstore/SyncProbe.h"
 
 namespace {
 
@@ -1227,7 +1227,7 @@ private slots:
             QCOMPARE(diaryPage.CurrentDate, DiaryDay::fromQDate(expected));
             QCOMPARE(diaryPage.YearLabel->text(), QString::number(expected.year()));
             QCOMPARE(diary.Status->text(), QStringLiteral("  %1 %2, %3")
-                                               .arg(DiaryPage::monthName(expected.month()))
+                                               .arg(DiaryDay::monthName(expected.month()))
                                                .arg(expected.day())
                                                .arg(expected.year()));
             MonthFile month(appDir() + "DATA1/", start.month(), start.year(), {}, TDataFile::OpenMode::ExistingOnly);

@@ -13,14 +13,14 @@
 
 #include <functional>
 
-#include "../AppTestSupport.h"
-#include "Clock.h"
-#include "EditorFormat.h"
-#include "EditorSupport.h"
-#include "EntryToolbar.h"
-#include "Settings.h"
-#include "SetupPage.h"
-#include "calform.h"
+#include "app/core/Settings.h"
+#include "app/editor/EditorFormat.h"
+#include "app/editor/EditorSupport.h"
+#include "app/editor/EntryToolbar.h"
+#include "app/setup/SetupPage.h"
+#include "app/shell/calform.h"
+#include "platform/Clock.h"
+#include "tests/app/AppTestSupport.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <QString>
 #include <QStringList>
 
-#include "DataFile.h"
-#include "DataKeys.h"
-#include "DataRekey.h"
-#include "MonthFile.h"
-#include "OrganizerStore.h"
-#include "PasswordTransform.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "app/diary/MonthFile.h"
+#include "app/organizer/DataRekey.h"
+#include "app/organizer/OrganizerStore.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/DataKeys.h"
+#include "recordstore/PasswordTransform.h"
 
 namespace RekeyFixture {
 

@@ -13,14 +13,14 @@
 
 #include <sys/stat.h>
 
-#include "BackgroundSync.h"
-#include "DataFile.h"
-#include "ErrorBox.h"
-#include "OrganizerPages.h"
-#include "OrganizerStore.h"
-#include "PasswordTransform.h"
-#include "RtfCodec.h"
-#include "../../recordstore/SyncProbe.h"
+#include "app/organizer/OrganizerPages.h"
+#include "app/organizer/OrganizerStore.h"
+#include "app/page/ErrorBox.h"
+#include "platform/rtf/RtfCodec.h"
+#include "recordstore/BackgroundSync.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/PasswordTransform.h"
+#include "tests/recordstore/SyncProbe.h"
 
 namespace {
 

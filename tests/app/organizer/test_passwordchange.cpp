@@ -20,22 +20,22 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "../AppTestSupport.h"
-#include "Clock.h"
-#include "DiaryPage.h"
-#include "DiaryPassword.h"
-#include "EnterPswd.h"
-#include "EntryRoutine.h"
-#include "ErrorBox.h"
-#include "FindPage.h"
-#include "OrganizerPages.h"
-#include "PasswordGroup.h"
-#include "RekeyFixture.h"
-#include "ReportPage.h"
-#include "RichEditRawRtf.h"
-#include "RtfCodec.h"
-#include "SetupPage.h"
-#include "calform.h"
+#include "app/core/DiaryPassword.h"
+#include "app/diary/DiaryPage.h"
+#include "app/editor/RichEditRawRtf.h"
+#include "app/organizer/OrganizerPages.h"
+#include "app/organizer/PasswordGroup.h"
+#include "app/page/ErrorBox.h"
+#include "app/search/FindPage.h"
+#include "app/search/ReportPage.h"
+#include "app/setup/SetupPage.h"
+#include "app/shell/calform.h"
+#include "app/shell/EnterPswd.h"
+#include "app/shell/EntryRoutine.h"
+#include "platform/Clock.h"
+#include "platform/rtf/RtfCodec.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/organizer/RekeyFixture.h"
 
 using namespace RekeyFixture;
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "AppDirLock.h"
-#include "RekeyFixture.h"
+#include "platform/AppDirLock.h"
+#include "tests/app/organizer/RekeyFixture.h"
 
 using namespace RekeyFixture;
 

@@ -11,9 +11,9 @@
 
 #include <sodium.h>
 
-#include "DiaryDay.h"
-#include "DiaryPassword.h"
-#include "RekeyFixture.h"
+#include "app/core/DiaryPassword.h"
+#include "app/diary/DiaryDay.h"
+#include "tests/app/organizer/RekeyFixture.h"
 
 using namespace RekeyFixture;
 

@@ -16,12 +16,12 @@
 #include <functional>
 #include <memory>
 
-#include "Clock.h"
-#include "DiaryPage.h"
-#include "FindPage.h"
-#include "ReportPage.h"
-#include "SearchFixture.h"
-#include "SearchSession.h"
+#include "app/diary/DiaryPage.h"
+#include "app/search/FindPage.h"
+#include "app/search/ReportPage.h"
+#include "app/search/SearchSession.h"
+#include "platform/Clock.h"
+#include "tests/app/search/SearchFixture.h"
 
 namespace SearchTest {
 
@@ -114,7 +114,8 @@ struct Pages {
 
         auto *layout = new QHBoxLayout(&host.window);
         find = new FindPage(host, session, &host.window);
-        report = new ReportPage(host, session, *diaryPage, &host.window);
+        report = new ReportPage(
+            host, session, [this] { return diaryPage->calendar().toQDate(); }, &host.window);
         layout->addWidget(find);
         layout->addWidget(report);
         host.window.resize(1000, 500);

@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "DiarySearch.h"
-#include "MonthFile.h"
-#include "RtfCodec.h"
+#include "app/diary/MonthFile.h"
+#include "app/search/DiarySearch.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace SearchTest {
 

@@ -4,9 +4,9 @@
 #include <QProcess>
 #include <QTest>
 
-#include "PasswordTransform.h"
-#include "SearchFixture.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "recordstore/PasswordTransform.h"
+#include "tests/app/search/SearchFixture.h"
 
 using namespace SearchTest;
 

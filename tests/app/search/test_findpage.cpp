@@ -14,8 +14,8 @@
 #include <QTextEdit>
 #include <QTextList>
 
-#include "Errors.h"
-#include "PagesFixture.h"
+#include "platform/Errors.h"
+#include "tests/app/search/PagesFixture.h"
 
 using namespace SearchTest;
 

@@ -19,10 +19,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "Errors.h"
-#include "PagesFixture.h"
-#include "ReportBuilder.h"
-#include "RichEditRawRtf.h"
+#include "app/editor/RichEditRawRtf.h"
+#include "app/search/ReportBuilder.h"
+#include "platform/Errors.h"
+#include "tests/app/search/PagesFixture.h"
 
 using namespace SearchTest;
 

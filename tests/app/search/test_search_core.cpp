@@ -7,13 +7,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "DataFile.h"
-#include "DiarySearch.h"
-#include "SearchTextCache.h"
-#include "Errors.h"
-#include "ReportBuilder.h"
-#include "ReportSource.h"
-#include "SearchFixture.h"
+#include "app/search/DiarySearch.h"
+#include "app/search/ReportBuilder.h"
+#include "app/search/ReportSource.h"
+#include "app/search/SearchTextCache.h"
+#include "platform/Errors.h"
+#include "recordstore/DataFile.h"
+#include "tests/app/search/SearchFixture.h"
 
 using namespace SearchTest;
 using Outcome = DiarySearch::Outcome;

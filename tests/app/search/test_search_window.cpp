@@ -16,16 +16,16 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "../AppTestSupport.h"
-#include "Clock.h"
-#include "DiaryPage.h"
-#include "EntryToolbar.h"
-#include "FindPage.h"
-#include "MonthFile.h"
-#include "ReportPage.h"
-#include "RichEditRawRtf.h"
-#include "RtfCodec.h"
-#include "calform.h"
+#include "app/diary/DiaryPage.h"
+#include "app/diary/MonthFile.h"
+#include "app/editor/EntryToolbar.h"
+#include "app/editor/RichEditRawRtf.h"
+#include "app/search/FindPage.h"
+#include "app/search/ReportPage.h"
+#include "app/shell/calform.h"
+#include "platform/Clock.h"
+#include "platform/rtf/RtfCodec.h"
+#include "tests/app/AppTestSupport.h"
 
 namespace {
 

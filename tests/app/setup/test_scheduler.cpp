@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "AutostartEntry.h"
-#include "Clock.h"
-#include "Errors.h"
-#include "Registry.h"
-#include "SchedulerJobs.h"
+#include "app/setup/SchedulerJobs.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/registry/Registry.h"
+#include "platform/xdg/AutostartEntry.h"
 
 namespace {
 

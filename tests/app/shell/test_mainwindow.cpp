@@ -17,18 +17,18 @@
 
 #include <csignal>
 
-#include "../AppTestSupport.h"
-#include "About.h"
-#include "Clock.h"
-#include "DataFile.h"
-#include "DiaryPage.h"
-#include "EntryRoutine.h"
-#include "ErrorBox.h"
-#include "MonthFile.h"
-#include "OrganizerStore.h"
-#include "RtfCodec.h"
-#include "Settings.h"
-#include "calform.h"
+#include "app/core/Settings.h"
+#include "app/diary/DiaryPage.h"
+#include "app/diary/MonthFile.h"
+#include "app/organizer/OrganizerStore.h"
+#include "app/page/ErrorBox.h"
+#include "app/shell/About.h"
+#include "app/shell/calform.h"
+#include "app/shell/EntryRoutine.h"
+#include "platform/Clock.h"
+#include "platform/rtf/RtfCodec.h"
+#include "recordstore/DataFile.h"
+#include "tests/app/AppTestSupport.h"
 
 using namespace SettingsKeys;
 

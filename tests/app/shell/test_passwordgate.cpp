@@ -9,16 +9,16 @@
 
 #include <sodium.h>
 
-#include "../AppTestSupport.h"
-#include "DataFile.h"
-#include "Dataset.h"
-#include "DiaryPassword.h"
-#include "EnterPswd.h"
-#include "EntryRoutine.h"
-#include "ErrorBox.h"
-#include "PasswordTransform.h"
-#include "Settings.h"
-#include "calform.h"
+#include "app/core/DiaryPassword.h"
+#include "app/core/Settings.h"
+#include "app/page/ErrorBox.h"
+#include "app/shell/calform.h"
+#include "app/shell/EnterPswd.h"
+#include "app/shell/EntryRoutine.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/PasswordTransform.h"
+#include "tests/app/AppTestSupport.h"
+#include "tools/dataset/Dataset.h"
 
 class PasswordGateTest : public QObject {
     Q_OBJECT

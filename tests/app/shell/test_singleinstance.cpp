@@ -9,13 +9,13 @@
 
 #include <unistd.h>
 
-#include "../AppTestSupport.h"
-#include "AppDirLock.h"
-#include "EntryRoutine.h"
-#include "ErrorBox.h"
-#include "PlainMessage.h"
-#include "SingleInstance.h"
-#include "calform.h"
+#include "app/page/ErrorBox.h"
+#include "app/page/PlainMessage.h"
+#include "app/shell/calform.h"
+#include "app/shell/EntryRoutine.h"
+#include "app/shell/SingleInstance.h"
+#include "platform/AppDirLock.h"
+#include "tests/app/AppTestSupport.h"
 
 class SingleInstanceTest : public QObject {
     Q_OBJECT

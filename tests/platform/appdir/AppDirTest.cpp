@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "AppDir.h"
+#include "platform/AppDir.h"
 
 namespace {
 

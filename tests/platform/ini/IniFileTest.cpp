@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "Errors.h"
-#include "IniFile.h"
+#include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
 
 void PrintTo(const QString &s, std::ostream *os)
 {

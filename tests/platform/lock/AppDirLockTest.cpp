@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "AppDirLock.h"
+#include "platform/AppDirLock.h"
 
 namespace {
 

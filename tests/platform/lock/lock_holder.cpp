@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "AppDirLock.h"
+#include "platform/AppDirLock.h"
 
 int main(int argc, char **argv)
 {

@@ -21,8 +21,8 @@
 #include <QProcess>
 #include <QStringDecoder>
 
-#include "Errors.h"
-#include "Registry.h"
+#include "platform/Errors.h"
+#include "platform/registry/Registry.h"
 
 // Readable failure messages for Qt's string types.
 void PrintTo(const QString &s, std::ostream *os)

@@ -1,9 +1,9 @@
 // dayvane-records' rich-text commands, run as a program: get --as text on a
 // "Journal" record, rtf-text and rtf-rewrite on loose files.
 
-#include "DataFile.h"
-#include "RtfCodec.h"
-#include "RtfTestSupport.h"
+#include "platform/rtf/RtfCodec.h"
+#include "recordstore/DataFile.h"
+#include "tests/platform/rtf/RtfTestSupport.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // TRichEditRawRtf: save, load and copy with their arguments, the stream
 // errors, and the appending the report builder relies on.
 
-#include "Errors.h"
-#include "RichEditRawRtf.h"
-#include "RtfCodec.h"
+#include "app/editor/RichEditRawRtf.h"
+#include "platform/Errors.h"
+#include "platform/rtf/RtfCodec.h"
 
 #include <QBuffer>
 #include <QTextBlock>

@@ -1,8 +1,8 @@
 // The RTF reader: fixtures from outside programs and by hand, code pages,
 // Unicode, formats, lists, insertion, and damaged or hostile input.
 
-#include "RtfCodec.h"
-#include "RtfTestSupport.h"
+#include "platform/rtf/RtfCodec.h"
+#include "tests/platform/rtf/RtfTestSupport.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>

@@ -3,16 +3,16 @@
 // data-set generator make them, and for the constructs where the two could
 // part (skipped fallbacks, hidden text, destinations, code pages).
 
-#include "RtfCodec.h"
-#include "RtfParser.h"
-#include "RtfTestSupport.h"
+#include "platform/rtf/RtfCodec.h"
+#include "platform/rtf/RtfParser.h"
+#include "tests/platform/rtf/RtfTestSupport.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
-#include "Dataset.h"
+#include "tools/dataset/Dataset.h"
 
 using namespace RtfTest;
 

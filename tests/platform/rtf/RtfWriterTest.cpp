@@ -2,8 +2,8 @@
 // of documents, plain text, and what an independent reader (unrtf) makes of
 // our output.
 
-#include "RtfCodec.h"
-#include "RtfTestSupport.h"
+#include "platform/rtf/RtfCodec.h"
+#include "tests/platform/rtf/RtfTestSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>

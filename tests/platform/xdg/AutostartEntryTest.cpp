@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "AutostartEntry.h"
-#include "Errors.h"
+#include "platform/Errors.h"
+#include "platform/xdg/AutostartEntry.h"
 
 void PrintTo(const QString &s, std::ostream *os)
 {

@@ -15,12 +15,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "AppDir.h"
-#include "DataFile.h"
-#include "LocalNames.h"
-#include "PasswordTransform.h"
-#include "Registry.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "platform/AppDir.h"
+#include "platform/LocalNames.h"
+#include "platform/registry/Registry.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/PasswordTransform.h"
 
 namespace {
 

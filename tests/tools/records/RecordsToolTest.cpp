@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "DataFile.h"
-#include "PasswordTransform.h"
+#include "recordstore/DataFile.h"
+#include "recordstore/PasswordTransform.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 
 void PrintTo(const QByteArray &b, std::ostream *os)
 {

@@ -18,10 +18,10 @@
 
 #include <csignal>
 
-#include "DesktopNotifier.h"
-#include "Registry.h"
-#include "SchedulerCore.h"
-#include "SchedulerJobs.h"
+#include "app/setup/SchedulerJobs.h"
+#include "platform/registry/Registry.h"
+#include "tools/scheduler/DesktopNotifier.h"
+#include "tools/scheduler/SchedulerCore.h"
 
 namespace {
 

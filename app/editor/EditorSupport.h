@@ -16,7 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "PageHost.h"
+#include "app/page/PageHost.h"
 
 class QAction;
 class QMenu;

@@ -1,4 +1,4 @@
-#include "EntryToolbar.h"
+#include "app/editor/EntryToolbar.h"
 
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -13,9 +13,9 @@
 #include <QTextList>
 #include <QToolButton>
 
-#include "AppState.h"
-#include "EditorFormat.h"
-#include "UiFont.h"
+#include "app/editor/EditorFormat.h"
+#include "app/page/AppState.h"
+#include "app/page/UiFont.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "RichEditRawRtf.h"
+#include "app/editor/RichEditRawRtf.h"
 
-#include "Errors.h"
-#include "RtfCodec.h"
+#include "platform/Errors.h"
+#include "platform/rtf/RtfCodec.h"
 
 #include <QBuffer>
 #include <QIODevice>

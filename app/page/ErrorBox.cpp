@@ -1,4 +1,4 @@
-#include "ErrorBox.h"
+#include "app/page/ErrorBox.h"
 
 #include <exception>
 

@@ -1,8 +1,8 @@
-#include "DiaryPassword.h"
+#include "app/core/DiaryPassword.h"
 
 #include <QCoreApplication>
 
-#include "PasswordTransform.h"
+#include "recordstore/PasswordTransform.h"
 
 namespace {
 

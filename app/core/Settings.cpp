@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "app/core/Settings.h"
 
 using namespace SettingsKeys;
 

@@ -12,7 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "DataFile.h"
+#include "recordstore/DataFile.h"
 
 namespace SettingsKeys {
 

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "PageHost.h"
+#include "app/page/PageHost.h"
 
 class Page : public QWidget {
     Q_OBJECT

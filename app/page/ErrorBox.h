@@ -8,7 +8,7 @@
 
 #include <QApplication>
 
-#include "PlainMessage.h"
+#include "app/page/PlainMessage.h"
 
 class DayvaneApplication : public QApplication {
 public:

@@ -1,7 +1,7 @@
-#include "DiagLog.h"
+#include "app/core/DiagLog.h"
 
-#include "RegularFile.h"
-#include "SysInfo.h"
+#include "platform/RegularFile.h"
+#include "platform/SysInfo.h"
 
 #include <QFile>
 

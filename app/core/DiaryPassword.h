@@ -14,9 +14,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "DataKeys.h"
-#include "Seal.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "recordstore/DataKeys.h"
+#include "recordstore/Seal.h"
 
 namespace DiaryPassword {
 

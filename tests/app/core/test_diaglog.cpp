@@ -11,8 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "DiagLog.h"
-#include "SysInfo.h"
+#include "app/core/DiagLog.h"
+#include "platform/SysInfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "EditorSupport.h"
+#include "app/editor/EditorSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,10 +11,10 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 
-#include "AppState.h"
-#include "EditorFormat.h"
-#include "EntryToolbar.h"
-#include "RtfCodec.h"
+#include "app/editor/EditorFormat.h"
+#include "app/editor/EntryToolbar.h"
+#include "app/page/AppState.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace {
 

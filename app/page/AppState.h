@@ -8,7 +8,7 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
-#include "DataKeys.h"
+#include "recordstore/DataKeys.h"
 
 struct AppState {
     QString AppExeName; // full path of the running program

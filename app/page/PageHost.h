@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "AppState.h"
+#include "app/page/AppState.h"
 
 class QTextEdit;
 class QWidget;

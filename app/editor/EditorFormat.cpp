@@ -1,12 +1,12 @@
-#include "EditorFormat.h"
+#include "app/editor/EditorFormat.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "ProductInfo.h"
-#include "Settings.h"
+#include "app/core/ProductInfo.h"
+#include "app/core/Settings.h"
 
 namespace EditorFormat {
 

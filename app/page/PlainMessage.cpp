@@ -1,8 +1,8 @@
-#include "PlainMessage.h"
+#include "app/page/PlainMessage.h"
 
 #include <QMessageBox>
 
-#include "ProductInfo.h"
+#include "app/core/ProductInfo.h"
 
 namespace {
 

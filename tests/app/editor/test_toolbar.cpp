@@ -19,14 +19,14 @@
 
 #include <functional>
 
-#include "../AppTestSupport.h"
-#include "AppState.h"
-#include "EditorFormat.h"
-#include "EditorSupport.h"
-#include "EntryToolbar.h"
-#include "Errors.h"
-#include "RtfCodec.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "app/editor/EditorFormat.h"
+#include "app/editor/EditorSupport.h"
+#include "app/editor/EntryToolbar.h"
+#include "app/page/AppState.h"
+#include "platform/Errors.h"
+#include "platform/rtf/RtfCodec.h"
+#include "tests/app/AppTestSupport.h"
 
 namespace {
 
