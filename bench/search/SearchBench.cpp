@@ -76,7 +76,8 @@ struct Pages {
         host.appState.FirstActivation = false;
         auto *layout = new QHBoxLayout(&host.window);
         find = new FindPage(host, session, &host.window);
-        report = new ReportPage(host, session, *diaryPage, &host.window);
+        report = new ReportPage(
+            host, session, [this] { return diaryPage->calendar().toQDate(); }, &host.window);
         layout->addWidget(find);
         layout->addWidget(report);
         host.window.resize(1200, 700);
