@@ -9,7 +9,7 @@ packages=(
   qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
-  unrtf ccache libsodium-dev
+  unrtf ccache libsodium-dev poppler-utils
   dbus-daemon dbus-session-bus-common
   scdoc appstream
   "$@"

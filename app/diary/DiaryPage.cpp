@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -325,6 +326,14 @@ void DiaryPage::showDay(const DiaryDay &day, Step step)
     // fails ends the step with the edit still in the editor, unsaved.
     const DiaryDay saved = saveEditor(CurrentDate) ? CurrentDate : DiaryDay();
     OnError failed([this] { stepFailedAfterSave(); });
+    // The window comes back (after a dialog, or from another window) to the
+    // day it shows: the reload keeps the selection, the caret and the scroll
+    // position, so that typing goes on where it was.
+    const bool sameDay = step == Step::Reload && day == CurrentDate && m_editorDate == day;
+    // Positions, not a cursor: a cursor would follow the reload's clearing.
+    const int heldAnchor = Memo1->textCursor().anchor();
+    const int heldPosition = Memo1->textCursor().position();
+    const int heldScroll = Memo1->verticalScrollBar()->value();
 
     // 2. The new day becomes current and the navigation shows it.
     CurrentDate = day;
@@ -344,6 +353,14 @@ void DiaryPage::showDay(const DiaryDay &day, Step step)
         if (marksStale && !state.FirstActivation)
             markMonth(file);
         loadInto(&file, day, Memo1);
+        if (sameDay) {
+            const int end = Memo1->document()->characterCount() - 1;
+            QTextCursor back(Memo1->document());
+            back.setPosition(qBound(0, heldAnchor, end));
+            back.setPosition(qBound(0, heldPosition, end), QTextCursor::KeepAnchor);
+            Memo1->setTextCursor(back);
+            Memo1->verticalScrollBar()->setValue(heldScroll);
+        }
     }
 
     // 4. The status line names the new date.

@@ -1,5 +1,6 @@
 #include "app/editor/EntryToolbar.h"
 
+#include <QColorDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -104,6 +105,27 @@ QIcon drawGlyph(Glyph glyph)
     return QIcon(pixmap);
 }
 
+// The colour button: a letter over bars of colour.
+QIcon drawColourGlyph()
+{
+    constexpr int kSide = 18;
+    QPixmap pixmap(kSide, kSide);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("Serif"));
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(14);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(32, 32, 32));
+    p.drawText(QRectF(0, -2, kSide, 15), Qt::AlignCenter, QStringLiteral("A"));
+    const QColor bars[3] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 80, 200)};
+    for (int i = 0; i < 3; ++i)
+        p.fillRect(QRectF(2 + i * 14.0 / 3, 14, 14.0 / 3, 3), bars[i]);
+    return QIcon(pixmap);
+}
+
 // True when every character of the selection has the style; the styles of
 // text without a format of its own come from the document's default font.
 template <typename Test>
@@ -159,7 +181,18 @@ TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent)
         all[i]->setIcon(drawGlyph(glyphs[i]));
         layout->addWidget(all[i]);
     }
-    setFixedSize(kButtonCount * kButtonSize, kButtonSize);
+    // The colour button after the font button: a plain button, no group.
+    ColorButton = new QToolButton(this);
+    ColorButton->setObjectName(QStringLiteral("ColorButton"));
+    ColorButton->setToolTip(tr("Text colour"));
+    ColorButton->setAutoRaise(true);
+    ColorButton->setFocusPolicy(Qt::NoFocus);
+    ColorButton->setFixedSize(kButtonSize, kButtonSize);
+    ColorButton->setIconSize(QSize(18, 18));
+    ColorButton->setIcon(drawColourGlyph());
+    layout->insertWidget(1, ColorButton);
+    connect(ColorButton, &QToolButton::clicked, this, &TEntryToolbar::SelectColour);
+    setFixedSize(kWidthInButtons * kButtonSize, kButtonSize);
 
     FontDialog1 = new QFontDialog(this);
     FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
@@ -201,6 +234,7 @@ void TEntryToolbar::setFormattingEnabled(bool enabled)
 {
     for (QToolButton *button : buttons())
         button->setEnabled(enabled);
+    ColorButton->setEnabled(enabled);
 }
 
 bool TEntryToolbar::formattingEnabled() const
@@ -306,6 +340,17 @@ void TEntryToolbar::Memo1SelectionChange()
 }
 
 namespace {
+
+// Puts a selection taken before a dialog back, within the text the editor
+// now holds.
+void restoreSelection(QTextEdit &editor, int anchor, int position)
+{
+    const int end = editor.document()->characterCount() - 1;
+    QTextCursor back(editor.document());
+    back.setPosition(qBound(0, anchor, end));
+    back.setPosition(qBound(0, position, end), QTextCursor::KeepAnchor);
+    editor.setTextCursor(back);
+}
 
 // Applies one character property to the selection of an editor, or to its
 // typing format when nothing is selected; the other properties stay.
@@ -437,10 +482,47 @@ void TEntryToolbar::SelectFont()
         return;
     const QFont current = EditorFormat::fontOfFormat(editor->currentCharFormat(),
                                                      editor->document()->defaultFont(), editor->logicalDpiY());
+    const int heldAnchor = editor->textCursor().anchor();
+    const int heldPosition = editor->textCursor().position();
     const std::optional<QFont> chosen = chooseFont(current);
-    if (!chosen)
-        return;
     // The dialog may have outlived the editor it was opened for.
-    if (QTextEdit *target = activeEditor())
-        target->mergeCurrentCharFormat(EditorFormat::formatOfFont(*chosen, target->logicalDpiY()));
+    if (activeEditor() != editor)
+        return;
+    restoreSelection(*editor, heldAnchor, heldPosition);
+    if (chosen)
+        editor->mergeCurrentCharFormat(EditorFormat::formatOfFont(*chosen, editor->logicalDpiY()));
+}
+
+std::optional<QColor> TEntryToolbar::chooseColour(const QColor &colour)
+{
+    QColorDialog dialog(colour, this);
+    dialog.setObjectName(QStringLiteral("ColorDialog1"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedColor();
+}
+
+void TEntryToolbar::SelectColour()
+{
+    QTextEdit *editor = activeEditor();
+    if (UpdatingToolbar || !editor)
+        return;
+    // The selection is held as positions and put back after the dialog:
+    // whatever the window does meanwhile (a cursor would follow a reload's
+    // clearing), the colour goes to what was selected and typing goes on
+    // where it was.
+    const int heldAnchor = editor->textCursor().anchor();
+    const int heldPosition = editor->textCursor().position();
+    const QBrush current = editor->currentCharFormat().foreground();
+    const QColor start = current.style() != Qt::NoBrush ? current.color() : editor->palette().text().color();
+    const std::optional<QColor> chosen = chooseColour(start);
+    if (activeEditor() != editor)
+        return; // the dialog outlived the editor it was opened for
+    restoreSelection(*editor, heldAnchor, heldPosition);
+    if (chosen && chosen->isValid()) {
+        QTextCharFormat change;
+        change.setForeground(*chosen);
+        editor->mergeCurrentCharFormat(change);
+    }
+    editor->setFocus();
 }

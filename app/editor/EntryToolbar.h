@@ -15,10 +15,14 @@
 // releases it. Setting a button from code (Memo1SelectionChange) follows the
 // same rule and runs no handler.
 //
+// Beside the font button, ColorButton sets the colour of the selection
+// through a colour dialog; it belongs to no group and is never down.
+//
 // The buttons take no focus, so a click leaves the editor's selection alone.
 
 #include <optional>
 
+#include <QColor>
 #include <QFont>
 #include <QFrame>
 
@@ -37,6 +41,8 @@ public:
 
     static constexpr int kButtonSize = 25;
     static constexpr int kButtonCount = 9;
+    // The toolbar's width in buttons: the nine and ColorButton.
+    static constexpr int kWidthInButtons = kButtonCount + 1;
 
     // The paragraph alignment each alignment button sets, in the numbering of
     // its tag: 0 left, 1 right, 2 centre.
@@ -51,6 +57,7 @@ public:
     QToolButton *CenterAlign = nullptr;
     QToolButton *RightAlign = nullptr;
     QToolButton *BulletsButton = nullptr;
+    QToolButton *ColorButton = nullptr;
 
     // The font dialog shared by the font button and the setup page's default
     // font button. Created with the toolbar; non-modal use is not supported.
@@ -67,8 +74,8 @@ public:
     // that is not one of the nine).
     int groupOf(const QToolButton *button) const;
 
-    // Enables or disables the nine buttons together (the Find page shows no
-    // editor the toolbar could act on).
+    // Enables or disables the nine buttons and ColorButton together (the
+    // Find page shows no editor the toolbar could act on).
     void setFormattingEnabled(bool enabled);
     bool formattingEnabled() const;
 
@@ -80,6 +87,9 @@ public:
     // result is the chosen font, or nothing when the user cancels.
     // FontDialog1 starts at 13-pixel "新細明體" with the CJK fallbacks.
     std::optional<QFont> chooseFont(const QFont &font);
+    // Runs a colour dialog starting at colour; the chosen colour, or nothing
+    // when the user cancels.
+    std::optional<QColor> chooseColour(const QColor &colour);
 
 public slots:
     // Makes the buttons show the format of ActiveEditor: the four style
@@ -109,8 +119,14 @@ public slots:
     void BulletsButtonClick();
     // Font dialog on the selection's font; a confirmed choice becomes the
     // selection's font (colour untouched), Cancel changes nothing. Afterwards
-    // FontButton is up and ActiveEditor has the focus, in every case.
+    // FontButton is up, the selection is where it was and ActiveEditor has
+    // the focus, in every case.
     void SelectFont();
+    // Colour dialog on the colour of the selection (the window's text colour
+    // where it has none); a confirmed colour becomes the selection's (or the
+    // typing format's) text colour, Cancel changes nothing. The selection
+    // stays and ActiveEditor gets the focus back, in every case.
+    void SelectColour();
 
 protected:
     // What the buttons show; read from an editor by readSelection().

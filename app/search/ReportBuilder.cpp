@@ -9,12 +9,16 @@
 
 namespace {
 
+// Empty lines after the last paragraph. They take the character format of
+// the text before them but none of its paragraph: an entry that ends in a
+// bulleted line or an indented one gets plain empty lines, not empty bullets.
 void addEmptyLines(QTextDocument &document, int count)
 {
     QTextCursor cursor(&document);
     cursor.movePosition(QTextCursor::End);
+    const QTextCharFormat before = cursor.charFormat();
     for (int i = 0; i < count; ++i)
-        cursor.insertBlock();
+        cursor.insertBlock(QTextBlockFormat(), before);
 }
 
 // Appends a whole document at the end of the report through the RTF reader,

@@ -10,8 +10,9 @@
 // Each piece is first laid out in a scratch document of its own and written
 // out as RTF, so the report holds exactly what a copy between two rich edits
 // gives: the header document's default font is the header font, the entry
-// document's that of the report, and the empty lines take the format of the
-// text before them.
+// document's that of the report, and the empty lines take the character
+// format of the text before them but are plain paragraphs: no bullet, no
+// indent, even after an entry that ends in a bulleted line.
 //
 // The walk is Find's (DiarySearch.h): every day number of every month from
 // the range's cursor until the end test holds. Month files are read through

@@ -5,11 +5,11 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTextCursor>
@@ -18,16 +18,13 @@
 #include "app/editor/RichEditRawRtf.h"
 #include "app/search/DatePicker.h"
 #include "app/search/ReportBuilder.h"
+#include "app/search/ReportExport.h"
 #include "app/search/SearchSession.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/rtf/RtfCodec.h"
 
 namespace {
-
-// Exports declare Big5, as entries are stored: every character is written as
-// \uN, and readers that know only the code page still see Big5 text.
-constexpr int kExportCodePage = 950;
 
 void moveCaretToEnd(QTextEdit &edit)
 {
@@ -139,9 +136,22 @@ void ReportPage::Button10Click()
 {
     if (m_session.running())
         return;
+    // A later first day than last day is taken as the range between the two
+    // dates: the pickers show it in order, and the status line says so once
+    // the build is over.
+    const bool swapped = FromDate->date() > ToDate->date();
+    if (swapped) {
+        const QDate later = FromDate->date();
+        FromDate->setDate(ToDate->date());
+        ToDate->setDate(later);
+    }
     m_session.Search.ScanRange.cursor = scanDayOf(FromDate->date());
     m_session.Search.ScanRange.end = scanDayOf(ToDate->date());
     BuildReport();
+    if (swapped)
+        m_host.ShowStatus(tr("  The first day was after the last day: the report runs from %1 to %2.")
+                              .arg(QLocale().toString(FromDate->date(), QLocale::ShortFormat),
+                                   QLocale().toString(ToDate->date(), QLocale::ShortFormat)));
 }
 
 std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goOn)
@@ -210,12 +220,14 @@ void ReportPage::ReportPrintClick()
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     QPrintDialog dialog(&printer, m_host.hostWindow());
-    // No page range, no selection, no print-to-file box: the whole report.
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
+    // No page range and no selection: the whole report, on a printer or into
+    // a PDF file.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies
+                      | QAbstractPrintDialog::PrintToFile);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_host.ShowStatus(QStringLiteral("  Printing..."));
-    ReportView->print(&printer);
+    ReportExport::print(*ReportView->document(), printer);
 }
 
 void ReportPage::ReportPreviewClick()
@@ -225,7 +237,7 @@ void ReportPage::ReportPreviewClick()
     QPrintPreviewDialog preview(&printer, m_host.hostWindow());
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
         m_host.ShowStatus(QStringLiteral("  Printing..."));
-        ReportView->print(target);
+        ReportExport::print(*ReportView->document(), *target);
     });
     preview.exec();
 }
@@ -235,31 +247,38 @@ void ReportPage::ReportExportClick()
     QFileDialog dialog(m_host.hostWindow());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Rich 文字 (RTF) (*.rtf)"));
+    // One filter per format; the chosen filter decides the format and the
+    // suffix added to a name typed without one.
+    const QList<std::pair<ReportExport::Format, QString>> filters{
+        {ReportExport::Format::Rtf, QStringLiteral("Rich 文字 (RTF) (*.rtf)")},
+        {ReportExport::Format::Pdf, tr("PDF (*.pdf)")},
+        {ReportExport::Format::Html, tr("HTML (*.html *.htm)")},
+        {ReportExport::Format::Markdown, tr("Markdown (*.md)")},
+        {ReportExport::Format::Text, tr("Plain text (*.txt)")},
+    };
+    QStringList names;
+    for (const auto &filter : filters)
+        names << filter.second;
+    dialog.setNameFilters(names);
     dialog.setDefaultSuffix(QStringLiteral("rtf"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString &name) {
+        for (const auto &filter : filters)
+            if (filter.second == name)
+                dialog.setDefaultSuffix(ReportExport::suffixOf(filter.first));
+    });
     dialog.setDirectory(m_host.state().AppDir);
     // An existing file is replaced without a question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    exportTo(dialog.selectedFiles().constFirst());
+    ReportExport::Format format = ReportExport::Format::Rtf;
+    for (const auto &filter : filters)
+        if (filter.second == dialog.selectedNameFilter())
+            format = filter.first;
+    exportTo(dialog.selectedFiles().constFirst(), format);
 }
 
-void ReportPage::exportTo(const QString &fileName)
+void ReportPage::exportTo(const QString &fileName, ReportExport::Format format)
 {
-    // Written beside the old file and put in its place only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray rtf = saveRtf(*ReportView->document(), RtfWriteOptions{kExportCodePage});
-    // QSaveFile::commit() does not see a short write of buffered data (a full
-    // disk, a size limit): the explicit flush does, and the old file stays.
-    if (file.write(rtf) != rtf.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        file.commit(); // removes the unfinished new file
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
-    }
-    if (!file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    ReportExport::write(*ReportView->document(), format, fileName, QString::fromLatin1(kPrintJobTitle));
 }

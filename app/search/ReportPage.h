@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/page/Page.h"
+#include "app/search/ReportExport.h"
 
 class QDateEdit;
 class QLabel;
@@ -41,7 +42,9 @@ public:
     // the calendar's date and ToDate today.
     void enterPage() override;
 
-    // Build: ScanRange from the two pickers, then BuildReport.
+    // Build: ScanRange from the two pickers, then BuildReport. Pickers with
+    // the first day after the last are swapped first, and the status line
+    // says so after the build.
     void Button10Click();
     // Clears ReportView and appends every day of ScanRange's range that has an
     // entry. ScanRange itself is not moved. Record store errors pass; the
@@ -50,17 +53,19 @@ public:
     // Appends the day to ReportView when it has an entry.
     void AppendReportDay(int month, int day, int year);
     void ReportClearClick();
-    // The print dialog (no page range, selection or print-to-file), then the
-    // whole report as the print job "Dayvane -- Report".
+    // The print dialog (no page range or selection; a printer or a PDF file),
+    // then the whole report as the print job "Dayvane -- Report", laid out as
+    // the screen shows it.
     void ReportPrintClick();
     // The report in a print preview, from which it can be printed.
     void ReportPreviewClick();
-    // The save dialog, then exportTo().
+    // The save dialog, then exportTo() in the format of the chosen filter:
+    // RTF, PDF, HTML, Markdown or plain text.
     void ReportExportClick();
-    // Writes the whole report as RTF to fileName. The file is replaced only
-    // when the new one is complete: a failure raises EFileError and leaves the
-    // file that was there.
-    void exportTo(const QString &fileName);
+    // Writes the whole report in format to fileName. The file is replaced
+    // only when the new one is complete: a failure raises EFileError and
+    // leaves the file that was there.
+    void exportTo(const QString &fileName, ReportExport::Format format = ReportExport::Format::Rtf);
 
     static constexpr char kPrintJobTitle[] = "Dayvane -- Report";
 

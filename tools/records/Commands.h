@@ -1,6 +1,7 @@
 #pragma once
 // The commands of dayvane-records, one function each (see RecordsTool.h).
 
+#include "app/diary/DiaryDay.h"
 #include "tools/records/RecordsTool.h"
 
 class DataRekey;
@@ -18,6 +19,11 @@ int runSeal(Invocation &inv);
 int runUnseal(Invocation &inv);
 int runRtfText(Invocation &inv);
 int runRtfRewrite(Invocation &inv);
+int runExport(Invocation &inv);
+
+// The date of option --NAME given as MMDDYYYY, the application's
+// command-line date; raises UsageError for anything else.
+DiaryDay parseDate(const char *option, const QByteArray &text);
 
 // The passes over a whole diary (rekey, seal, unseal):
 // The application directory of the first argument, ending with '/'; raises

@@ -16,8 +16,6 @@
 
 namespace RecordsTool {
 
-namespace {
-
 // MMDDYYYY, as the application's command-line date.
 DiaryDay parseDate(const char *option, const QByteArray &text)
 {
@@ -32,6 +30,8 @@ DiaryDay parseDate(const char *option, const QByteArray &text)
         throw usage();
     return day;
 }
+
+namespace {
 
 // The paragraph of text that holds position, as one line.
 QString paragraphAt(const QString &text, qsizetype position)

@@ -2,11 +2,13 @@
 // first activation, the Find page, and the default font across two sessions.
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFontDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -71,7 +73,7 @@ private slots:
         TDiary diary({});
         start(diary);
         QVERIFY(diary.SpeedBar);
-        QCOMPARE(diary.SpeedBar->size(), QSize(9 * 25, 25));
+        QCOMPARE(diary.SpeedBar->size(), QSize(TEntryToolbar::kWidthInButtons * 25, 25));
         for (int width : {TDiary::kDesignWidth, 900, TDiary::kMinWidth}) {
             diary.resize(width, 600);
             QTRY_COMPARE(diary.SpeedBar->mapTo(&diary, QPoint(diary.SpeedBar->width(), 0)).x(),
@@ -118,6 +120,63 @@ private slots:
         diary.PageControl1->setCurrentWidget(diary.PageFind);
         diary.ShowDiaryPage(); // leaving the Find page from code enables them too
         QVERIFY(allEnabled(true));
+        diary.FormClose();
+    }
+
+    void dialogsKeepTheSelection_data()
+    {
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("font dialog") << false;
+        QTest::newRow("colour dialog") << true;
+    }
+
+    // After the font or the colour dialog the word selected before is still
+    // selected, with the new format on it, and typing goes on there, also
+    // when the window's return reloads the day while the dialog closes or
+    // after it.
+    void dialogsKeepTheSelection()
+    {
+        QFETCH(bool, colour);
+        TDiary diary({});
+        start(diary);
+        QTextEdit *memo = memo1(diary);
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("hello world"));
+        QTextCursor word(memo->document());
+        word.setPosition(6);
+        word.setPosition(11, QTextCursor::KeepAnchor);
+        memo->setTextCursor(word);
+
+        auto choose = [&diary](QDialog *dialog) {
+            if (auto *colours = qobject_cast<QColorDialog *>(dialog))
+                colours->setCurrentColor(QColor(200, 0, 0));
+            else if (auto *fonts = qobject_cast<QFontDialog *>(dialog))
+                fonts->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 20));
+            dialog->accept();
+            diary.FormActivate(); // the window is back before the dialog returns
+        };
+        if (colour) {
+            whenModalShows<QColorDialog>(choose);
+            QTest::mouseClick(diary.SpeedBar->ColorButton, Qt::LeftButton);
+        } else {
+            whenFontDialogShows(choose);
+            QTest::mouseClick(diary.SpeedBar->FontButton, Qt::LeftButton);
+        }
+        diary.FormActivate(); // and once more after it
+
+        QCOMPARE(memo->textCursor().selectionStart(), 6);
+        QCOMPARE(memo->textCursor().selectionEnd(), 11);
+        QTextCursor at(memo->document());
+        at.setPosition(8);
+        if (colour)
+            QCOMPARE(at.charFormat().foreground().color(), QColor(200, 0, 0));
+        else
+            QCOMPARE(at.charFormat().fontPointSize(), 20.0);
+        at.setPosition(3);
+        QCOMPARE(at.charFormat().foreground().style(), Qt::NoBrush);
+        QTest::keyClick(memo, Qt::Key_Right); // to the end of the selection
+        QTest::keyClicks(memo, QStringLiteral("!"));
+        QCOMPARE(memo->toPlainText(), QStringLiteral("hello world!"));
         diary.FormClose();
     }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMimeData>
@@ -458,6 +459,38 @@ private slots:
         QVERIFY(!fontAt(*m_memo, 6).italic()); // outside the selection
         m_bar->Memo1SelectionChange();
         QVERIFY(m_bar->ItalicButton->isChecked());
+    }
+
+    // The colour button beside the font button colours the selection only;
+    // the colour goes out as RTF and comes back; Cancel changes nothing.
+    void colourButtonColoursTheSelection()
+    {
+        QCOMPARE(m_bar->ColorButton->x(), m_bar->FontButton->x() + m_bar->FontButton->width());
+        append(*m_memo, QStringLiteral("plain red plain"));
+        select(*m_memo, 6, 9);
+        const QByteArray before = saveRtf(*m_memo->document());
+        whenModalShows<QColorDialog>([](QColorDialog *dialog) { dialog->reject(); });
+        QTest::mouseClick(m_bar->ColorButton, Qt::LeftButton);
+        QCOMPARE(saveRtf(*m_memo->document()), before);
+
+        whenModalShows<QColorDialog>([](QColorDialog *dialog) {
+            dialog->setCurrentColor(QColor(10, 120, 230));
+            dialog->accept();
+        });
+        QTest::mouseClick(m_bar->ColorButton, Qt::LeftButton);
+        QCOMPARE(m_memo->textCursor().selectedText(), QStringLiteral("red"));
+        const QByteArray rtf = saveRtf(*m_memo->document());
+        QVERIFY(rtf.contains("{\\colortbl ;\\red10\\green120\\blue230;}"));
+        QTextDocument back;
+        loadRtf(back, rtf);
+        auto colourAt = [&back](int position) {
+            QTextCursor c(&back);
+            c.setPosition(position + 1);
+            return c.charFormat().foreground();
+        };
+        QCOMPARE(colourAt(7).color(), QColor(10, 120, 230));
+        QCOMPARE(colourAt(2).style(), Qt::NoBrush);
+        QCOMPARE(colourAt(11).style(), Qt::NoBrush);
     }
 
     void menuCopyEnabledOnlyWithSelection_data()

@@ -1,8 +1,10 @@
 // The report page: building over a range (headers in calendar order in the
-// header font, entries with their own formatting, two empty lines after
-// each), building twice, empty ranges, the component-wise end, no month file
-// created, export through the save dialog and read back, a failed export
-// that keeps the old file, and printing through the print dialog.
+// header font, entries with their own formatting, two plain empty lines
+// after each), building twice, empty ranges, dates given later to earlier,
+// the component-wise end of a range set by Find, no month file created,
+// export in every format through the save dialog and read back, a failed
+// export that keeps the old file, and printing through the print dialog
+// into a PDF file with the headings as the screen shows them.
 
 #include <QDateEdit>
 #include <QFile>
@@ -11,10 +13,14 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -99,6 +105,58 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// The texts of the paragraphs that are list items.
+QStringList bulleted(const QTextDocument &doc)
+{
+    QStringList result;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (b.textList())
+            result << b.text();
+    return result;
+}
+
+// An entry of a plain line and a bulleted last line.
+QByteArray entryEndingInABullet()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("plain"));
+    c.insertBlock();
+    QTextListFormat list;
+    list.setStyle(QTextListFormat::ListDisc);
+    list.setIndent(1);
+    c.createList(list);
+    c.insertText(QStringLiteral("bulleted"));
+    return saveRtf(doc);
+}
+
+// Runs a poppler tool on a PDF file and gives its standard output; empty
+// when the tool is not installed.
+QString poppler(const QString &tool, const QStringList &args)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return {};
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("<%1 failed>").arg(tool);
+    // CJK fonts map some ideographs to the look-alike radicals (U+2F00...)
+    // in the text a PDF carries; compatibility normalization maps them back.
+    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+// Prints the page's report through the print dialog into a PDF file.
+void printToPdf(ReportPage &report, const QString &pdf)
+{
+    whenShown<QPrintDialog>([pdf](QPrintDialog *dialog) {
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->done(QDialog::Accepted);
+    });
+    report.ReportPrintClick();
+}
 
 } // namespace
 
@@ -219,7 +277,7 @@ private slots:
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         QTest::newRow("no entries in the range") << QDate(2000, 2, 1) << QDate(2000, 12, 31);
-        QTest::newRow("first year after last year") << QDate(2001, 1, 1) << QDate(2000, 12, 31);
+        QTest::newRow("later to earlier, nothing between") << QDate(2001, 1, 1) << QDate(2000, 12, 31);
     }
 
     void rangesWithoutEntries()
@@ -234,19 +292,46 @@ private slots:
         p.report->Button10Click();
         QVERIFY(p.report->ReportView->document()->isEmpty());
         QVERIFY(!sawProcessing(p.host.statuses));
-        QCOMPARE(p.host.lastStatus(), p.diaryPage->statusDateText());
+        if (from <= to) // a swapped range ends on the note about the swap
+            QCOMPARE(p.host.lastStatus(), p.diaryPage->statusDateText());
         QCOMPARE(p.diary.files(), files);
     }
 
-    void firstDayAfterLastDayStopsByTheComponentWiseTest()
+    // Dates given later to earlier: the report covers the days between them,
+    // the pickers show the range in order and the status line says so.
+    void laterToEarlierDatesAreSwapped()
     {
-        // 10 May to 15 March of one year: 10 to 15 May.
+        Pages p;
+        p.diary.write(3, 14, 2001, {QStringLiteral("before")});
+        p.diary.write(3, 20, 2001, {QStringLiteral("March")});
+        p.diary.write(4, 30, 2001, {QStringLiteral("April")});
+        p.diary.write(5, 12, 2001, {QStringLiteral("after")});
+        p.reportRange(QDate(2001, 5, 10), QDate(2001, 3, 15));
+        p.report->Button10Click();
+        const QStringList t = texts(*p.report->ReportView->document());
+        QCOMPARE(t.filter(QStringLiteral(", 2001")),
+                 (QStringList{QStringLiteral("三月 20, 2001"), QStringLiteral("四月 30, 2001")}));
+        QVERIFY(!t.contains(QStringLiteral("before")));
+        QVERIFY(!t.contains(QStringLiteral("after")));
+        QCOMPARE(p.report->FromDate->date(), QDate(2001, 3, 15));
+        QCOMPARE(p.report->ToDate->date(), QDate(2001, 5, 10));
+        QCOMPARE(p.session.Search.ScanRange.cursor, (DiaryDay(2001, 3, 15)));
+        QCOMPARE(p.session.Search.ScanRange.end, (DiaryDay(2001, 5, 10)));
+        QVERIFY(p.host.lastStatus().contains(QLocale().toString(QDate(2001, 3, 15), QLocale::ShortFormat)));
+        QVERIFY(p.host.lastStatus().contains(QLocale().toString(QDate(2001, 5, 10), QLocale::ShortFormat)));
+    }
+
+    // A range set from elsewhere (Find's ScanRange) keeps Find's
+    // component-wise end: 10 May to 15 March of one year is 10 to 15 May.
+    void aScanRangeLaterToEarlierStopsByTheComponentWiseTest()
+    {
         Pages p;
         p.diary.write(5, 12, 2001, {QStringLiteral("in")});
         p.diary.write(5, 20, 2001, {QStringLiteral("out")});
         p.diary.write(3, 14, 2001, {QStringLiteral("out too")});
-        p.reportRange(QDate(2001, 5, 10), QDate(2001, 3, 15));
-        p.report->Button10Click();
+        p.session.Search.ScanRange.cursor = DiaryDay(2001, 5, 10);
+        p.session.Search.ScanRange.end = DiaryDay(2001, 3, 15);
+        p.report->BuildReport();
         const QStringList t = texts(*p.report->ReportView->document());
         QCOMPARE(t.value(0), QStringLiteral("五月 12, 2001"));
         QVERIFY(t.contains(QStringLiteral("in")));
@@ -309,7 +394,7 @@ private slots:
         MessageBoxWatcher boxes; // an overwrite question would show here
         p.report->ReportExportClick();
         QCOMPARE(directory, p.host.appState.AppDir);
-        QCOMPARE(filter, QStringLiteral("Rich 文字 (RTF) (*.rtf)"));
+        QCOMPARE(filter.section(QLatin1Char('|'), 0, 0), QStringLiteral("Rich 文字 (RTF) (*.rtf)"));
         QVERIFY(!confirmsOverwrite);
         QVERIFY(boxes.seen.isEmpty());
 
@@ -323,6 +408,119 @@ private slots:
         QTextCursor c(&back);
         c.setPosition(int(back.toRawText().indexOf(QStringLiteral("bold"))) + 1);
         QVERIFY(c.charFormat().font().bold());
+    }
+
+    // An entry that ends in a bulleted line: the two empty lines after it are
+    // plain, on screen, in the exported RTF and in what is printed.
+    void anEntryEndingInABulletAddsNoEmptyBullets()
+    {
+        Pages p;
+        p.diary.write(1, 5, 2000, entryEndingInABullet());
+        p.diary.write(1, 6, 2000, {QStringLiteral("next day")});
+        p.reportRange(QDate(2000, 1, 5), QDate(2000, 1, 6));
+        p.report->Button10Click();
+        const QStringList one{QStringLiteral("bulleted")};
+        QCOMPARE(bulleted(*p.report->ReportView->document()), one);
+
+        const QString rtfFile = p.host.appState.AppDir + QStringLiteral("bullets.rtf");
+        p.report->exportTo(rtfFile);
+        QFile file(rtfFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTextDocument back;
+        loadRtf(back, file.readAll());
+        QCOMPARE(bulleted(back), one);
+        // Print and preview draw a copy of the same document.
+    }
+
+    // The date headings on paper as on screen: the month name on the line of
+    // the digits, in a bold face.
+    void printedHeadingsAreTheScreensHeadings()
+    {
+        Pages p;
+        p.diary.write(12, 5, 2000, {QStringLiteral("winter")});
+        p.reportRange(QDate(2000, 12, 1), QDate(2000, 12, 31));
+        p.report->Button10Click();
+        const QString pdf = p.host.appState.AppDir + QStringLiteral("headings.pdf");
+        printToPdf(*p.report, pdf);
+        const QString printed = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (printed.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QStringList printedLines = printed.split(QLatin1Char('\n'));
+        QVERIFY2(!printedLines.filter(QRegularExpression(QStringLiteral("^\\s*十二月 5, 2000\\s*$"))).isEmpty(),
+                 qPrintable(printed));
+        // Every face of the heading is bold; the entry's is not.
+        const QString fonts = poppler(QStringLiteral("pdffonts"), {pdf});
+        QStringList faces;
+        for (const QString &line : fonts.split(QLatin1Char('\n')).mid(2))
+            if (!line.trimmed().isEmpty())
+                faces << line.section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(faces.size() >= 2, qPrintable(fonts));
+        QVERIFY2(!faces.filter(QStringLiteral("Bold")).isEmpty(), qPrintable(fonts));
+    }
+
+    void exportFormats_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("rtf") << QStringLiteral("Rich 文字 (RTF) (*.rtf)") << "r" << "r.rtf";
+        QTest::newRow("pdf") << QStringLiteral("PDF (*.pdf)") << "r" << "r.pdf";
+        QTest::newRow("html") << QStringLiteral("HTML (*.html *.htm)") << "r" << "r.html";
+        QTest::newRow("markdown") << QStringLiteral("Markdown (*.md)") << "r" << "r.md";
+        QTest::newRow("text") << QStringLiteral("Plain text (*.txt)") << "r" << "r.txt";
+        QTest::newRow("name with its own suffix") << QStringLiteral("Plain text (*.txt)") << "notes.text"
+                                                 << "notes.text";
+    }
+
+    // The save dialog's filter chooses the format and the suffix; each file
+    // reads back with the report's text and, where the format has it, bold.
+    void exportFormats()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, typedName);
+        QFETCH(QString, written);
+        Pages p;
+        p.diary.write(1, 5, 2000, boldEntry(QStringLiteral("漢字 "), QStringLiteral("bold"), QStringLiteral(" end")));
+        p.reportRange(QDate(2000, 1, 1), QDate(2000, 1, 31));
+        p.report->Button10Click();
+
+        whenShown<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->selectNameFilter(filter);
+            emit dialog->filterSelected(filter);
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typedName);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        p.report->ReportExportClick();
+        const QString path = p.host.appState.AppDir + written;
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray bytes = file.readAll();
+        QString text;
+        if (filter.contains(QStringLiteral("RTF"))) {
+            QTextDocument back;
+            loadRtf(back, bytes);
+            QCOMPARE(lines(back), lines(*p.report->ReportView->document()));
+            return;
+        }
+        if (filter.startsWith(QStringLiteral("PDF"))) {
+            QVERIFY(bytes.startsWith("%PDF"));
+            text = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+            if (text.isEmpty())
+                QSKIP("pdftotext (poppler-utils) is not installed");
+        } else {
+            text = QString::fromUtf8(bytes);
+        }
+        QVERIFY2(text.contains(QStringLiteral("一月 5, 2000")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("漢字")), qPrintable(text));
+        if (filter.startsWith(QStringLiteral("HTML"))) {
+            QVERIFY(text.contains(QStringLiteral("font-weight:700")) || text.contains(QStringLiteral("font-weight:600")));
+            QVERIFY(text.contains(QStringLiteral("<title>Dayvane -- Report</title>")));
+        } else if (filter.startsWith(QStringLiteral("Markdown"))) {
+            QVERIFY2(text.contains(QStringLiteral("**bold**")), qPrintable(text));
+        } else if (filter.startsWith(QStringLiteral("Plain"))) {
+            QVERIFY(text.contains(QStringLiteral("漢字 bold end\n")));
+            QVERIFY(!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('*')));
+        }
     }
 
     void aFailedExportLeavesTheOldFile()
@@ -380,7 +578,7 @@ private slots:
             dialog->done(QDialog::Accepted);
         });
         p.report->ReportPrintClick();
-        QVERIFY(!options.testFlag(QAbstractPrintDialog::PrintToFile));
+        QVERIFY(options.testFlag(QAbstractPrintDialog::PrintToFile)); // a PDF file instead of a printer
         QVERIFY(!options.testFlag(QAbstractPrintDialog::PrintSelection));
         QVERIFY(!options.testFlag(QAbstractPrintDialog::PrintPageRange));
         QCOMPARE(jobTitle, QStringLiteral("Dayvane -- Report"));

@@ -1,0 +1,64 @@
+// dayvane-records export: the report page's report from the command line.
+// The same builder (ReportBuilder) gathers the entries of the range into a
+// document, and the same writer (ReportExport) puts it into a file, replaced
+// only when the new one is complete. Month files are only read.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <memory>
+
+#include "app/diary/MonthFile.h"
+#include "app/search/DiarySearch.h"
+#include "app/search/ReportBuilder.h"
+#include "app/search/ReportExport.h"
+#include "tools/records/Commands.h"
+
+namespace RecordsTool {
+
+int runExport(Invocation &inv)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("dayvane-records", text); };
+    if (!inv.has("from") || !inv.has("to") || !inv.has("format"))
+        throw UsageError(tr("export needs --from, --to and --format."));
+    DiaryDay from = parseDate("from", inv.option("from"));
+    DiaryDay to = parseDate("to", inv.option("to"));
+    if (from > to)
+        std::swap(from, to); // as the report page takes dates given later to earlier
+    const std::optional<ReportExport::Format> format =
+        ReportExport::formatOfName(QString::fromUtf8(inv.option("format")));
+    if (!format)
+        throw UsageError(tr("--format takes rtf, pdf, html, md or txt."));
+    const QString out = QFile::decodeName(inv.args.at(1));
+
+    const QString appDir = applicationDirectory(inv);
+    // The data key after the check the start-up gate makes (a sealed diary's
+    // data key, unlocked by the password).
+    const DataKeys key = inv.dataKey(appDir);
+
+    // Documents lay text out with fonts: a GUI application without a window.
+    std::unique_ptr<QGuiApplication> app;
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "dayvane-records";
+        static char *argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+
+    QTextDocument report;
+    int days = 0;
+    ReportBuilder::Hooks hooks;
+    hooks.appended = [&days] { ++days; };
+    ReportBuilder builder(report, DiaryLocation{MonthFiles::dataDir(appDir), key}, &DiaryDay::monthName,
+                          std::move(hooks));
+    builder.build(ScanRangeRecord{from, to});
+    if (days == 0)
+        return kExitNotFound; // nothing to write: no file is made
+    ReportExport::write(report, *format, out, QStringLiteral("Dayvane -- Report"));
+    return kExitOk;
+}
+
+} // namespace RecordsTool
