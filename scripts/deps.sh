@@ -12,6 +12,7 @@ packages=(
   unrtf ccache libsodium-dev poppler-utils
   dbus-daemon dbus-session-bus-common
   scdoc appstream
+  libarchive-dev
   "$@"
 )
 

@@ -41,6 +41,8 @@ inline constexpr IntKey HitliteDate{"Sys", "HitliteDate", 1};
 inline constexpr IntKey BackupOnStartup{"Sys", "BackupOnStartup", 0};
 inline constexpr IntKey ShowAtStartup{"Sys", "ShowAtStartup", 0};
 inline constexpr IntKey TrayOnClose{"Sys", "TrayOnClose", 0};
+// The folder of the backups when the user chose one; empty: AppDir/Backup/.
+inline constexpr StringKey BackupDir{"Sys", "BackupDir"};
 
 inline constexpr StringKey DefFontName{"DefFont", "Name"};
 inline constexpr IntKey DefFontStyle{"DefFont", "Style", 0}; // 1 = bold

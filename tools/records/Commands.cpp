@@ -55,6 +55,17 @@ const QList<Command> &commands()
          "--password, or asked on the terminal). Finishes or undoes an interrupted change first. Exit status 1 "
          "when the password is not the diary's (nothing changed).",
          {}, 1, 1, runUnseal, {}, true},
+        {"backup", "DIR [--to FOLDER] [--keep N]",
+         "Makes a backup of the application directory DIR: one zip archive of calstore.dat, DATA1 and "
+         "Images, named by date and time, in FOLDER (default: the folder chosen on the setup page, else "
+         "DIR/Backup). The archive is read back and checked before it is kept; then only the newest N "
+         "backups there are kept (default 10). Prints the archive's path.",
+         {"to", "keep"}, 1, 1, runBackup, {}, true},
+        {"restore", "DIR ARCHIVE",
+         "Replaces the diary of the application directory DIR with the backup ARCHIVE, after a backup of "
+         "the present state. A damaged archive is refused with nothing changed; a crash leaves the old "
+         "state or the restored one. Refuses while dayvane has DIR open.",
+         {}, 2, 2, runRestore, {}, true},
         {"rtf-text", "FILE.rtf", "Prints the plain text of an RTF file (UTF-8, a newline after each paragraph).",
          {}, 1, 1, runRtfText},
         {"rtf-rewrite", "FILE.rtf", "Reads an RTF file and writes it again, as Dayvane writes RTF, on stdout.",

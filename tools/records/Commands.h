@@ -17,6 +17,8 @@ int runRekey(Invocation &inv);
 int runSalvage(Invocation &inv);
 int runSeal(Invocation &inv);
 int runUnseal(Invocation &inv);
+int runBackup(Invocation &inv);
+int runRestore(Invocation &inv);
 int runRtfText(Invocation &inv);
 int runRtfRewrite(Invocation &inv);
 int runExport(Invocation &inv);
