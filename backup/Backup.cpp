@@ -475,6 +475,22 @@ void restore(const QString &appDir0, const QString &archive, const QString &back
     applyJournal(appDir, progress);
 }
 
+QByteArray passwordMark(const QString &appDir)
+{
+    SettingsFile settings(withSlash(appDir));
+    TDataFile &file = settings.file();
+    QByteArray mark = settings.read(SettingsKeys::Handle) + '\n';
+    const QString seal = QStringLiteral("Seal");
+    QStringList names;
+    file.GetValueNames(seal, names);
+    for (const QString &name : names) {
+        QByteArray value;
+        file.ReadStream(seal, name, value);
+        mark += name.toUtf8() + '=' + value.toHex() + '\n';
+    }
+    return mark;
+}
+
 bool recoverRestore(const QString &appDir0)
 {
     const QString appDir = withSlash(appDir0);

@@ -63,6 +63,11 @@ QList<Archive> list(const QString &folder);
 void restore(const QString &appDir, const QString &archive, const QString &backupFolder,
              int keep = kDefaultKeep, const Progress &progress = {});
 
+// What decides which password opens appDir's diary: the stored "Handle" and
+// the records of the lock of a sealed diary ("Seal"). A running program whose
+// mark changed with a restore holds keys that no longer open the data.
+QByteArray passwordMark(const QString &appDir);
+
 // Finishes a restore that a crash interrupted after its journal was written,
 // or removes the unpacked tree of one that did not get that far. Returns true
 // when there was anything to do. Runs before anything reads appDir's files.

@@ -13,7 +13,7 @@ class SettingsFile;
 struct SetupOptions {
     bool Inspiration = false;     // "Inspire": a saying at every start
     bool HitliteDate = true;      // "HitliteDate": days with text drawn yellow
-    bool BackupOnStartup = false; // "BackupOnStartup": stored only
+    bool BackupOnStartup = false; // "BackupOnStartup": a backup at each start
     bool ShowAtStartup = false;   // "ShowAtStartup": the autostart entry
     bool TrayOnClose = false;     // "TrayOnClose": stored only
 

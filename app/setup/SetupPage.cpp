@@ -1,9 +1,14 @@
 #include "app/setup/SetupPage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 
+#include "app/page/ErrorBox.h"
 #include "app/page/SetupGroup.h"
+#include "app/setup/BackupsDialog.h"
+#include "backup/Backup.h"
+#include "platform/Errors.h"
 
 namespace {
 const QRect kGroupPlaces[4] = {
@@ -25,9 +30,62 @@ SetupPage::SetupPage(PageHost &host, QWidget *parent)
     BackupNow->setObjectName(QStringLiteral("BackupNow"));
     BackupNow->setToolTip(QStringLiteral("立即備份所有的程式資料"));
     BackupNow->setGeometry(448, 328, 89, 25);
-    // No backup is made anywhere in the program: the button shows that rather
-    // than giving a click that does nothing.
-    BackupNow->setEnabled(false);
+    connect(BackupNow, &QPushButton::clicked, this, &SetupPage::BackupNowClick);
+    RestoreBtn = new QPushButton(tr("Restore..."), this);
+    RestoreBtn->setObjectName(QStringLiteral("RestoreBtn"));
+    RestoreBtn->setToolTip(tr("Lists the backups and restores one of them"));
+    RestoreBtn->setGeometry(544, 328, 89, 25);
+    connect(RestoreBtn, &QPushButton::clicked, this, &SetupPage::RestoreBtnClick);
+}
+
+void SetupPage::BackupNowClick()
+{
+    const QString appDir = m_host.state().AppDir;
+    QString made;
+    try {
+        runWithProgress(m_host.hostWindow(), tr("Making a backup..."), [&](const Backup::Progress &progress) {
+            made = Backup::make(appDir, Backup::folderOf(appDir), Backup::kDefaultKeep, progress);
+        });
+    } catch (const DayvaneError &error) {
+        ErrorBox::show(tr("No backup was made: %1").arg(error.message()));
+        return;
+    }
+    m_host.ShowStatus(tr("Backup made: %1").arg(QDir::toNativeSeparators(made)));
+}
+
+void SetupPage::RestoreBtnClick()
+{
+    BackupsDialog dialog(m_host.state().AppDir, m_host.hostWindow());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedArchive().isEmpty())
+        return;
+    restoreFrom(dialog.selectedArchive());
+}
+
+bool SetupPage::restoreFrom(const QString &archive)
+{
+    const QString appDir = m_host.state().AppDir;
+    emit aboutToRestore();
+    QByteArray passwordBefore;
+    try {
+        passwordBefore = Backup::passwordMark(appDir);
+        runWithProgress(m_host.hostWindow(), tr("Restoring the backup..."), [&](const Backup::Progress &progress) {
+            Backup::restore(appDir, archive, Backup::folderOf(appDir), Backup::kDefaultKeep, progress);
+        });
+    } catch (const DayvaneError &error) {
+        ErrorBox::show(tr("The backup was not restored: %1").arg(error.message()));
+        return false;
+    }
+    bool samePassword = false;
+    try {
+        samePassword = Backup::passwordMark(appDir) == passwordBefore;
+    } catch (const DayvaneError &) {
+    }
+    // The boxes and lists show the restored values, so leaving the page
+    // stores those and not the ones from before.
+    if (samePassword)
+        LoadSetupPage();
+    emit restored(samePassword);
+    return true;
 }
 
 void SetupPage::setGroup(Slot slot, SetupGroup *group)

@@ -1,8 +1,13 @@
 #pragma once
 // The setup page "配置": the options, the password change, the special days,
-// the icon pictures, the default font and the backup button. Each group is a
+// the icon pictures, the default font and the backup buttons. Each group is a
 // widget of its own, made by the part of the program it belongs to and put in
 // its place here by the main window.
+//
+// BackupNow makes a backup at once; the restore button beside it lists the
+// backups (BackupsDialog) and restores the chosen one. The window saves its
+// open texts before a restore (aboutToRestore) and reloads its pages after it
+// (restored).
 
 #include "app/page/Page.h"
 
@@ -34,8 +39,26 @@ public:
     void enterPage() override { LoadSetupPage(); }
     void leavePage() override { SaveSetupPage(); }
 
-    QPushButton *DefFont = nullptr;   // 352,328, 89 x 25
-    QPushButton *BackupNow = nullptr; // 448,328, 89 x 25
+    // BackupNow: a backup in the chosen folder, with progress; the status line
+    // names it, the error box tells why when it failed.
+    void BackupNowClick();
+    // The backups dialog; a backup chosen there is restored (restoreFrom).
+    void RestoreBtnClick();
+    // Restores archive: aboutToRestore, the restore with progress (the state
+    // before is backed up first), this page loaded again, restored. Returns
+    // false, with the error box shown, when the archive was refused.
+    bool restoreFrom(const QString &archive);
+
+    QPushButton *DefFont = nullptr;    // 352,328, 89 x 25
+    QPushButton *BackupNow = nullptr;  // 448,328, 89 x 25
+    QPushButton *RestoreBtn = nullptr; // 544,328, 89 x 25
+
+signals:
+    // Before a restore: whatever the window holds unsaved goes to the files.
+    void aboutToRestore();
+    // After a restore: samePassword is false when the restored diary opens
+    // with another password than the one given at start-up.
+    void restored(bool samePassword);
 
 private:
     SetupGroup *m_groups[4] = {};

@@ -6,12 +6,16 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "app/core/ProductInfo.h"
+#include "app/core/Settings.h"
+#include "app/setup/SetupOptions.h"
+#include "backup/Backup.h"
 #include "app/organizer/PasswordGroup.h"
 #include "app/page/PlainMessage.h"
 #include "app/shell/calform.h"
@@ -70,6 +74,43 @@ void bringToFront(QWidget *window)
     }
 }
 
+// "BackupOnStartup": a backup after the password gate, on a worker thread, so
+// the window does not wait for it. The status line names it; a failure is
+// shown in the error box.
+QFuture<void> startBackupIfWanted(TDiary &diary)
+{
+    const QString appDir = diary.state().AppDir;
+    try {
+        SettingsFile settings(appDir);
+        if (!SetupOptions::load(settings).BackupOnStartup)
+            return {};
+    } catch (const std::exception &) {
+        return {}; // the settings' own error shows where they are used
+    }
+    QPointer<TDiary> window(&diary);
+    return QtConcurrent::run([appDir, window] {
+        QString message;
+        bool failed = false;
+        try {
+            message = QCoreApplication::translate("EntryRoutine", "Backup made: %1")
+                          .arg(QDir::toNativeSeparators(Backup::make(appDir, Backup::folderOf(appDir))));
+        } catch (const std::exception &error) {
+            failed = true;
+            message = QCoreApplication::translate("EntryRoutine", "No backup was made at start-up: %1")
+                          .arg(QString::fromUtf8(error.what()));
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, message, failed] {
+                if (failed)
+                    ErrorBox::show(message);
+                else if (window)
+                    window->ShowStatus(message);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 } // namespace
 
 int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
@@ -85,6 +126,13 @@ int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
     if (!lock)
         return handOver(appDir, holder);
     InstanceServer instanceServer(appDir);
+    // A restore that a crash interrupted is finished (or its unpacked files
+    // thrown away) before anything reads the diary.
+    try {
+        Backup::recoverRestore(appDir);
+    } catch (const std::exception &error) {
+        ErrorBox::show(QString::fromUtf8(error.what()));
+    }
 
     // A file that could not be forced to the disk is told to the user, from
     // the interface's own thread.
@@ -92,6 +140,13 @@ int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
         QMetaObject::invokeMethod(qApp, [message] { ErrorBox::show(message); }, Qt::QueuedConnection);
     });
     DrainBackgroundSyncs drain;
+    // The start-up backup runs beside the window; the program does not end
+    // (nor give up the folder's lock) before it is done.
+    QFuture<void> startupBackup;
+    struct WaitFor {
+        QFuture<void> &future;
+        ~WaitFor() { future.waitForFinished(); }
+    } waitForBackup{startupBackup};
     std::unique_ptr<TDiary> diary;
     try {
         diary = std::make_unique<TDiary>(arguments);
@@ -127,6 +182,7 @@ int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
         QObject::connect(qApp, &QGuiApplication::commitDataRequest, diary.get(),
                          [&diary](QSessionManager &) { diary->saveForSessionEnd(); });
         diary->show();
+        startupBackup = startBackupIfWanted(*diary);
         if (hooks.windowShown)
             QTimer::singleShot(0, diary.get(), [&] { hooks.windowShown(*diary); });
         QGuiApplication::exec();

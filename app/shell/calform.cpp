@@ -31,6 +31,7 @@
 #include "app/organizer/OrganizerPages.h"
 #include "app/organizer/PasswordGroup.h"
 #include "app/page/Page.h"
+#include "app/page/PlainMessage.h"
 #include "app/page/UiFont.h"
 #include "app/search/FindPage.h"
 #include "app/search/ReportPage.h"
@@ -126,6 +127,8 @@ void TDiary::createPages()
     PageSetup->setGroup(SetupPage::Slot::Options,
                         new OptionsGroup(m_state, [this](bool on) { PageDiary->setHiliteCell(on); }));
     PageSetup->setGroup(SetupPage::Slot::SpecialDays, new SpecialDaysGroup);
+    connect(PageSetup, &SetupPage::aboutToRestore, this, [this] { PageDiary->saveOnClose(); });
+    connect(PageSetup, &SetupPage::restored, this, &TDiary::afterRestore);
     connect(PageDiary->NotifyBtn, &QPushButton::clicked, this, &TDiary::NotifyBtnClick);
     connect(PageDiary->AboutBtn, &QPushButton::clicked, this, &TDiary::AboutBtnClick);
     PageReport = new ReportPage(*this, *search, [this] { return PageDiary->calendar().toQDate(); });
@@ -364,6 +367,22 @@ void TDiary::FormClose()
     }
     if (firstError)
         std::rethrow_exception(firstError);
+}
+
+void TDiary::afterRestore(bool samePassword)
+{
+    if (samePassword) {
+        PageDiary->LoadDayIconPictures();
+        PageDiary->RefreshMonthMarks(true);
+        ShowStatus(tr("The backup is restored."));
+        return;
+    }
+    m_closed = true; // nothing of this run may be written over the restored files
+    PlainMessage::show(QString::fromUtf8(ProductInfo::kApplicationTitle),
+                       tr("The backup is restored. Its diary has another password than the one given at "
+                          "start-up, so Dayvane ends now; start it again and give the restored diary's "
+                          "password."));
+    QCoreApplication::quit();
 }
 
 void TDiary::saveForSessionEnd()

@@ -37,6 +37,11 @@ public:
     // When the entry or the open page's text could not be saved, the window
     // stays open (closeEvent refuses the close) and the next close runs again.
     void FormClose();
+    // A backup was restored over the diary's files (the setup page). With the
+    // same password the pages show the restored state; with another one the
+    // keys of this run no longer open the data, so the program ends without
+    // writing anything and the next start asks for the restored password.
+    void afterRestore(bool samePassword);
     // The end of the session is near: the open entry and the open page's text
     // are saved now, while the window stays as it is.
     void saveForSessionEnd();

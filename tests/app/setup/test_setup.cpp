@@ -33,6 +33,7 @@
 #include "app/setup/SetupPage.h"
 #include "app/setup/SpecialDaysGroup.h"
 #include "app/shell/calform.h"
+#include "backup/Backup.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
@@ -371,7 +372,7 @@ private slots:
         auto *specialDays = qobject_cast<SpecialDaysGroup *>(diary.PageSetup->group(SetupPage::Slot::SpecialDays));
         QVERIFY(specialDays);
         QCOMPARE(specialDays->geometry(), QRect(312, 16, 321, 129));
-        QVERIFY(!diary.PageSetup->BackupNow->isEnabled());
+        QVERIFY(diary.PageSetup->BackupNow->isEnabled());
 
         diary.PageControl1->setCurrentWidget(diary.PageSetup);
         QVERIFY(options->HitliteDate->isChecked());
@@ -388,6 +389,79 @@ private slots:
         QVERIFY(diary.close());
         QCOMPARE(stored(HitliteDate), 1);
         QCOMPARE(stored(TrayOnClose), 1);
+    }
+
+    // ------------------------------------------------------------ backups
+
+    void restoreReloadsThePages()
+    {
+        TDiary diary({QStringLiteral("03052001")});
+        diary.FormCreate();
+        diary.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&diary));
+        diary.FormActivate();
+        diary.PageDiary->Memo1->setPlainText(QStringLiteral("kept in the backup"));
+        diary.PageControl1->setCurrentWidget(diary.PageSetup);
+        diary.PageSetup->BackupNow->click();
+        QCOMPARE(m_errors, QStringList());
+        const QString folder = appDir() + QStringLiteral("Backup/");
+        const QList<Backup::Archive> made = Backup::list(folder);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(diary.Status->text().contains(QDir::toNativeSeparators(made[0].path)));
+
+        // Typed after the backup, and an option ticked on the open setup page.
+        diary.PageControl1->setCurrentWidget(diary.PageDiary);
+        diary.PageDiary->Memo1->setPlainText(QStringLiteral("typed later"));
+        diary.PageControl1->setCurrentWidget(diary.PageSetup);
+        auto *options = qobject_cast<OptionsGroup *>(diary.PageSetup->group(SetupPage::Slot::Options));
+        options->TrayOnClose->setChecked(true);
+        Clock::setFixedForTests(QDateTime(QDate(2001, 3, 5), QTime(9, 5)));
+        QVERIFY(diary.PageSetup->restoreFrom(made[0].path));
+        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(diary.PageDiary->Memo1->toPlainText(), QStringLiteral("kept in the backup"));
+        QVERIFY(!options->TrayOnClose->isChecked()); // the page shows the restored options
+        QCOMPARE(Backup::list(folder).size(), 2);     // the state before, backed up first
+        QVERIFY(diary.close());
+        QCOMPARE(stored(TrayOnClose), 0);
+
+        TDiary again({QStringLiteral("03052001")});
+        again.FormCreate();
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        again.FormActivate();
+        QCOMPARE(again.PageDiary->Memo1->toPlainText(), QStringLiteral("kept in the backup"));
+    }
+
+    void restoreOfAnotherPasswordEndsWithoutWriting()
+    {
+        TDiary diary({});
+        diary.FormCreate();
+        diary.PageSetup->BackupNow->click();
+        const QString archive = Backup::list(appDir() + QStringLiteral("Backup/")).at(0).path;
+        {
+            SettingsFile settings(appDir());
+            settings.write(Handle, QByteArray("a password set later"));
+        }
+        QVERIFY(diary.PageSetup->restoreFrom(archive));
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].text.contains(QStringLiteral("another password")));
+        const QByteArray restored = readAll(SettingsFile::path(appDir()));
+        QVERIFY(diary.close());
+        QCOMPARE(readAll(SettingsFile::path(appDir())), restored); // no window place written over it
+    }
+
+    void damagedBackupIsRefusedOnThePage()
+    {
+        TDiary diary({});
+        diary.FormCreate();
+        const QString bad = appDir() + QStringLiteral("bad.zip");
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not an archive");
+        file.close();
+        QVERIFY(!diary.PageSetup->restoreFrom(bad));
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(Backup::list(appDir() + QStringLiteral("Backup/")).isEmpty());
     }
 
     // ------------------------------------------------------------ reminders
