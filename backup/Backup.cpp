@@ -71,14 +71,15 @@ void syncPath(const QString &path)
 }
 
 // The files a backup holds, as names relative to appDir with '/', in a fixed
-// order: calstore.dat, then DATA1 and Images, each sorted.
+// order: calstore.dat, then DATA1 and Images, each sorted. Hidden files are
+// left out: they are the temporary files of writers, never part of a diary.
 QStringList diaryFiles(const QString &appDir, const QStringList &folders)
 {
     QStringList files;
     const QDir root(appDir);
     for (const QString &folder : folders) {
         QStringList inFolder;
-        QDirIterator it(appDir + folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(appDir + folder, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             inFolder.append(root.relativeFilePath(it.next()));
         inFolder.sort();

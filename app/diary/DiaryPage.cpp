@@ -20,6 +20,8 @@
 #include <optional>
 
 #include "app/core/DiagLog.h"
+#include "app/core/Settings.h"
+#include "app/core/SpecialDays.h"
 #include "app/diary/DayIcons.h"
 #include "app/diary/IconConfigGroup.h"
 #include "app/diary/MonthFile.h"
@@ -246,8 +248,23 @@ bool DiaryPage::hiliteCell() const
 
 QString DiaryPage::statusDateText() const
 {
-    return QStringLiteral("  ") + MonthCombo->currentText() + QLatin1Char(' ')
+    const QString date = QStringLiteral("  ") + MonthCombo->currentText() + QLatin1Char(' ')
         + QString::number(Cal->day().day()) + QStringLiteral(", ") + YearLabel->text();
+    const QString special = Cal->specialDay(Cal->day().day());
+    return special.isEmpty() ? date : tr("%1    %2", "the date, then the special day's description").arg(date, special);
+}
+
+void DiaryPage::reloadSpecialDays()
+{
+    QList<SpecialDay> days;
+    {
+        SettingsFile settings(m_host.state().AppDir);
+        days = SpecialDays::load(settings);
+    }
+    QMap<int, QString> marks;
+    for (const SpecialDay &d : days)
+        marks.insert(d.month * 100 + d.day, SpecialDays::describe(days, d.month, d.day));
+    Cal->setSpecialDays(marks);
 }
 
 // ---------------------------------------------------------------- main window steps
@@ -261,6 +278,7 @@ void DiaryPage::applyStartDate(int year, int month, int day)
 
 void DiaryPage::startUp()
 {
+    reloadSpecialDays();
     showDay(Cal->day(), Step::Reload);
 }
 

@@ -76,8 +76,12 @@ public:
 
     // The calendar's date.
     const DiaryDay &calendar() const;
-    // "  一月 5, 2000": the status line's text for the calendar's date.
+    // "  一月 5, 2000": the status line's text for the calendar's date,
+    // followed by the description when the day is a special day.
     QString statusDateText() const;
+    // Reads the special days from the settings file and marks them on the
+    // calendar (start-up, and whenever the setup page changed them).
+    void reloadSpecialDays();
 
     // ---- the one step of every date change
     enum class Step {

@@ -1,8 +1,10 @@
 #include "app/diary/StringsCalendar.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "app/diary/DayIcons.h"
 
@@ -303,6 +305,31 @@ void TStringsCalendar::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------- drawing
 
+void TStringsCalendar::setSpecialDays(const QMap<int, QString> &descriptions)
+{
+    m_specialDays = descriptions;
+    update();
+}
+
+QString TStringsCalendar::specialDay(int day) const
+{
+    return m_specialDays.value(m_date.month() * 100 + day);
+}
+
+bool TStringsCalendar::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(e);
+        const QString text = specialDay(dayAt(help->pos()));
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this, dayRect(dayAt(help->pos())));
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 void TStringsCalendar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -355,6 +382,18 @@ void TStringsCalendar::paintEvent(QPaintEvent *)
                 painter.drawText(QRect(inner.left(), y, inner.width(), lineHeight),
                                  Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(line, Qt::ElideRight, inner.width()));
                 y += lineHeight;
+            }
+
+            if (m_specialDays.contains(m_date.month() * 100 + day)) {
+                // A corner of its own: the icon sits at the bottom right, the
+                // stars are text, the highlight is a fill.
+                const int size = qMax(6, qMin(r.width(), r.height()) / 6);
+                const QPoint corner(r.right() - 1, r.top() + 1);
+                const QPolygon triangle({corner, corner - QPoint(size, 0), corner + QPoint(0, size)});
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(0xD0, 0x20, 0x20));
+                painter.drawPolygon(triangle);
+                painter.setBrush(Qt::NoBrush);
             }
 
             const int icon = m_icons[day];

@@ -29,9 +29,12 @@
 // below it (as many as fit), and for icon n (1..6) picture n with its top-left
 // corner 25 pixels left of and above the cell's lower right corner. With
 // HiliteCell on, a day cell that has lines is filled yellow unless it is the
-// selected cell.
+// selected cell. A special day (setSpecialDays, every year) carries a small
+// red corner at the top right of its cell, and its description is the cell's
+// tooltip.
 
 #include <QDate>
+#include <QMap>
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
@@ -74,6 +77,12 @@ public:
     // The cell's marks, as given (day numbers 1..31).
     QStringList cellStrings(int day) const;
     int cellIcon(int day) const;
+
+    // The special days, month * 100 + day -> description; they are marked in
+    // every year and kept across month changes (ClearAllDays included).
+    void setSpecialDays(const QMap<int, QString> &descriptions);
+    // The description of a day of the displayed month; empty when none.
+    QString specialDay(int day) const;
 
     bool HiliteCell() const { return m_hiliteCell; }
     void setHiliteCell(bool on);
@@ -118,6 +127,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -137,4 +147,5 @@ private:
     QStringList m_lines[32];
     int m_icons[32] = {};
     QPixmap m_images[6];
+    QMap<int, QString> m_specialDays;
 };

@@ -6,10 +6,32 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/core/Settings.h"
+#include "app/core/SpecialDays.h"
+#include "app/page/AppState.h"
+#include "app/page/PlainMessage.h"
 #include "platform/Clock.h"
 
-SpecialDaysGroup::SpecialDaysGroup(QWidget *parent)
-    : SetupGroup(QStringLiteral("紀念日"), parent)
+namespace {
+
+enum Role { MonthRole = Qt::UserRole, DayRole, DescriptionRole };
+
+QList<SpecialDay> storedDays(const QString &appDir)
+{
+    SettingsFile settings(appDir);
+    return SpecialDays::load(settings);
+}
+
+void storeDays(const QString &appDir, const QList<SpecialDay> &days)
+{
+    SettingsFile settings(appDir);
+    SpecialDays::save(settings, days);
+}
+
+} // namespace
+
+SpecialDaysGroup::SpecialDaysGroup(const AppState &state, std::function<void()> changed, QWidget *parent)
+    : SetupGroup(QStringLiteral("紀念日"), parent), m_state(state), m_changed(std::move(changed))
 {
     setObjectName(QStringLiteral("GroupBox4"));
 
@@ -38,11 +60,64 @@ SpecialDaysGroup::SpecialDaysGroup(QWidget *parent)
     AddSDBtn->setObjectName(QStringLiteral("AddSDBtn"));
     AddSDBtn->setToolTip(QStringLiteral("增加紀念日的定義"));
     AddSDBtn->setGeometry(16, 92, 75, 25);
-    AddSDBtn->setEnabled(false);
+    connect(AddSDBtn, &QPushButton::clicked, this, &SpecialDaysGroup::AddSDBtnClick);
 
     DeleteSDBtn = new QPushButton(QStringLiteral("刪除"), this);
     DeleteSDBtn->setObjectName(QStringLiteral("DeleteSDBtn"));
     DeleteSDBtn->setToolTip(QStringLiteral("移除所選取的紀念日"));
     DeleteSDBtn->setGeometry(102, 92, 75, 25);
     DeleteSDBtn->setEnabled(false);
+    connect(DeleteSDBtn, &QPushButton::clicked, this, &SpecialDaysGroup::DeleteSDBtnClick);
+    connect(SpecialDaysList, &QListWidget::itemSelectionChanged, this,
+            [this] { DeleteSDBtn->setEnabled(!SpecialDaysList->selectedItems().isEmpty()); });
+}
+
+void SpecialDaysGroup::loadGroup()
+{
+    SpecialDaysList->clear();
+    for (const SpecialDay &d : storedDays(m_state.AppDir)) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1/%2 %3")
+                                             .arg(d.month, 2, 10, QLatin1Char('0'))
+                                             .arg(d.day, 2, 10, QLatin1Char('0'))
+                                             .arg(d.description),
+                                         SpecialDaysList);
+        item->setData(MonthRole, d.month);
+        item->setData(DayRole, d.day);
+        item->setData(DescriptionRole, d.description);
+        item->setToolTip(d.description);
+    }
+    DeleteSDBtn->setEnabled(!SpecialDaysList->selectedItems().isEmpty());
+}
+
+void SpecialDaysGroup::AddSDBtnClick()
+{
+    const QString description = Edit1->text().trimmed();
+    if (description.isEmpty()) {
+        PlainMessage::show(title(), tr("Type a description of the special day first."));
+        Edit1->setFocus();
+        return;
+    }
+    const QDate date = DateTimePicker1->date();
+    QList<SpecialDay> days = storedDays(m_state.AppDir);
+    days.append({date.month(), date.day(), description});
+    storeDays(m_state.AppDir, days);
+    Edit1->clear();
+    loadGroup();
+    if (m_changed)
+        m_changed();
+}
+
+void SpecialDaysGroup::DeleteSDBtnClick()
+{
+    const QList<QListWidgetItem *> selected = SpecialDaysList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const SpecialDay gone{selected.first()->data(MonthRole).toInt(), selected.first()->data(DayRole).toInt(),
+                          selected.first()->data(DescriptionRole).toString()};
+    QList<SpecialDay> days = storedDays(m_state.AppDir);
+    days.removeOne(gone);
+    storeDays(m_state.AppDir, days);
+    loadGroup();
+    if (m_changed)
+        m_changed();
 }

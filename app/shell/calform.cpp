@@ -126,7 +126,10 @@ void TDiary::createPages()
             [button = passwordGroup->OKBtn](bool running) { button->setEnabled(!running); });
     PageSetup->setGroup(SetupPage::Slot::Options,
                         new OptionsGroup(m_state, [this](bool on) { PageDiary->setHiliteCell(on); }));
-    PageSetup->setGroup(SetupPage::Slot::SpecialDays, new SpecialDaysGroup);
+    PageSetup->setGroup(SetupPage::Slot::SpecialDays, new SpecialDaysGroup(m_state, [this] {
+                            PageDiary->reloadSpecialDays();
+                            ShowStatus(QString());
+                        }));
     connect(PageSetup, &SetupPage::aboutToRestore, this, [this] { PageDiary->saveOnClose(); });
     connect(PageSetup, &SetupPage::restored, this, &TDiary::afterRestore);
     connect(PageDiary->NotifyBtn, &QPushButton::clicked, this, &TDiary::NotifyBtnClick);
@@ -372,6 +375,7 @@ void TDiary::FormClose()
 void TDiary::afterRestore(bool samePassword)
 {
     if (samePassword) {
+        PageDiary->reloadSpecialDays();
         PageDiary->LoadDayIconPictures();
         PageDiary->RefreshMonthMarks(true);
         ShowStatus(tr("The backup is restored."));
