@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "app/core/DiagLog.h"
 #include "app/core/Settings.h"
@@ -33,6 +35,7 @@
 #include "app/setup/SetupPage.h"
 #include "app/setup/SpecialDaysGroup.h"
 #include "app/shell/calform.h"
+#include "app/core/SpecialDays.h"
 #include "backup/Backup.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -337,28 +340,90 @@ private slots:
         QCOMPARE(applied, QList<bool>{false});
     }
 
-    void specialDaysWithoutBehaviour()
+    void specialDaysGroupControls()
     {
-        SpecialDaysGroup group;
+        SpecialDaysGroup group(m_state, {});
         QCOMPARE(group.objectName(), QStringLiteral("GroupBox4"));
         QCOMPARE(group.title(), QStringLiteral("紀念日"));
         QCOMPARE(group.Label13->text(), QStringLiteral("描述:"));
         QCOMPARE(group.Edit1->toolTip(), QStringLiteral("描述這個紀念日"));
         QCOMPARE(group.DateTimePicker1->toolTip(), QStringLiteral("選擇屬於紀念日的日期"));
         QCOMPARE(group.SpecialDaysList->toolTip(), QStringLiteral("紀念日清單"));
-        QVERIFY(group.SpecialDaysList->isSortingEnabled());
         QCOMPARE(group.AddSDBtn->text(), QStringLiteral("增加"));
         QCOMPARE(group.AddSDBtn->toolTip(), QStringLiteral("增加紀念日的定義"));
         QCOMPARE(group.DeleteSDBtn->text(), QStringLiteral("刪除"));
         QCOMPARE(group.DeleteSDBtn->toolTip(), QStringLiteral("移除所選取的紀念日"));
-        // The fields take input; the buttons show that they do nothing.
-        QVERIFY(group.Edit1->isEnabled() && group.DateTimePicker1->isEnabled());
-        QVERIFY(!group.AddSDBtn->isEnabled());
-        QVERIFY(!group.DeleteSDBtn->isEnabled());
-        group.Edit1->setText(QStringLiteral("生日"));
-        group.saveGroup();
-        QVERIFY(!QFile::exists(SettingsFile::path(appDir())));
-        QCOMPARE(group.SpecialDaysList->count(), 0);
+        QVERIFY(group.AddSDBtn->isEnabled());
+        QVERIFY(!group.DeleteSDBtn->isEnabled()); // nothing selected
+    }
+
+    void specialDaysStoredShownAndDeleted()
+    {
+        auto listed = [](const SpecialDaysGroup &group) {
+            QStringList texts;
+            for (int i = 0; i < group.SpecialDaysList->count(); ++i)
+                texts << group.SpecialDaysList->item(i)->text();
+            return texts;
+        };
+        auto add = [](SpecialDaysGroup &group, const QDate &date, const QString &text) {
+            group.DateTimePicker1->setDate(date);
+            group.Edit1->setText(text);
+            group.AddSDBtn->click();
+        };
+        {
+            TDiary diary({QStringLiteral("03052001")});
+            diary.FormCreate();
+            auto *group = qobject_cast<SpecialDaysGroup *>(diary.PageSetup->group(SetupPage::Slot::SpecialDays));
+            diary.PageControl1->setCurrentWidget(diary.PageSetup);
+            add(*group, QDate(2001, 3, 5), QStringLiteral("   "));
+            QCOMPARE(m_messages.size(), 1); // refused, nothing stored
+            QVERIFY(!TDataFile(SettingsFile::path(appDir())).SectionExists(QStringLiteral("SpecialDays")));
+            add(*group, QDate(1990, 12, 24), QStringLiteral("Eve"));
+            add(*group, QDate(2001, 3, 5), QStringLiteral("生日"));
+            add(*group, QDate(1970, 3, 5), QStringLiteral("Anniversary"));
+            add(*group, QDate(2001, 1, 31), QStringLiteral("Deadline"));
+            QCOMPARE(listed(*group), (QStringList{"01/31 Deadline", "03/05 Anniversary", "03/05 生日", "12/24 Eve"}));
+            QVERIFY(group->Edit1->text().isEmpty());
+            // The calendar shows it at once; the status line names it.
+            QCOMPARE(diary.PageDiary->Cal->specialDay(5), QStringLiteral("Anniversary; 生日"));
+            QVERIFY(diary.Status->text().endsWith(QStringLiteral("Anniversary; 生日")));
+            QVERIFY(diary.close());
+        }
+        // After a restart, in another year.
+        TDiary diary({QStringLiteral("03052007")});
+        diary.FormCreate();
+        diary.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&diary));
+        diary.FormActivate();
+        TStringsCalendar *cal = diary.PageDiary->Cal;
+        QCOMPARE(cal->specialDay(5), QStringLiteral("Anniversary; 生日"));
+        QCOMPARE(cal->specialDay(6), QString());
+        QVERIFY(diary.Status->text().contains(QStringLiteral("生日")));
+        // The mark: a red corner at the cell's top right, on the selected
+        // cell too, and none on a plain day.
+        const QImage shot = cal->grab().toImage();
+        auto corner = [&](int day) {
+            const QRect r = cal->dayRect(day);
+            return shot.pixelColor(r.right() - 2, r.top() + 2);
+        };
+        QCOMPARE(corner(5), QColor(0xD0, 0x20, 0x20));
+        QVERIFY(corner(6) != QColor(0xD0, 0x20, 0x20));
+        QHelpEvent help(QEvent::ToolTip, cal->dayRect(5).center(), cal->mapToGlobal(cal->dayRect(5).center()));
+        QCoreApplication::sendEvent(cal, &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Anniversary; 生日"));
+        diary.PageDiary->CalDateChange(QDate(2007, 3, 6));
+        QVERIFY(!diary.Status->text().contains(QStringLiteral("生日")));
+
+        diary.PageControl1->setCurrentWidget(diary.PageSetup);
+        auto *group = qobject_cast<SpecialDaysGroup *>(diary.PageSetup->group(SetupPage::Slot::SpecialDays));
+        QCOMPARE(group->SpecialDaysList->count(), 4);
+        group->SpecialDaysList->setCurrentRow(2); // 03/05 生日
+        QVERIFY(group->DeleteSDBtn->isEnabled());
+        group->DeleteSDBtn->click();
+        QCOMPARE(listed(*group), (QStringList{"01/31 Deadline", "03/05 Anniversary", "12/24 Eve"}));
+        QCOMPARE(cal->specialDay(5), QStringLiteral("Anniversary"));
+        SettingsFile settings(appDir());
+        QCOMPARE(SpecialDays::load(settings).size(), 3);
     }
 
     void setupPageInTheMainWindow()
