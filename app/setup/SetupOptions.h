@@ -15,7 +15,7 @@ struct SetupOptions {
     bool HitliteDate = true;      // "HitliteDate": days with text drawn yellow
     bool BackupOnStartup = false; // "BackupOnStartup": a backup at each start
     bool ShowAtStartup = false;   // "ShowAtStartup": the autostart entry
-    bool TrayOnClose = false;     // "TrayOnClose": stored only
+    bool TrayOnClose = false;     // "TrayOnClose": closing hides to the tray when there is one
 
     // Missing keys read as their defaults (HitliteDate on, the others off).
     static SetupOptions load(SettingsFile &settings);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -151,7 +152,11 @@ int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
     try {
         diary = std::make_unique<TDiary>(arguments);
         QObject::connect(&instanceServer, &InstanceServer::showRequested, diary.get(),
-                         [window = diary.get()] { bringToFront(window); });
+                         [window = diary.get()] {
+                             if (window->TrayIcon && window->TrayIcon->isVisible())
+                                 window->showFromTray(); // closed to the tray
+                             bringToFront(window);
+                         });
         try {
             diary->FormCreate();
         } catch (const std::exception &error) {

@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QMenu>
+#include <QAction>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -312,23 +316,124 @@ void TDiary::reportStartAndQuit()
     close();
 }
 
+namespace {
+std::function<bool()> &trayProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+} // namespace
+
+void TDiary::setTrayProbeForTests(std::function<bool()> probe)
+{
+    trayProbe() = std::move(probe);
+}
+
+bool TDiary::closesToTray() const
+{
+    const bool trayPresent = trayProbe() ? trayProbe()() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (!trayPresent)
+        return false;
+    try {
+        SettingsFile settings(m_state.AppDir);
+        return settings.read(TrayOnClose) != 0;
+    } catch (const std::exception &) {
+        return false; // a settings file that cannot be read: close as ever
+    }
+}
+
 void TDiary::closeEvent(QCloseEvent *e)
 {
+    const bool mayHide = !m_closed && !m_quitting;
     try {
-        FormClose();
+        FormClose(!mayHide);
     } catch (...) {
         // A text that could not be saved keeps the window open, with the
         // text in it; a window place that could not be written does not.
+        if (mayHide && m_textsSaved)
+            m_closed = true;
         if (m_closed)
             e->accept();
         else
             e->ignore();
         throw;
     }
+    // The option is read after the save, so a box just ticked on the open
+    // setup page counts.
+    if (mayHide) {
+        if (closesToTray()) {
+            hideToTray();
+            e->ignore();
+            return;
+        }
+        m_closed = true;
+    }
     e->accept();
 }
 
-void TDiary::FormClose()
+void TDiary::hideToTray()
+{
+    if (!TrayIcon) {
+        TrayIcon = new QSystemTrayIcon(this);
+        TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+        QIcon icon = windowIcon();
+        if (icon.isNull())
+            icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+        TrayIcon->setIcon(icon);
+        TrayIcon->setToolTip(windowTitle());
+        auto *menu = new QMenu(this);
+        QAction *show = menu->addAction(tr("Show"));
+        show->setObjectName(QStringLiteral("TrayShow"));
+        connect(show, &QAction::triggered, this, &TDiary::showFromTray);
+        QAction *quit = menu->addAction(tr("Quit"));
+        quit->setObjectName(QStringLiteral("TrayQuit"));
+        connect(quit, &QAction::triggered, this, &TDiary::quitFromTray);
+        TrayIcon->setContextMenu(menu);
+        connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                showFromTray();
+        });
+    }
+    // A dialog closed while the window is hidden must not end the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    TrayIcon->show();
+    hide();
+}
+
+void TDiary::showFromTray()
+{
+    if (TrayIcon)
+        TrayIcon->hide();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TDiary::quitFromTray()
+{
+    m_quitting = true;
+    try {
+        FormClose();
+    } catch (...) {
+        // As a refused close: a text that could not be saved brings the
+        // window back with it; a window place that could not be written
+        // does not keep the program.
+        if (!m_closed) {
+            m_quitting = false;
+            showFromTray();
+        } else {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        throw;
+    }
+    if (TrayIcon)
+        TrayIcon->hide();
+    QCoreApplication::quit();
+}
+
+void TDiary::FormClose(bool ending)
 {
     if (m_closed)
         return;
@@ -363,10 +468,12 @@ void TDiary::FormClose()
         textsSaved = attempt([current] { current->saveOpenStore(); }) && textsSaved;
     // A close that could not save the user's text is refused (closeEvent),
     // and the next close tries again.
+    m_textsSaved = textsSaved;
     if (textsSaved) {
         if (current)
             attempt([current] { current->leavePage(); });
-        m_closed = true;
+        if (ending)
+            m_closed = true;
     }
     if (firstError)
         std::rethrow_exception(firstError);

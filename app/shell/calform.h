@@ -7,10 +7,13 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
+
 #include "app/page/AppState.h"
 #include "app/page/PageHost.h"
 
 class QLabel;
+class QSystemTrayIcon;
 class QTabWidget;
 class DiaryPage;
 class Page;
@@ -36,7 +39,23 @@ public:
     // when a step before it failed; the first error passes on afterwards.
     // When the entry or the open page's text could not be saved, the window
     // stays open (closeEvent refuses the close) and the next close runs again.
-    void FormClose();
+    // With ending false (the window goes to the tray) the same is saved and
+    // the program goes on.
+    void FormClose(bool ending = true);
+
+    // Closing to the tray: with "TrayOnClose" stored and a system tray
+    // present, closing the window saves as a close does and hides the window
+    // to a tray icon (menu: show, quit). Quitting from the tray saves and ends
+    // as a close does. Without a tray a close ends the program as ever.
+    bool closesToTray() const;
+    void showFromTray();
+    void quitFromTray();
+    // Tests only: replaces the question whether a system tray is present
+    // (QSystemTrayIcon::isSystemTrayAvailable); an empty probe restores it.
+    static void setTrayProbeForTests(std::function<bool()> probe);
+    // The tray icon, made at the first close to the tray; shown while the
+    // window is hidden there.
+    QSystemTrayIcon *TrayIcon = nullptr;
     // A backup was restored over the diary's files (the setup page). With the
     // same password the pages show the restored state; with another one the
     // keys of this run no longer open the data, so the program ends without
@@ -110,6 +129,7 @@ private:
     // While the password change re-keys the data files: no page change, no
     // toolbar, and activations read nothing (the pass blocks input itself).
     void lockForPass(bool locked);
+    void hideToTray();
 
     AppState m_state;
     QStringList m_arguments;
@@ -117,5 +137,7 @@ private:
     int m_sayingNumber = 0; // the saying shown at the end of FormCreate, 0 for none
     bool m_skipNextActivation = false;
     bool m_closed = false;
+    bool m_textsSaved = false; // the last FormClose saved the entry and the open page
+    bool m_quitting = false;   // a quit from the tray: the close ends the program
     bool m_passRunning = false;
 };

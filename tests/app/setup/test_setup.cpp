@@ -19,6 +19,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QHelpEvent>
 
 #include "app/core/DiagLog.h"
@@ -527,6 +530,71 @@ private slots:
         QVERIFY(!diary.PageSetup->restoreFrom(bad));
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(Backup::list(appDir() + QStringLiteral("Backup/")).isEmpty());
+    }
+
+    // ------------------------------------------------------------ closing to the tray
+
+    void closeToTheTray_data()
+    {
+        QTest::addColumn<bool>("option");
+        QTest::addColumn<bool>("trayPresent");
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("ticked, tray") << true << true << true;
+        QTest::newRow("ticked, no tray") << true << false << false;
+        QTest::newRow("clear, tray") << false << true << false;
+    }
+
+    void closeToTheTray()
+    {
+        QFETCH(bool, option);
+        QFETCH(bool, trayPresent);
+        QFETCH(bool, hides);
+        TDiary::setTrayProbeForTests([trayPresent] { return trayPresent; });
+        auto entryOn = [](const QString &date) {
+            TDiary other({date});
+            other.FormCreate();
+            other.show();
+            other.FormActivate();
+            return other.PageDiary->Memo1->toPlainText();
+        };
+        {
+            TDiary diary({QStringLiteral("03052001")});
+            diary.FormCreate();
+            diary.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&diary));
+            diary.FormActivate();
+            // Ticked on the open setup page: counts for this close.
+            diary.PageControl1->setCurrentWidget(diary.PageSetup);
+            qobject_cast<OptionsGroup *>(diary.PageSetup->group(SetupPage::Slot::Options))->TrayOnClose->setChecked(option);
+            diary.PageControl1->setCurrentWidget(diary.PageDiary);
+            diary.PageDiary->Memo1->setPlainText(QStringLiteral("before the close"));
+            diary.move(40, 30);
+
+            QCOMPARE(diary.close(), !hides);
+            QVERIFY(!diary.isVisible());
+            QCOMPARE(diary.TrayIcon && diary.TrayIcon->isVisible(), hides);
+            QCOMPARE(stored(PosX), diary.x()); // saved as a close saves
+            QCOMPARE(entryOn(QStringLiteral("03052001")), QStringLiteral("before the close"));
+            if (hides) {
+                auto action = [&](const char *name) {
+                    return diary.TrayIcon->contextMenu()->findChild<QAction *>(QLatin1String(name));
+                };
+                action("TrayShow")->trigger();
+                QVERIFY(diary.isVisible());
+                QVERIFY(!diary.TrayIcon->isVisible());
+                diary.PageDiary->Memo1->setPlainText(QStringLiteral("before the quit"));
+                QVERIFY(!diary.close()); // to the tray again
+                diary.TrayIcon->contextMenu()->findChild<QAction *>(QStringLiteral("TrayShow"))->trigger();
+                diary.PageDiary->Memo1->setPlainText(QStringLiteral("typed, then quit from the tray"));
+                diary.hide();
+                action("TrayQuit")->trigger();
+                QVERIFY(!diary.TrayIcon->isVisible());
+            }
+        }
+        if (hides)
+            QCOMPARE(entryOn(QStringLiteral("03052001")), QStringLiteral("typed, then quit from the tray"));
+        TDiary::setTrayProbeForTests({});
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
     }
 
     // ------------------------------------------------------------ reminders
