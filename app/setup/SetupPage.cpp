@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "app/page/ErrorBox.h"
@@ -58,7 +60,13 @@ void SetupPage::RestoreBtnClick()
     BackupsDialog dialog(m_host.state().AppDir, m_host.hostWindow());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedArchive().isEmpty())
         return;
-    restoreFrom(dialog.selectedArchive());
+    const QString archive = dialog.selectedArchive();
+    const auto answer = QMessageBox::question(
+        m_host.hostWindow(), tr("Restore"),
+        tr("Replace the diary with the backup %1?\n\nThe present state is backed up first.")
+            .arg(QFileInfo(archive).fileName()));
+    if (answer == QMessageBox::Yes)
+        restoreFrom(archive);
 }
 
 bool SetupPage::restoreFrom(const QString &archive)
