@@ -24,6 +24,7 @@
 #include "app/diary/IconConfigGroup.h"
 #include "app/diary/MonthFile.h"
 #include "app/diary/StringsCalendar.h"
+#include "app/diary/TextCounts.h"
 #include "app/editor/EditorFormat.h"
 #include "app/page/ErrorBox.h"
 #include "app/page/PlainMessage.h"
@@ -246,8 +247,13 @@ bool DiaryPage::hiliteCell() const
 
 QString DiaryPage::statusDateText() const
 {
-    return QStringLiteral("  ") + MonthCombo->currentText() + QLatin1Char(' ')
+    QString text = QStringLiteral("  ") + MonthCombo->currentText() + QLatin1Char(' ')
         + QString::number(Cal->day().day()) + QStringLiteral(", ") + YearLabel->text();
+    // An empty entry says nothing more than its date.
+    const TextCounts counts = countText(Memo1->toPlainText());
+    if (counts.characters > 0)
+        text += tr("      Words: %1   Characters: %2").arg(counts.words).arg(counts.characters);
+    return text;
 }
 
 // ---------------------------------------------------------------- main window steps
@@ -703,6 +709,7 @@ void DiaryPage::Memo1Change()
 {
     if (m_loadingEntry)
         return; // loading an entry is not a change of it
+    m_host.ShowStatus(QString()); // the counts follow the typing
     // The editor reports a change also when none was made: an input method
     // showing or clearing its (empty) composition as the editor takes or
     // loses the focus ends an edit block that changed nothing. Such a report

@@ -76,7 +76,9 @@ public:
 
     // The calendar's date.
     const DiaryDay &calendar() const;
-    // "  一月 5, 2000": the status line's text for the calendar's date.
+    // "  一月 5, 2000": the status line's text for the calendar's date,
+    // followed by the words and characters of the entry in the editor
+    // (TextCounts.h) when it has any.
     QString statusDateText() const;
 
     // ---- the one step of every date change

@@ -29,8 +29,12 @@
 // below it (as many as fit), and for icon n (1..6) picture n with its top-left
 // corner 25 pixels left of and above the cell's lower right corner. With
 // HiliteCell on, a day cell that has lines is filled yellow unless it is the
-// selected cell.
+// selected cell. Today's cell (the program's clock, platform/Clock.h) has a
+// frame of kTodayFrameWidth pixels in kTodayFrameColour just inside its grid
+// lines, on top of the selection or the highlight, so all three can be told
+// apart in one cell.
 
+#include <QColor>
 #include <QDate>
 #include <QPixmap>
 #include <QStringList>
@@ -106,6 +110,8 @@ public:
     static constexpr int kHeaderHeight = 18;
     static constexpr int kDesignRowHeight = 60;
     static constexpr int kIconInset = 25;
+    static constexpr int kTodayFrameWidth = 2;
+    static constexpr QColor kTodayFrameColour{0xD0, 0x30, 0x00};
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
