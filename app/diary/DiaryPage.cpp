@@ -300,6 +300,16 @@ void DiaryPage::windowActivated()
     showDay(Cal->day(), Step::Reload);
 }
 
+void DiaryPage::saveNow()
+{
+    if (!saveEditor(CurrentDate))
+        return;
+    // What is now on disk is what later typing is measured against.
+    EntryModified = false;
+    Memo1->document()->setModified(false);
+    RefreshMonthMarks(false);
+}
+
 void DiaryPage::enterPage()
 {
     SaveEntry(Cal->day());

@@ -57,6 +57,10 @@ public:
     void windowActivated();
     // Closing the main window: the entry is saved under CurrentDate.
     void saveOnClose() { SaveEntry(CurrentDate); }
+    // The save key and the autosave: a changed entry is saved under
+    // CurrentDate while it stays in the editor, and counts as unchanged
+    // from then on; the calendar's marks follow it.
+    void saveNow();
     // Entering the page: the entry is saved under the calendar's date and
     // Memo1 becomes the toolbar's editor, with the focus.
     void enterPage() override;
