@@ -50,6 +50,12 @@ TForm1::TForm1(const QString &appDir, QWidget *parent)
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
+    DoneLine = new QLabel(this);
+    DoneLine->setObjectName(QStringLiteral("DoneLine"));
+    DoneLine->setGeometry(16, 86, 225, 2 * 16);
+    DoneLine->setWordWrap(true);
+    DoneLine->hide();
+
     m_converter.dayStarted = [this](int month, int day, int year) { showDay(month, day, year); };
 }
 
@@ -59,6 +65,25 @@ void TForm1::showDay(int month, int day, int year)
     // Once a day, as the old window did: it repaints, and a close request
     // arrives while the month is still being written.
     QCoreApplication::processEvents();
+}
+
+QString TForm1::doneText(const ConversionReport &report)
+{
+    const QString counts = QCoreApplication::translate(
+                               "dayconv", "%1 old month files read, %2 days carried, %3 month files written.")
+                               .arg(report.oldFilesRead)
+                               .arg(report.daysCarried)
+                               .arg(report.monthsWritten);
+    if (!report.dataFolderFound)
+        return QCoreApplication::translate("dayconv", "Done, no old DATA folder found: %1").arg(counts);
+    return QCoreApplication::translate("dayconv", "Done: %1").arg(counts);
+}
+
+void TForm1::showDone()
+{
+    DoneLine->setText(doneText(m_converter.report()));
+    DoneLine->show();
+    setFixedSize(width(), DoneLine->geometry().bottom() + 8);
 }
 
 void TForm1::setRunning(bool running)
@@ -83,6 +108,8 @@ void TForm1::Button1Click()
     }
     setRunning(false);
 
+    if (failure.isEmpty() && outcome == DataConverter::Outcome::Converted)
+        showDone();
     if (!failure.isEmpty()) {
         QMessageBox::critical(this, windowTitle(), failure);
     } else if (outcome == DataConverter::Outcome::WrongPassword) {

@@ -3,6 +3,10 @@
 // line that shows the day being converted. The work is DataConverter's; the
 // window only asks for the password, shows progress and shows the outcome.
 //
+// A run that went through ends with DoneLine under the controls (the window
+// grows to show it): that the conversion is done, and how many old month
+// files were read, days carried and month files written.
+//
 // While a conversion runs, the start button is disabled, the window lets
 // pending events run once per day (it repaints and stays responsive), and a
 // request to close it waits for the current month to be written, then ends
@@ -26,6 +30,10 @@ public:
     QLineEdit *Password = nullptr;
     QLabel *StatusUpdate = nullptr;
     QPushButton *Button1 = nullptr;
+    QLabel *DoneLine = nullptr; // hidden until a run ends
+
+    // The done line's text for a run's account.
+    static QString doneText(const ConversionReport &report);
 
     DataConverter &converter() { return m_converter; }
 
@@ -42,6 +50,7 @@ protected:
 private:
     void showDay(int month, int day, int year);
     void setRunning(bool running);
+    void showDone();
 
     DataConverter m_converter;
     bool m_closeWhenDone = false;

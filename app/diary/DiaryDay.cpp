@@ -1,5 +1,7 @@
 #include "app/diary/DiaryDay.h"
 
+#include <QRegularExpression>
+
 DiaryDay DiaryDay::fromQDate(const QDate &date)
 {
     if (!date.isValid())
@@ -76,4 +78,19 @@ DiaryDay DiaryDay::withYear(int year) const
 DiaryDay DiaryDay::withMonth(int month) const
 {
     return DiaryDay(m_year, month, qMin(m_day, daysInMonth(m_year, month)));
+}
+
+DiaryDay DiaryDay::fromLongText(const QString &text)
+{
+    static const QRegularExpression kLongDate(QStringLiteral("^\\s*(\\S+) ([0-9]{1,2}), ([0-9]{1,4})\\s*$"));
+    const QRegularExpressionMatch match = kLongDate.match(text);
+    if (!match.hasMatch())
+        return {};
+    for (int month = 1; month <= 12; ++month) {
+        if (match.captured(1) != monthName(month))
+            continue;
+        const DiaryDay day(match.captured(3).toInt(), month, match.captured(2).toInt());
+        return day.isValid() ? day : DiaryDay();
+    }
+    return {};
 }

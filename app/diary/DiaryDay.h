@@ -58,6 +58,10 @@ public:
     // The month's name as the calendar and the reports show it ("一月" for 1);
     // empty for a month outside 1..12.
     static QString monthName(int month);
+    // The day of a long date as the status line and the report headings
+    // write it, "<month name> D, YYYY" ("一月 5, 2000"); spaces around it are
+    // allowed. The null day for any other text or a day that does not exist.
+    static DiaryDay fromLongText(const QString &text);
 
     static constexpr int kMinYear = 1;
     static constexpr int kMaxYear = 9999;

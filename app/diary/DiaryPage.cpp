@@ -26,6 +26,7 @@
 #include "app/diary/IconConfigGroup.h"
 #include "app/diary/MonthFile.h"
 #include "app/diary/StringsCalendar.h"
+#include "app/diary/TextCounts.h"
 #include "app/editor/EditorFormat.h"
 #include "app/page/ErrorBox.h"
 #include "app/page/PlainMessage.h"
@@ -248,10 +249,16 @@ bool DiaryPage::hiliteCell() const
 
 QString DiaryPage::statusDateText() const
 {
-    const QString date = QStringLiteral("  ") + MonthCombo->currentText() + QLatin1Char(' ')
+    QString text = QStringLiteral("  ") + MonthCombo->currentText() + QLatin1Char(' ')
         + QString::number(Cal->day().day()) + QStringLiteral(", ") + YearLabel->text();
     const QString special = Cal->specialDay(Cal->day().day());
-    return special.isEmpty() ? date : tr("%1    %2", "the date, then the special day's description").arg(date, special);
+    if (!special.isEmpty())
+        text = tr("%1    %2", "the date, then the special day's description").arg(text, special);
+    // An empty entry says nothing more than its date.
+    const TextCounts counts = countText(Memo1->toPlainText());
+    if (counts.characters > 0)
+        text += tr("      Words: %1   Characters: %2").arg(counts.words).arg(counts.characters);
+    return text;
 }
 
 void DiaryPage::reloadSpecialDays()
@@ -310,6 +317,16 @@ void DiaryPage::windowActivated()
     // The reload replaces the editor's content; an edit made before the
     // window lost the focus is kept by the save at the start of the step.
     showDay(Cal->day(), Step::Reload);
+}
+
+void DiaryPage::saveNow()
+{
+    if (!saveEditor(CurrentDate))
+        return;
+    // What is now on disk is what later typing is measured against.
+    EntryModified = false;
+    Memo1->document()->setModified(false);
+    RefreshMonthMarks(false);
 }
 
 void DiaryPage::enterPage()
@@ -721,6 +738,7 @@ void DiaryPage::Memo1Change()
 {
     if (m_loadingEntry)
         return; // loading an entry is not a change of it
+    m_host.ShowStatus(QString()); // the counts follow the typing
     // The editor reports a change also when none was made: an input method
     // showing or clearing its (empty) composition as the editor takes or
     // loses the focus ends an edit block that changed nothing. Such a report

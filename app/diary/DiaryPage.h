@@ -57,6 +57,10 @@ public:
     void windowActivated();
     // Closing the main window: the entry is saved under CurrentDate.
     void saveOnClose() { SaveEntry(CurrentDate); }
+    // The save key and the autosave: a changed entry is saved under
+    // CurrentDate while it stays in the editor, and counts as unchanged
+    // from then on; the calendar's marks follow it.
+    void saveNow();
     // Entering the page: the entry is saved under the calendar's date and
     // Memo1 becomes the toolbar's editor, with the focus.
     void enterPage() override;
@@ -77,7 +81,9 @@ public:
     // The calendar's date.
     const DiaryDay &calendar() const;
     // "  一月 5, 2000": the status line's text for the calendar's date,
-    // followed by the description when the day is a special day.
+    // followed by the description when the day is a special day, and by the
+    // words and characters of the entry in the editor (TextCounts.h) when it
+    // has any.
     QString statusDateText() const;
     // Reads the special days from the settings file and marks them on the
     // calendar (start-up, and whenever the setup page changed them).

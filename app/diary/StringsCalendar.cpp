@@ -350,6 +350,10 @@ void TStringsCalendar::paintEvent(QPaintEvent *)
         painter.drawText(r, Qt::AlignCenter, QString::fromUtf8(kWeekDayNames[weekDay]));
     }
 
+    // Read at every paint, so the mark follows the clock past midnight with
+    // the next repaint (each activation of the window re-lays the month out).
+    const DiaryDay today = DiaryDay::fromQDate(Clock::today());
+    const int todayDay = today.sameMonth(m_date) ? today.day() : 0;
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
     painter.setFont(font());
@@ -402,9 +406,18 @@ void TStringsCalendar::paintEvent(QPaintEvent *)
                 painter.drawPixmap(at, m_images[icon - 1]);
             }
 
+            if (day == todayDay) {
+                // A frame just inside the grid lines, over whatever fills
+                // the cell: selected, highlighted or plain.
+                const QRect frame = r.adjusted(1, 1, -2, -2);
+                painter.setPen(kTodayFrameColour);
+                for (int i = 0; i < kTodayFrameWidth; ++i)
+                    painter.drawRect(frame.adjusted(i, i, -i, -i));
+            }
             if (selected && hasFocus()) {
                 painter.setPen(QPen(textColour, 1, Qt::DotLine));
-                painter.drawRect(r.adjusted(1, 1, -2, -2));
+                painter.drawRect(r.adjusted(1 + kTodayFrameWidth, 1 + kTodayFrameWidth, -2 - kTodayFrameWidth,
+                                            -2 - kTodayFrameWidth));
             }
         }
     }

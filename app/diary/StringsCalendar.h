@@ -31,8 +31,12 @@
 // HiliteCell on, a day cell that has lines is filled yellow unless it is the
 // selected cell. A special day (setSpecialDays, every year) carries a small
 // red corner at the top right of its cell, and its description is the cell's
-// tooltip.
+// tooltip. Today's cell (the program's clock, platform/Clock.h) has a frame of
+// kTodayFrameWidth pixels in kTodayFrameColour just inside its grid lines, on
+// top of the selection or the highlight, so all of them can be told apart in
+// one cell.
 
+#include <QColor>
 #include <QDate>
 #include <QMap>
 #include <QPixmap>
@@ -115,6 +119,8 @@ public:
     static constexpr int kHeaderHeight = 18;
     static constexpr int kDesignRowHeight = 60;
     static constexpr int kIconInset = 25;
+    static constexpr int kTodayFrameWidth = 2;
+    static constexpr QColor kTodayFrameColour{0xD0, 0x30, 0x00};
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include "app/editor/EditorFormat.h"
 #include "app/editor/EntryToolbar.h"
@@ -136,9 +137,11 @@ bool EditorSupport::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (role != EditorRole::View && styleKey(editor, *key, event->type() == QEvent::KeyPress))
+            return true;
         // Copy, cut and paste keys take the rich clipboard path; the override
         // keeps window shortcuts from taking the keys first.
-        auto *key = static_cast<QKeyEvent *>(event);
         const bool copyKey = key->matches(QKeySequence::Copy);
         const bool cutKey = key->matches(QKeySequence::Cut);
         const bool pasteKey = key->matches(QKeySequence::Paste);
@@ -164,6 +167,27 @@ bool EditorSupport::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool EditorSupport::styleKey(QTextEdit *editor, QKeyEvent &key, bool press)
+{
+    // The key is the toolbar button's click, so the buttons stay in step and
+    // nothing else (the editor's own binding of the key: Ctrl+U deletes the
+    // line on some platforms) sees it.
+    QToolButton *button = m_toolbar.buttonForKey(key);
+    if (!button || !button->isEnabled())
+        return false;
+    if (!press) {
+        key.accept();
+        return true;
+    }
+    const EditorRole role = EditorRole(editor->property(kRoleProperty).toInt());
+    if (role == EditorRole::Editor)
+        editorEntered(editor);
+    if (m_state.ActiveEditor != editor)
+        return false;
+    button->click();
+    return true;
 }
 
 void EditorSupport::editorEntered(QTextEdit *editor)

@@ -19,6 +19,7 @@
 #include "app/page/PageHost.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QMimeData;
 class QTextCursor;
@@ -87,6 +88,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A bold, italic or underline key in an attached editor: on the
+    // shortcut override it is claimed, on the press it clicks the toolbar's
+    // button for editor. Returns true when the key was used.
+    bool styleKey(QTextEdit *editor, QKeyEvent &key, bool press);
+
     AppState &m_state;
     TEntryToolbar &m_toolbar;
     QPointer<QTextEdit> m_menuEditor;

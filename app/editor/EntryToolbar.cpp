@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopeGuard>
@@ -164,9 +165,9 @@ TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent)
     layout->setSpacing(0);
 
     FontButton = makeButton("FontButton", QStringLiteral("選擇字型"), 1, 0);
-    BoldButton = makeButton("BoldButton", QStringLiteral("粗體"), 1, 0);
-    ItalicButton = makeButton("ItalicButton", QStringLiteral("斜體"), 4, 0);
-    UnderlineButton = makeButton("UnderlineButton", QStringLiteral("底線"), 5, 0);
+    BoldButton = makeButton("BoldButton", QStringLiteral("粗體"), 1, 0, QKeySequence::Bold);
+    ItalicButton = makeButton("ItalicButton", QStringLiteral("斜體"), 4, 0, QKeySequence::Italic);
+    UnderlineButton = makeButton("UnderlineButton", QStringLiteral("底線"), 5, 0, QKeySequence::Underline);
     StrikeoutButton = makeButton("StrikeoutButton", QStringLiteral("刪除線"), 5, 0);
     LeftAlign = makeButton("LeftAlign", QStringLiteral("向左對齊"), 2, TagLeft);
     CenterAlign = makeButton("CenterAlign", QStringLiteral("置中"), 2, TagCenter);
@@ -201,11 +202,13 @@ TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent)
 
 TEntryToolbar::~TEntryToolbar() = default;
 
-QToolButton *TEntryToolbar::makeButton(const char *name, const QString &hint, int group, int tag)
+QToolButton *TEntryToolbar::makeButton(const char *name, const QString &hint, int group, int tag,
+                                       QKeySequence::StandardKey key)
 {
     auto *button = new QToolButton(this);
     button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
+    const QString keyText = QKeySequence(key).toString(QKeySequence::NativeText);
+    button->setToolTip(keyText.isEmpty() ? hint : tr("%1 (%2)").arg(hint, keyText));
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -215,6 +218,17 @@ QToolButton *TEntryToolbar::makeButton(const char *name, const QString &hint, in
     button->setProperty("tag", tag);
     connect(button, &QToolButton::clicked, this, [this, button] { buttonClicked(button); });
     return button;
+}
+
+QToolButton *TEntryToolbar::buttonForKey(const QKeyEvent &key) const
+{
+    if (key.matches(QKeySequence::Bold))
+        return BoldButton;
+    if (key.matches(QKeySequence::Italic))
+        return ItalicButton;
+    if (key.matches(QKeySequence::Underline))
+        return UnderlineButton;
+    return nullptr;
 }
 
 QList<QToolButton *> TEntryToolbar::buttons() const

@@ -19,14 +19,19 @@
 // through a colour dialog; it belongs to no group and is never down.
 //
 // The buttons take no focus, so a click leaves the editor's selection alone.
+// Bold, italic and underline also have the platform's standard keys
+// (QKeySequence::Bold, Italic, Underline), which every rich edit of the window
+// hands to their buttons (EditorSupport); the buttons' hints name the keys.
 
 #include <optional>
 
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QKeySequence>
 
 class QFontDialog;
+class QKeyEvent;
 class QTextEdit;
 class QToolButton;
 struct AppState;
@@ -67,6 +72,10 @@ public:
     // writes nothing back into the selection. Every handler does nothing
     // while it is set.
     bool UpdatingToolbar = false;
+
+    // The button a key stands for: BoldButton, ItalicButton or
+    // UnderlineButton for their standard keys, nullptr for any other key.
+    QToolButton *buttonForKey(const QKeyEvent &key) const;
 
     // The nine buttons in their left-to-right order.
     QList<QToolButton *> buttons() const;
@@ -141,7 +150,8 @@ protected:
     virtual SelectionState readSelection(const QTextEdit &editor) const;
 
 private:
-    QToolButton *makeButton(const char *name, const QString &hint, int group, int tag);
+    QToolButton *makeButton(const char *name, const QString &hint, int group, int tag,
+                            QKeySequence::StandardKey key = QKeySequence::UnknownKey);
     void buttonClicked(QToolButton *button);
     QTextEdit *activeEditor() const;
 

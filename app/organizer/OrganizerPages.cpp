@@ -345,6 +345,11 @@ void TNotesPage::enterPage()
     Memo3->setFocus();
 }
 
+void TOrganizerPage::saveOpenText()
+{
+    m_texts->SaveStore(QLatin1String(kToDo), Memo4, false);
+}
+
 void TNotesPage::saveOpenStore()
 {
     m_texts.SaveStore(QLatin1String(kNotes), Memo3, false);

@@ -79,6 +79,8 @@ public:
     // An open cell edit is handed over; a grid with a cell that could not be
     // written is saved whole; the to-do list is saved when changed.
     void saveOpenStore() override;
+    // The to-do list alone: a cell being edited stays open.
+    void saveOpenText() override;
     // The password column is masked again.
     void leavePage() override;
 

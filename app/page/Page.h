@@ -25,6 +25,10 @@ public:
     // The store-saving part of leaving: the notes and to-do pages write their
     // text here; also run when the calendar page is brought up from code.
     virtual void saveOpenStore() {}
+    // The page's open text saved while the user stays on the page (the
+    // autosave after a pause in typing, the window losing the focus): what
+    // saveOpenStore saves, without disturbing what the user is doing.
+    virtual void saveOpenText() { saveOpenStore(); }
 
 protected:
     PageHost &m_host;

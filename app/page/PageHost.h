@@ -5,6 +5,7 @@
 
 #include "app/page/AppState.h"
 
+class QDate;
 class QTextEdit;
 class QWidget;
 
@@ -47,4 +48,9 @@ public:
     // Enables or disables the nine formatting buttons together; the Find
     // page disables them while it shows.
     virtual void setFormattingEnabled(bool) {}
+
+    // Brings the calendar page to the front on date, as the user would by
+    // changing the page and picking the day (a Find match or a report
+    // heading double-clicked). Nothing happens in a host without a calendar.
+    virtual void openDay(const QDate &) {}
 };

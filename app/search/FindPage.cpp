@@ -15,6 +15,7 @@
 #include "app/editor/EditorFormat.h"
 #include "app/page/PlainMessage.h"
 #include "app/search/DatePicker.h"
+#include "app/search/DayJump.h"
 #include "app/search/SearchSession.h"
 #include "platform/rtf/RtfCodec.h"
 
@@ -87,6 +88,7 @@ FindPage::FindPage(PageHost &host, SearchSession &session, QWidget *parent)
     layout->addWidget(FndEdit, 1);
     // DiaryMenu and the vertical scroll bar; the toolbar stays out of it.
     m_host.attachEditor(FndEdit, EditorRole::View);
+    openDayOnDoubleClick(*FndEdit, m_host, [this](const QTextCursor &) { return m_shownDay; });
 
     connect(FindBtn, &QPushButton::clicked, this, &FindPage::FindBtnClick);
     connect(AgainBtn, &QPushButton::clicked, this, &FindPage::AgainBtnClick);
@@ -99,6 +101,12 @@ void FindPage::enterPage()
     Phrase->setFocus();
     // This page shows no editor the toolbar could act on.
     m_host.setFormattingEnabled(false);
+}
+
+void FindPage::focusPhrase()
+{
+    Phrase->setFocus(Qt::ShortcutFocusReason);
+    Phrase->selectAll();
 }
 
 void FindPage::leavePage()
@@ -156,6 +164,7 @@ void FindPage::ContinueSearch()
         FndEdit->clear();
         EditorFormat::applyDefaultAttributes(*FndEdit, state.DefaultAttributes);
         loadRtf(*FndEdit->document(), result.entryRtf);
+        m_shownDay = result.day;
         showMatch(result.position, int(m_session.Search.FindPhrase.size()));
         QCoreApplication::processEvents();
         m_host.ShowStatus(foundText(result.day));

@@ -13,8 +13,10 @@
 // Only a matching entry is loaded into the view FndEdit, as the calendar page
 // loads a day (cleared, the default attributes, left alignment, the stored
 // RTF); the other entries are searched in their plain text without a widget.
-// The view's content is never saved.
+// The view's content is never saved; a double click on it opens its day on
+// the calendar page.
 
+#include "app/diary/DiaryDay.h"
 #include "app/page/Page.h"
 
 class QCheckBox;
@@ -34,6 +36,9 @@ public:
     // buttons are disabled; leaving it enables them again.
     void enterPage() override;
     void leavePage() override;
+    // The find key: the phrase field takes the focus with its text selected,
+    // ready to be typed over.
+    void focusPhrase();
 
     // Find: the search state from the page's controls, then ContinueSearch.
     void FindBtnClick();
@@ -60,6 +65,10 @@ public:
 private:
     void setRunning(bool running);
     void showMatch(int position, int length);
+
+    // The day whose entry FndEdit shows; a double click there opens it on
+    // the calendar page.
+    DiaryDay m_shownDay;
 
     SearchSession &m_session;
 };

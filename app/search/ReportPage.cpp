@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "app/editor/RichEditRawRtf.h"
 #include "app/search/DatePicker.h"
+#include "app/search/DayJump.h"
 #include "app/search/ReportBuilder.h"
 #include "app/search/ReportExport.h"
 #include "app/search/SearchSession.h"
@@ -60,12 +62,20 @@ ReportPage::ReportPage(PageHost &host, SearchSession &session, std::function<QDa
 
     createBottomBar();
     layout->addWidget(Panel6);
+    openHeadingsOnDoubleClick();
 
     connect(&m_session, &SearchSession::runningChanged, this, &ReportPage::setRunning);
     m_session.watchWindow(m_host.hostWindow());
 }
 
 ReportPage::~ReportPage() = default;
+
+void ReportPage::openHeadingsOnDoubleClick()
+{
+    // A heading is a line of its own that reads as a long date.
+    openDayOnDoubleClick(*ReportView, m_host,
+                         [](const QTextCursor &at) { return DiaryDay::fromLongText(at.block().text()); });
+}
 
 void ReportPage::createBottomBar()
 {

@@ -83,6 +83,8 @@ public:
 
 private:
     void createBottomBar();
+    // A date heading double-clicked opens its day on the calendar page.
+    void openHeadingsOnDoubleClick();
     void setRunning(bool running);
     void preparePrinter(QPrinter &printer) const;
     // A builder into ReportView that keeps the page's status line, size

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -103,7 +105,19 @@ TDiary::TDiary(const QStringList &arguments, QWidget *parent)
     PageControl1->setCornerWidget(speedBarPlace, Qt::TopRightCorner);
     Editors = new EditorSupport(m_state, *SpeedBar, this);
 
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setSingleShot(true);
+    m_autoSaveTimer->setInterval(kAutoSaveDelayMs);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &TDiary::autoSave);
+    // Leaving for another program saves too: whatever happens to the
+    // program meanwhile, the text typed so far is on disk.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            autoSave();
+    });
+
     createPages();
+    createShortcuts();
     connect(PageSetup->DefFont, &QPushButton::clicked, Editors, &EditorSupport::DefFontClick);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TDiary::onCurrentPageChanged);
 }
@@ -148,6 +162,31 @@ void TDiary::createPages()
     PageControl1->addTab(PageReport, QStringLiteral("記錄"));
     PageControl1->setCurrentWidget(PageDiary);
     m_currentPage = PageControl1->currentIndex();
+}
+
+void TDiary::createShortcuts()
+{
+    auto shortcut = [this](QKeySequence::StandardKey key, auto step) {
+        auto *s = new QShortcut(QKeySequence(key), this);
+        connect(s, &QShortcut::activated, this, step);
+        return QKeySequence(key).toString(QKeySequence::NativeText);
+    };
+    const QString findKey = shortcut(QKeySequence::Find, [this] {
+        PageControl1->setCurrentWidget(PageFind);
+        static_cast<FindPage *>(PageFind)->focusPhrase();
+    });
+    PageControl1->setTabToolTip(PageControl1->indexOf(PageFind), tr("Find (%1)").arg(findKey));
+
+    auto *report = static_cast<ReportPage *>(PageReport);
+    const QString printKey = shortcut(QKeySequence::Print, [this, report] {
+        PageControl1->setCurrentWidget(report);
+        report->ReportPrintClick();
+    });
+    report->ReportPrint->setToolTip(tr("%1 (%2)").arg(report->ReportPrint->toolTip(), printKey));
+
+    const QString saveKey = shortcut(QKeySequence::Save, [this] { saveNow(); });
+    for (Page *page : {static_cast<Page *>(PageDiary), PagePasswords, PageNotes})
+        PageControl1->setTabToolTip(PageControl1->indexOf(page), tr("Save now: %1").arg(saveKey));
 }
 
 void TDiary::FormCreate()
@@ -503,6 +542,36 @@ void TDiary::saveForSessionEnd()
         current->saveOpenStore();
 }
 
+void TDiary::saveNow()
+{
+    if (m_passRunning || m_closed)
+        return;
+    PageDiary->saveNow();
+    if (Page *current = pageAt(PageControl1->currentIndex()))
+        current->saveOpenStore();
+}
+
+void TDiary::autoSave()
+{
+    m_autoSaveTimer->stop();
+    if (m_passRunning || m_closed)
+        return;
+    PageDiary->saveNow();
+    if (Page *current = pageAt(PageControl1->currentIndex()))
+        current->saveOpenText();
+}
+
+void TDiary::openDay(const QDate &date)
+{
+    const DiaryDay day = DiaryDay::fromQDate(date);
+    if (!day.isValid())
+        return;
+    // As the user would: the page left saves its text, the calendar page is
+    // entered, then the day is picked.
+    PageControl1->setCurrentWidget(PageDiary);
+    PageDiary->showDay(day);
+}
+
 Page *TDiary::pageAt(int index) const
 {
     return qobject_cast<Page *>(PageControl1->widget(index));
@@ -561,6 +630,10 @@ void TDiary::ShowDiaryPage()
 void TDiary::attachEditor(QTextEdit *editor, EditorRole role)
 {
     Editors->attach(editor, role);
+    // Typing in the entry, notes or to-do list (re)starts the autosave's
+    // wait; a load starts it too and the autosave then finds nothing changed.
+    if (role == EditorRole::Editor)
+        connect(editor, &QTextEdit::textChanged, m_autoSaveTimer, qOverload<>(&QTimer::start));
 }
 
 void TDiary::setActiveEditor(QTextEdit *editor)

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QSystemTrayIcon;
+class QTimer;
 class QTabWidget;
 class DiaryPage;
 class Page;
@@ -64,6 +65,18 @@ public:
     // The end of the session is near: the open entry and the open page's text
     // are saved now, while the window stays as it is.
     void saveForSessionEnd();
+    // The save key: the open entry and the open page's text are saved now,
+    // through the steps that save them when the page or the day is left.
+    void saveNow();
+    // The autosave: as saveNow, but leaving alone what the user is in the
+    // middle of (a grid cell being edited stays open). It runs
+    // kAutoSaveDelayMs after the last change of an entry, notes or to-do
+    // editor (autoSaveTimer, which tests may set shorter), and when the
+    // application stops being the active one. Nothing runs while the
+    // password change re-keys the files or after the window closed.
+    void autoSave();
+    static constexpr int kAutoSaveDelayMs = 2000;
+    QTimer *autoSaveTimer() const { return m_autoSaveTimer; }
 
     // PageHost
     AppState &state() override { return m_state; }
@@ -74,6 +87,7 @@ public:
     void setActiveEditor(QTextEdit *editor) override;
     void Memo1SelectionChange() override;
     void setFormattingEnabled(bool enabled) override;
+    void openDay(const QDate &date) override;
 
     // Alt+Left/Right: one day back or on; Alt+Up/Down: next or previous
     // month (the calendar page comes to the front). Seen on every page while
@@ -115,6 +129,9 @@ protected:
 
 private:
     void createPages();
+    // The window's keys: find (the Find page, its phrase selected), print
+    // (the report page's print), save (saveNow); their hints name them.
+    void createShortcuts();
     // With DAYVANE_QUIT_AFTER_START set in the environment, the first
     // activation ends by printing "dayvane-ready VmRSS <kB> VmHWM <kB>" to
     // standard output and closing the window (start-up measurements).
@@ -132,6 +149,7 @@ private:
     void hideToTray();
 
     AppState m_state;
+    QTimer *m_autoSaveTimer = nullptr;
     QStringList m_arguments;
     int m_currentPage = 0;
     int m_sayingNumber = 0; // the saying shown at the end of FormCreate, 0 for none

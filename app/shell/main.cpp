@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -12,12 +13,42 @@
 #include "app/shell/EntryRoutine.h"
 #include "platform/AppDir.h"
 
+namespace {
+
+// What dayvane accepts on its command line; the manual page says the same.
+QByteArray usage()
+{
+    return QCoreApplication::translate(
+               "dayvane",
+               "Usage: dayvane [MMDDYYYY]\n"
+               "       dayvane --version\n"
+               "       dayvane --help\n"
+               "\n"
+               "Opens the diary and organizer of one application directory: $DAYVANE_DIR,\n"
+               "else the program's folder when writable and not a system-wide one such as\n"
+               "/usr/bin, else ~/.local/share/dayvane.\n"
+               "\n"
+               "  MMDDYYYY   open the calendar on this day (month, day, year); an argument\n"
+               "             that is not such a date is ignored and today is shown\n"
+               "  --version  print the version and exit\n"
+               "  --help     print this text and exit\n"
+               "\n"
+               "Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.\n")
+        .toLocal8Bit();
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    // Answered before any window, display or folder is touched, so it works
-    // in a terminal without a desktop and leaves no trace.
+    // Answered before any window, display or folder is touched, so they work
+    // in a terminal without a desktop and leave no trace.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("dayvane %s\n", DAYVANE_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage().constData(), stdout);
         return 0;
     }
 

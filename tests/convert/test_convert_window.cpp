@@ -148,6 +148,12 @@ private slots:
         QVERIFY(!enabledDuringRun);
         QVERIFY(!editableDuringRun);
         QCOMPARE(form.StatusUpdate->text(), QStringLiteral("12/31/2004"));
+        // The window ends with a line that says it is done and what it carried.
+        QVERIFY(form.DoneLine->isVisible());
+        QCOMPARE(form.DoneLine->text(),
+                 QStringLiteral("Done: 1 old month files read, 1 days carried, 120 month files written."));
+        QVERIFY(form.DoneLine->geometry().bottom() < form.height());
+        QVERIFY(form.rect().contains(form.DoneLine->geometry()));
         QVERIFY(form.Button1->isEnabled());
         QCOMPARE(monthFilesIn(m_appDir).size(), 120);
         const QByteArray key = PasswordTransform("pw", TransformDirection::Forward);
@@ -176,6 +182,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_appDir + "calstore.dat"));
         QVERIFY(form.StatusUpdate->text().isEmpty());
         QVERIFY(form.Button1->isEnabled());
+        QVERIFY(!form.DoneLine->isVisible()); // nothing was done
 
         // The user may type again.
         form.Password->setText(QStringLiteral("Secret"));
@@ -183,6 +190,18 @@ private slots:
         form.Button1Click();
         QVERIFY(!none.seen().shown);
         QCOMPARE(monthFilesIn(m_appDir).size(), 120);
+        QVERIFY(form.DoneLine->isVisible());
+    }
+
+    // Without old data the line says so, and what the run still wrote.
+    void doneLineWithoutOldData()
+    {
+        TForm1 form(m_appDir);
+        form.show();
+        form.Button1Click();
+        QVERIFY(form.DoneLine->isVisible());
+        QCOMPARE(form.DoneLine->text(), QStringLiteral("Done, no old DATA folder found: 0 old month files read, "
+                                                       "0 days carried, 120 month files written."));
     }
 
     void aRecordStoreErrorIsShownAndStopsTheRun()
@@ -195,6 +214,7 @@ private slots:
         form.Button1Click();
         QVERIFY(answer.seen().shown);
         QCOMPARE(answer.seen().icon, QMessageBox::Critical);
+        QVERIFY(!form.DoneLine->isVisible()); // a run that failed is not done
         QVERIFY2(answer.seen().text.contains("DIARY021995.DAT"), qPrintable(answer.seen().text));
         QCOMPARE(form.StatusUpdate->text(), QStringLiteral("1/31/1995"));
         QVERIFY(!SettingsFile(m_appDir).exists(SettingsKeys::Handle));

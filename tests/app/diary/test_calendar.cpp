@@ -2,10 +2,12 @@
 // mouse and keys, and what it paints.
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/diary/StringsCalendar.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -307,6 +309,53 @@ private slots:
         QCOMPARE(pixel(6, QPoint(-15, -15)), pixel(7, QPoint(-15, -15)));
         shown.cal.SetCellIcon(0, 0, 6, 4);
         QCOMPARE(pixel(6, QPoint(-15, -15)), pixel(7, QPoint(-15, -15)));
+    }
+
+    // Today's frame: on the cell of the clock's day, over the highlight and
+    // over the selection without hiding them, moving with the clock, and
+    // only in today's month.
+    void framesToday()
+    {
+        const auto restoreClock = qScopeGuard([] { Clock::setFixedForTests(QDateTime()); });
+        Clock::setFixedForTests(QDateTime(QDate(2001, 4, 20), QTime(9, 0)));
+        Shown shown(QDate(2001, 4, 11));
+        shown.cal.setHiliteCell(true);
+        shown.cal.SetCellString(0, 0, 20, QStringLiteral("*"));
+        const QColor frame = TStringsCalendar::kTodayFrameColour;
+
+        // The pixel on a cell's left edge, `in` pixels right of its grid line,
+        // and one well inside the cell.
+        auto edge = [&shown](int day, int in) {
+            const QRect r = shown.cal.dayRect(day);
+            return shown.cal.grab().toImage().pixelColor(r.x() + in, r.y() + r.height() / 2);
+        };
+        auto inner = [&shown](int day) {
+            const QRect r = shown.cal.dayRect(day);
+            return shown.cal.grab().toImage().pixelColor(r.right() - 10, r.bottom() - 10);
+        };
+        QCOMPARE(edge(20, 1), frame);
+        QCOMPARE(edge(20, TStringsCalendar::kTodayFrameWidth), frame);
+        QVERIFY(edge(20, TStringsCalendar::kTodayFrameWidth + 1) != frame);
+        QCOMPARE(inner(20), QColor(Qt::yellow)); // the highlight stays visible
+        QVERIFY(edge(11, 1) != frame);           // the selected cell is not today
+        const QColor selectedFill = inner(11);
+
+        // Midnight passes: the frame moves to the selected day, which keeps
+        // its selection colour inside.
+        Clock::setFixedForTests(QDateTime(QDate(2001, 4, 11), QTime(0, 1)));
+        shown.cal.update();
+        QCOMPARE(edge(11, 1), frame);
+        QCOMPARE(inner(11), selectedFill);
+        QVERIFY(edge(20, 1) != frame);
+
+        // Another month has no today; back in April the frame is there again.
+        shown.cal.NextMonth();
+        for (int day = 1; day <= 31; ++day)
+            QVERIFY2(edge(day, 1) != frame, qPrintable(QString::number(day)));
+        shown.cal.PrevMonth();
+        QCOMPARE(edge(11, 1), frame);
+        shown.cal.NextYear();
+        QVERIFY(edge(11, 1) != frame);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/diary/DiaryDay.h"
 #include "app/diary/MonthFile.h"
+#include "app/diary/TextCounts.h"
 #include "platform/rtf/RtfCodec.h"
 
 Q_DECLARE_METATYPE(DiaryDay)
@@ -170,6 +171,56 @@ private slots:
         QVERIFY(file.loadEntry(9, document));
         QCOMPARE(document.toPlainText(), stored.toPlainText());
         QCOMPARE(entryTextLength(document), file.entrySize(9));
+    }
+
+    void longDateText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<DiaryDay>("day");
+        QTest::newRow("report heading") << QStringLiteral("一月 5, 2000") << DiaryDay(2000, 1, 5);
+        QTest::newRow("two-character month") << QStringLiteral("十二月 31, 1999") << DiaryDay(1999, 12, 31);
+        QTest::newRow("status line, leading spaces") << QStringLiteral("  二月 29, 2024") << DiaryDay(2024, 2, 29);
+        QTest::newRow("29 February of a common year") << QStringLiteral("二月 29, 2023") << DiaryDay();
+        QTest::newRow("day 0") << QStringLiteral("三月 0, 2023") << DiaryDay();
+        QTest::newRow("unknown month") << QStringLiteral("March 5, 2023") << DiaryDay();
+        QTest::newRow("entry text after it") << QStringLiteral("一月 5, 2000 went skating") << DiaryDay();
+        QTest::newRow("no comma") << QStringLiteral("一月 5 2000") << DiaryDay();
+        QTest::newRow("empty") << QString() << DiaryDay();
+    }
+
+    void longDateText()
+    {
+        QFETCH(QString, text);
+        QFETCH(DiaryDay, day);
+        QCOMPARE(DiaryDay::fromLongText(text), day);
+    }
+
+    void counts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("characters");
+        QTest::newRow("empty") << QString() << 0 << 0;
+        QTest::newRow("English with punctuation") << QStringLiteral("Don't panic, it's e-mail.") << 4 << 25;
+        QTest::newRow("breaks are not characters") << QStringLiteral("one\ntwo\u2029three") << 3 << 11;
+        QTest::newRow("each Han character a word") << QStringLiteral("今天很好") << 4 << 4;
+        QTest::newRow("CJK punctuation is no word") << QStringLiteral("今天，很好。") << 4 << 6;
+        QTest::newRow("Latin run beside Han") << QStringLiteral("我用Qt寫") << 4 << 5;
+        QTest::newRow("kana and hangul") << QStringLiteral("ひらがな 한국") << 6 << 7;
+        QTest::newRow("a lone dash is no word") << QStringLiteral("a - b") << 2 << 5;
+        QTest::newRow("number") << QStringLiteral("3.5 km") << 2 << 6;
+        QTest::newRow("surrogate pair is one character") << QStringLiteral("\U00020000 x") << 2 << 3;
+        QTest::newRow("spaces only") << QStringLiteral("   ") << 0 << 3;
+    }
+
+    void counts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, words);
+        QFETCH(int, characters);
+        const TextCounts counted = countText(text);
+        QCOMPARE(counted.words, words);
+        QCOMPARE(counted.characters, characters);
     }
 };
 

@@ -223,6 +223,23 @@ private slots:
         QCOMPARE(f.p().Cal->cellStrings(5), QStringList{"*"});
     }
 
+    // The status line counts the open entry as it is typed and as each day
+    // is loaded; an empty day shows its date alone.
+    void countsFollowTheEntry()
+    {
+        DiaryFixture f(appDir(), QDate(2000, 1, 5));
+        f.type(QStringLiteral("今天天氣很好 fine"));
+        QCOMPARE(f.host.status, QStringLiteral("  一月 5, 2000      Words: 7   Characters: 11"));
+        f.type(QStringLiteral(" day"));
+        QCOMPARE(f.host.status, QStringLiteral("  一月 5, 2000      Words: 8   Characters: 15"));
+        f.clickDay(6);
+        QCOMPARE(f.host.status, QStringLiteral("  一月 6, 2000"));
+        f.clickDay(5);
+        QCOMPARE(f.host.status, QStringLiteral("  一月 5, 2000      Words: 8   Characters: 15"));
+        f.clearEditor();
+        QCOMPARE(f.host.status, QStringLiteral("  一月 5, 2000"));
+    }
+
     void movingWithoutTypingWritesNothing()
     {
         DiaryFixture f(appDir(), QDate(2001, 3, 5));
@@ -546,7 +563,7 @@ private slots:
         QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("today's entry"));
         QCOMPARE(f.p().CurrentIcon, 1);
         QCOMPARE(f.p().CurrentDate, (DiaryDay(2026, 6, 15)));
-        QCOMPARE(f.host.status, QStringLiteral("  六月 15, 2026"));
+        QCOMPARE(f.host.status, QStringLiteral("  六月 15, 2026      Words: 2   Characters: 13"));
         QCOMPARE(f.p().Cal->cellIcon(15), 1);
         // The edit of the day that was shown was saved under its own date.
         QCOMPARE(rtfPlainText(f.month(start.month(), start.year()).journal(start.day())),
@@ -855,7 +872,7 @@ private slots:
         QCOMPARE(f.shown(), shown);
         QCOMPARE(f.p().MonthCombo->currentIndex(), shown.month() - 1);
         QCOMPARE(f.p().YearLabel->text(), QString::number(shown.year()));
-        QCOMPARE(f.host.status, QStringLiteral("  三月 5, %1").arg(shown.year()));
+        QCOMPARE(f.host.status, QStringLiteral("  三月 5, %1      Words: 1   Characters: 5").arg(shown.year()));
     }
 
     // A saved entry reaches the disk (off the user's path), and so does the
@@ -1114,7 +1131,7 @@ private slots:
         QCOMPARE(page.CurrentIcon, 5);
         QCOMPARE(page.Cal->cellIcon(5), 5);
         QCOMPARE(page.Cal->cellStrings(5), QStringList{"*"});
-        QCOMPARE(diary.Status->text(), QStringLiteral("  三月 5, 2001"));
+        QCOMPARE(diary.Status->text(), QStringLiteral("  三月 5, 2001      Words: 2   Characters: 13"));
         QVERIFY(!page.Cal->cellImage(4).isNull()); // the shipped pictures arrived
         QCOMPARE(diary.PageSetup->group(SetupPage::Slot::Icons), static_cast<SetupGroup *>(page.iconGroup()));
         QVERIFY(diary.close());

@@ -137,7 +137,13 @@ private slots:
         const QList<QToolButton *> buttons = m_bar->buttons();
         const QStringList names{"FontButton", "BoldButton", "ItalicButton", "UnderlineButton",
                                 "StrikeoutButton", "LeftAlign", "CenterAlign", "RightAlign", "BulletsButton"};
-        const QStringList hints{"選擇字型", "粗體", "斜體", "底線", "刪除線", "向左對齊", "置中", "向右對齊", "題標"};
+        // The style buttons name their keys.
+        auto withKey = [](const char *hint, QKeySequence::StandardKey key) {
+            return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(hint),
+                                                 QKeySequence(key).toString(QKeySequence::NativeText));
+        };
+        const QStringList hints{"選擇字型", withKey("粗體", QKeySequence::Bold), withKey("斜體", QKeySequence::Italic),
+                                withKey("底線", QKeySequence::Underline), "刪除線", "向左對齊", "置中", "向右對齊", "題標"};
         const QList<int> groups{1, 1, 4, 5, 5, 2, 2, 2, 3};
         QCOMPARE(buttons.size(), 9);
         int lastX = -1;

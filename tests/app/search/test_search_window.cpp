@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -95,6 +96,53 @@ private slots:
         c.setPosition(int(text.indexOf(QStringLiteral("plain"))) + 1);
         report->ReportView->setTextCursor(c);
         QVERIFY(!diary.SpeedBar->BoldButton->isChecked());
+        diary.FormClose();
+    }
+
+    // A double click on the Find page's entry, or on a report's date
+    // heading, opens that day on the calendar page; elsewhere in the report
+    // it only selects, as in any view.
+    void doubleClickOpensTheDay()
+    {
+        write(2, 10, 2024, entry(QStringLiteral("plain"), QStringLiteral("strong")));
+        write(2, 12, 2024, entry(QStringLiteral("later"), QStringLiteral("day")));
+        TDiary diary({});
+        start(diary);
+        auto dblClickAt = [](QTextEdit *view, int position) {
+            QTextCursor c(view->document());
+            c.setPosition(position);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(c).center());
+        };
+
+        auto *find = qobject_cast<FindPage *>(diary.PageFind);
+        diary.PageControl1->setCurrentWidget(find);
+        find->FindFromDate->setDate(QDate(2024, 1, 1));
+        find->FindToDate->setDate(QDate(2024, 12, 31));
+        find->Phrase->setText(QStringLiteral("day"));
+        find->FindBtn->click();
+        QCOMPARE(diary.Status->text(), QStringLiteral("  發現 ->  2/12/2024"));
+        dblClickAt(find->FndEdit, 2);
+        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageDiary);
+        QCOMPARE(diary.PageDiary->CurrentDate, (DiaryDay(2024, 2, 12)));
+        QCOMPARE(diary.PageDiary->Memo1->toPlainText(), QStringLiteral("later day"));
+        QCOMPARE(diary.state().ActiveEditor.data(), diary.PageDiary->Memo1);
+
+        auto *report = qobject_cast<ReportPage *>(diary.PageReport);
+        diary.PageControl1->setCurrentWidget(report);
+        report->FromDate->setDate(QDate(2024, 2, 1));
+        report->Button10->click();
+        const QString text = report->ReportView->document()->toRawText();
+        const int secondHeading = int(text.indexOf(QStringLiteral("二月 12, 2024")));
+        QVERIFY(secondHeading > 0);
+        dblClickAt(report->ReportView, int(text.indexOf(QStringLiteral("plain"))) + 1);
+        QCOMPARE(diary.PageControl1->currentWidget(), report); // entry text: no jump
+        dblClickAt(report->ReportView, secondHeading + 4);
+        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageDiary);
+        QCOMPARE(diary.PageDiary->CurrentDate, (DiaryDay(2024, 2, 12)));
+        diary.PageControl1->setCurrentWidget(report);
+        dblClickAt(report->ReportView, 1); // the first heading
+        QCOMPARE(diary.PageDiary->CurrentDate, (DiaryDay(2024, 2, 10)));
+        QCOMPARE(diary.PageDiary->Memo1->toPlainText(), QStringLiteral("plain strong"));
         diary.FormClose();
     }
 
