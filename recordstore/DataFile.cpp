@@ -1421,15 +1421,8 @@ void TDataFileSyncGroup::syncAll()
     }
     // The renames are only durable once the directory entries are.
     for (const QString &dir : std::as_const(folders)) {
-        const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0)
-            continue;
-        if (::fsync(dirFd) != 0 && errno != EINVAL) {
-            const int err = errno;
-            ::close(dirFd);
+        if (const int err = DiskSync::syncFileAndFolder(-1, QFile::encodeName(dir)))
             throw failed(dir, err);
-        }
-        ::close(dirFd);
     }
 }
 

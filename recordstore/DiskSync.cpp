@@ -20,4 +20,16 @@ int syncFileAndFolder(int fd, const QByteArray &folder)
     return error;
 }
 
+PathResult syncPath(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno, true};
+    PathResult result;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        result.error = errno;
+    ::close(fd);
+    return result;
+}
+
 } // namespace DiskSync

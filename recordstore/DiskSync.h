@@ -14,4 +14,17 @@ namespace DiskSync {
 // as synced. fd stays open.
 int syncFileAndFolder(int fd, const QByteArray &folder);
 
+// The outcome of syncing one path: error is 0, or the errno of the failure;
+// opening tells whether the path could not even be opened.
+struct PathResult {
+    int error = 0;
+    bool opening = false;
+};
+
+// fsync of the file or folder at path (a local path in the file system's
+// encoding), opened read-only for the purpose. A file system that cannot sync
+// it (EINVAL) counts as synced; unlike syncFileAndFolder, a path that cannot
+// be opened is a failure.
+PathResult syncPath(const QByteArray &path);
+
 } // namespace DiskSync

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "recordstore/PasswordTransform.h"
+#include "recordstore/RecordBatch.h"
 
 namespace {
 
@@ -130,13 +131,10 @@ DataKeys rewrap(const QString &appDir, const DataKeys &keys, const QByteArray &n
         throw DayvaneError(QCoreApplication::translate("DiaryPassword", "The diary is not sealed."));
     const SealLock lock = Seal::lock(newPassword, *keys.seal);
     SettingsFile settings(appDir);
-    settings.file().BeginBatch();
-    try {
+    {
+        RecordBatch batch(settings.file());
         storeSealed(settings, lock);
-        settings.file().CommitBatch();
-    } catch (...) {
-        settings.file().RollbackBatch();
-        throw;
+        batch.commit();
     }
     settings.file().Flush();
     return DataKeys(PasswordTransform(newPassword, TransformDirection::Forward), keys.seal);

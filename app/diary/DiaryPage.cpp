@@ -276,11 +276,11 @@ void DiaryPage::reloadSpecialDays()
 
 // ---------------------------------------------------------------- main window steps
 
-void DiaryPage::applyStartDate(int year, int month, int day)
+void DiaryPage::applyStartDate(const DiaryDay &date)
 {
-    Cal->SetDateElement(TStringsCalendar::Year, year);
-    Cal->SetDateElement(TStringsCalendar::Month, month);
-    Cal->SetDateElement(TStringsCalendar::Day, day);
+    Cal->SetDateElement(TStringsCalendar::Year, date.year());
+    Cal->SetDateElement(TStringsCalendar::Month, date.month());
+    Cal->SetDateElement(TStringsCalendar::Day, date.day());
 }
 
 void DiaryPage::startUp()

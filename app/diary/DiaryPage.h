@@ -44,8 +44,9 @@ public:
 
     // ---- main window steps
     // Start-up: the date given on the command line, set element by element in
-    // the order year, month, day (values the calendar rejects are ignored).
-    void applyStartDate(int year, int month, int day);
+    // the order year, month, day (values the calendar rejects are ignored, so
+    // date need not be a valid day).
+    void applyStartDate(const DiaryDay &date);
     // Start-up: the calendar's day becomes CurrentDate, and the month box and
     // the year label show it (nothing is read yet).
     void startUp();

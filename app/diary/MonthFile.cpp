@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include "platform/rtf/RtfCodec.h"
+#include "recordstore/RecordBatch.h"
 
 namespace {
 
@@ -116,32 +117,22 @@ QString MonthFile::DayMarkText(int day)
 void MonthFile::writeEntry(int day, const QByteArray &rtf, qint32 icon, qint32 size)
 {
     const QString k = key(day);
-    m_file.BeginBatch();
-    try {
-        for (const char *section : {kJournal, kIcon, kSize})
-            removeEveryCopy(m_file, QLatin1String(section), k);
-        m_file.WriteStream(QLatin1String(kJournal), k, rtf);
-        m_file.WriteInteger(QLatin1String(kIcon), k, icon);
-        m_file.WriteInteger(QLatin1String(kSize), k, size);
-        m_file.CommitBatch();
-    } catch (...) {
-        m_file.RollbackBatch();
-        throw;
-    }
+    RecordBatch batch(m_file);
+    for (const char *section : {kJournal, kIcon, kSize})
+        removeEveryCopy(m_file, QLatin1String(section), k);
+    m_file.WriteStream(QLatin1String(kJournal), k, rtf);
+    m_file.WriteInteger(QLatin1String(kIcon), k, icon);
+    m_file.WriteInteger(QLatin1String(kSize), k, size);
+    batch.commit();
 }
 
 void MonthFile::removeEntry(int day)
 {
     const QString k = key(day);
-    m_file.BeginBatch();
-    try {
-        removeEveryCopy(m_file, QLatin1String(kJournal), k);
-        removeEveryCopy(m_file, QLatin1String(kSize), k);
-        m_file.CommitBatch();
-    } catch (...) {
-        m_file.RollbackBatch();
-        throw;
-    }
+    RecordBatch batch(m_file);
+    removeEveryCopy(m_file, QLatin1String(kJournal), k);
+    removeEveryCopy(m_file, QLatin1String(kSize), k);
+    batch.commit();
 }
 
 void MonthFile::saveEntry(int day, const QTextDocument &document, qint32 icon)

@@ -95,15 +95,9 @@ public:
     int StartOfWeek() const { return m_startOfWeek; }
     void setStartOfWeek(int day);
 
-    // The pictures of icons 1 to 6. The calendar keeps its own copy and draws
-    // the colour of the picture's top-left pixel as transparent. A null image
-    // leaves the icon without a picture.
-    void SetCellImage0(const QImage &image) { setCellImage(0, image); }
-    void SetCellImage1(const QImage &image) { setCellImage(1, image); }
-    void SetCellImage2(const QImage &image) { setCellImage(2, image); }
-    void SetCellImage3(const QImage &image) { setCellImage(3, image); }
-    void SetCellImage4(const QImage &image) { setCellImage(4, image); }
-    void SetCellImage5(const QImage &image) { setCellImage(5, image); }
+    // The pictures of icons 1 to 6 (index 0 to 5). The calendar keeps its own
+    // copy and draws the colour of the picture's top-left pixel as
+    // transparent. A null image leaves the icon without a picture.
     void setCellImage(int index, const QImage &image);
     QPixmap cellImage(int index) const;
 

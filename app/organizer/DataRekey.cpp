@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -22,6 +21,8 @@
 #include "app/organizer/OrganizerStore.h"
 #include "platform/LegacyText.h"
 #include "recordstore/DataFile.h"
+#include "recordstore/DiskSync.h"
+#include "recordstore/RecordBatch.h"
 
 namespace {
 
@@ -108,22 +109,15 @@ void verifyReadable(TDataFile &file, const QString &name)
     }
 }
 
-void syncPath(const QString &path, int flags)
+// A written file, or the folder whose entries changed, made durable.
+void syncPath(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        throw EFileError(QStringLiteral("Cannot open \"%1\": %2").arg(path, systemError(errno)));
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int err = errno;
-        ::close(fd);
-        throw EFileError(QStringLiteral("Cannot write \"%1\" to disk: %2").arg(path, systemError(err)));
-    }
-    ::close(fd);
-}
-
-void syncDirectory(const QString &dir)
-{
-    syncPath(dir, O_RDONLY | O_DIRECTORY);
+    const DiskSync::PathResult result = DiskSync::syncPath(QFile::encodeName(path));
+    if (result.error == 0)
+        return;
+    if (result.opening)
+        throw EFileError(QStringLiteral("Cannot open \"%1\": %2").arg(path, systemError(result.error)));
+    throw EFileError(QStringLiteral("Cannot write \"%1\" to disk: %2").arg(path, systemError(result.error)));
 }
 
 void renameFile(const QString &from, const QString &to)
@@ -378,7 +372,7 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
         const QString journalPath = journalFileName(m_dataDir);
         {
             TDataFile journal(journalPath);
-            journal.BeginBatch();
+            RecordBatch batch(journal);
             journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kVersion), kJournalVersion);
             journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kPhase), kPhaseWriting);
             journal.WriteString(QLatin1String(kRekey), QLatin1String(kSalt), salt);
@@ -386,7 +380,7 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
             journal.WriteStream(QLatin1String(kRekey), QLatin1String(kNewPrint), fingerprint(salt, newIdentity));
             for (const PassFile &f : std::as_const(files))
                 journal.WriteInteger(QLatin1String(kFile), f.name, kListed);
-            journal.CommitBatch();
+            batch.commit();
             journal.Flush();
         }
         checkpoint();
@@ -408,7 +402,7 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
                 source.GetRecords(headers);
                 TDataFile twin(twinPath);
                 newKeys.applyTo(twin, f.name); // sealed for the name it is renamed to
-                twin.BeginBatch();
+                RecordBatch batch(twin);
                 for (const IDataHdr &h : std::as_const(headers)) {
                     const QString section = LegacyText::decode(h.Section);
                     const QString ident = LegacyText::decode(h.Ident);
@@ -416,7 +410,7 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
                     source.ReadStream(section, ident, data);
                     twin.WriteStream(section, ident, data);
                 }
-                twin.CommitBatch();
+                batch.commit();
                 f.state = kTwin;
             } else {
                 // The days with an entry, each with its "Icon" and "Size" (0
@@ -442,13 +436,13 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
                 } else {
                     TDataFile twin(twinPath);
                     newKeys.applyTo(twin, f.name);
-                    twin.BeginBatch();
+                    RecordBatch batch(twin);
                     for (const Day &d : std::as_const(days)) {
                         twin.WriteStream(QLatin1String(MonthFiles::kJournal), d.key, d.journal);
                         twin.WriteInteger(QLatin1String(MonthFiles::kIcon), d.key, d.icon);
                         twin.WriteInteger(QLatin1String(MonthFiles::kSize), d.key, d.size);
                     }
-                    twin.CommitBatch();
+                    batch.commit();
                     f.state = kTwin;
                 }
             }
@@ -462,32 +456,29 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
         // reaches the disk before "Handle" changes.
         {
             TDataFile journal(journalPath);
-            journal.BeginBatch();
+            RecordBatch batch(journal);
             for (const PassFile &f : std::as_const(files))
                 journal.WriteInteger(QLatin1String(kFile), f.name, f.state);
             journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kPhase), kPhaseWritten);
-            journal.CommitBatch();
+            batch.commit();
         }
         checkpoint();
         for (const QString &path : std::as_const(written))
-            syncPath(path, O_RDONLY);
-        syncPath(journalPath, O_RDONLY);
-        syncDirectory(m_dataDir);
+            syncPath(path);
+        syncPath(journalPath);
+        syncPath(m_dataDir);
 
         // 4. The point of no return: the new form's records replace the old
         // ones in one atomic replacement of calstore.dat.
         {
             SettingsFile settings(m_appDir);
-            settings.file().BeginBatch();
-            try {
+            {
+                RecordBatch batch(settings.file());
                 if (newKeys.sealed())
                     DiaryPassword::storeSealed(settings, *newLock);
                 else
                     DiaryPassword::storePlain(settings, newKeys.key);
-                settings.file().CommitBatch();
-            } catch (...) {
-                settings.file().RollbackBatch();
-                throw;
+                batch.commit();
             }
             settings.file().Flush();
         }
@@ -502,9 +493,9 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
                 removeFile(m_dataDir + f.name);
             checkpoint();
         }
-        syncDirectory(m_dataDir);
+        syncPath(m_dataDir);
         removeFile(journalPath);
-        syncDirectory(m_dataDir);
+        syncPath(m_dataDir);
         checkpoint();
         progress(++done, total);
     } catch (const std::exception &error) {
@@ -541,7 +532,7 @@ RekeyOutcome DataRekey::recover()
         // whole: nothing of the pass had begun.
         removeTemporaryFiles();
         removeFile(journalPath);
-        syncDirectory(m_dataDir);
+        syncPath(m_dataDir);
         checkpoint();
         return RekeyOutcome::RolledBack;
     }
@@ -585,9 +576,9 @@ RekeyOutcome DataRekey::recover()
         return RekeyOutcome::Undecided;
     }
     removeTemporaryFiles();
-    syncDirectory(m_dataDir);
+    syncPath(m_dataDir);
     removeFile(journalPath);
-    syncDirectory(m_dataDir);
+    syncPath(m_dataDir);
     checkpoint();
     LogMessage("Rekey - %s", outcome == RekeyOutcome::Completed ? "finished" : "undone");
     return outcome;

@@ -53,7 +53,7 @@ QFont ReportBuilder::headerFont()
 bool ReportBuilder::build(const ScanRangeRecord &range)
 {
     for (DiaryDay day = walkStart(range.cursor); day.year() <= range.end.year(); day = nextScanDay(day)) {
-        appendDay(day.month(), day.day(), day.year());
+        appendDay(day);
         if (m_hooks.goOn && !m_hooks.goOn())
             return false;
         if (endTestHolds(day, range.end))
@@ -62,12 +62,12 @@ bool ReportBuilder::build(const ScanRangeRecord &range)
     return true;
 }
 
-bool ReportBuilder::appendDay(int month, int day, int year)
+bool ReportBuilder::appendDay(const DiaryDay &day)
 {
-    const std::optional<QByteArray> entry = m_source.entry(month, day, year);
+    const std::optional<QByteArray> entry = m_source.entry(day);
     if (!entry)
         return false;
-    append(reportHeaderText(m_monthName ? m_monthName(month) : QString(), day, year), *entry);
+    append(reportHeaderText(m_monthName ? m_monthName(day.month()) : QString(), day.day(), day.year()), *entry);
     return true;
 }
 

@@ -58,7 +58,7 @@ public:
     bool build(const ScanRangeRecord &range);
 
     // Appends the day when it has an entry; true when it did.
-    bool appendDay(int month, int day, int year);
+    bool appendDay(const DiaryDay &day);
 
     // Appends one day's header and entry (stored RTF, or plain text).
     void append(const QString &header, QByteArrayView entryRtf);

@@ -208,11 +208,12 @@ void ReportPage::BuildReport()
 
 void ReportPage::AppendReportDay(int month, int day, int year)
 {
+    const DiaryDay date(year, month, day);
     if (m_builder) {
-        m_builder->appendDay(month, day, year);
+        m_builder->appendDay(date);
         return;
     }
-    makeBuilder()->appendDay(month, day, year);
+    makeBuilder()->appendDay(date);
 }
 
 void ReportPage::ReportClearClick()

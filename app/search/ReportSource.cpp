@@ -6,16 +6,16 @@ ReportSource::ReportSource(DiaryLocation location) : m_location(std::move(locati
 
 ReportSource::~ReportSource() = default;
 
-std::optional<QByteArray> ReportSource::entry(int month, int day, int year)
+std::optional<QByteArray> ReportSource::entry(const DiaryDay &day)
 {
-    if (!m_month || m_month->month() != month || m_month->year() != year) {
+    if (!m_month || m_month->month() != day.month() || m_month->year() != day.year()) {
         m_month.reset();
-        m_month = std::make_unique<MonthFile>(m_location.dataDir, month, year, m_location.key,
+        m_month = std::make_unique<MonthFile>(m_location.dataDir, day.month(), day.year(), m_location.key,
                                               TDataFile::OpenMode::ExistingOnly);
     }
-    if (!m_month->hasEntry(day))
+    if (!m_month->hasEntry(day.day()))
         return std::nullopt;
-    return m_month->journal(day);
+    return m_month->journal(day.day());
 }
 
 void ReportSource::close()

@@ -27,7 +27,7 @@ public:
     ReportSource &operator=(const ReportSource &) = delete;
 
     // The stored RTF of the day's entry, or nothing when the day has none.
-    std::optional<QByteArray> entry(int month, int day, int year);
+    std::optional<QByteArray> entry(const DiaryDay &day);
 
     // Closes the month file held (the walk ended or pauses for the user).
     void close();

@@ -86,17 +86,17 @@ void TNotifyForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, int month, int day, int year)
+void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, const DiaryDay &date)
 {
     form.MessageError->hide();
     // The dialog shows the day's own reminder, never a message typed for
     // another day (OK would schedule that one for this day).
     form.ReminderText.clear();
-    form.MessageEdit->setText(storedReminder(month, day, year));
+    form.MessageEdit->setText(storedReminder(date));
     form.MessageEdit->selectAll();
     if (form.exec() != QDialog::Accepted || form.ReminderText.isEmpty())
         return;
-    if (scheduler.ScheduleReminder(form.ReminderText, month, day, year) < 0)
+    if (scheduler.ScheduleReminder(form.ReminderText, date) < 0)
         PlainMessage::show(QStringLiteral("備忘錄配置"),
                            QStringLiteral("所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。")
                                .arg(SchedulerKeys::kJobCount),

@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include "app/diary/DiaryDay.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,7 +48,7 @@ protected:
 
 // NotifyBtnClick: shows the dialog modally with the day's stored reminder;
 // when it ends with OK and ReminderText is not empty, schedules the message
-// for month/day/year. An empty message, Cancel, Escape or the close box
+// for date. An empty message, Cancel, Escape or the close box
 // schedule nothing. When all job
 // numbers are in use the user is told that the reminder was not stored.
-void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, int month, int day, int year);
+void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, const DiaryDay &date);

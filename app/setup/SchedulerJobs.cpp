@@ -19,9 +19,10 @@ QString jobSection(int number)
     return QStringLiteral("Job%1").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-QByteArray eventDescription(int month, int day, int year)
+QByteArray eventDescription(const DiaryDay &date)
 {
-    return "DayvaneEvent - " + QByteArray::number(month) + QByteArray::number(day) + QByteArray::number(year);
+    return "DayvaneEvent - " + QByteArray::number(date.month()) + QByteArray::number(date.day())
+        + QByteArray::number(date.year());
 }
 
 } // namespace SchedulerKeys
@@ -140,23 +141,23 @@ int FindJobByDescription(const QByteArray &desc)
     return -1;
 }
 
-int FindJobForDate(int month, int day, int year)
+int FindJobForDate(const DiaryDay &date)
 {
-    const QByteArray desc = eventDescription(month, day, year);
+    const QByteArray desc = eventDescription(date);
     for (int number = 0; number < kJobCount; ++number) {
         if (jobDescription(number) != desc)
             continue;
         SchedulerJob job;
         ReadJob(number, job);
-        if (job.Desc == desc && job.Month == month && job.Day == day && job.Year == year)
+        if (job.Desc == desc && job.Month == date.month() && job.Day == date.day() && job.Year == date.year())
             return number;
     }
     return -1;
 }
 
-QString storedReminder(int month, int day, int year)
+QString storedReminder(const DiaryDay &date)
 {
-    const int number = FindJobForDate(month, day, year);
+    const int number = FindJobForDate(date);
     if (number < 0)
         return {};
     SchedulerJob job;
@@ -250,25 +251,25 @@ bool ReminderScheduler::EnsureSchedulerRunning(const QString &path)
     return true;
 }
 
-int ReminderScheduler::ScheduleReminder(const QString &message, int month, int day, int year)
+int ReminderScheduler::ScheduleReminder(const QString &message, const DiaryDay &date)
 {
     const QByteArray text = message.toUtf8();
     if (text.size() > kMaxMessageBytes)
         throw EInvalidOperation(QStringLiteral("The reminder message has %1 bytes; a reminder holds at most %2.")
                                     .arg(text.size())
                                     .arg(kMaxMessageBytes));
-    int number = FindJobForDate(month, day, year);
+    int number = FindJobForDate(date);
     if (number < 0)
         number = FindFreeJob();
 
     SchedulerJob job;
-    job.Desc = eventDescription(month, day, year);
+    job.Desc = eventDescription(date);
     job.Cmd = "!" + text;
     job.hr = "A";
     job.Days = "0000000";
-    job.Month = quint16(month);
-    job.Day = quint16(day);
-    job.Year = quint16(year);
+    job.Month = quint16(date.month());
+    job.Day = quint16(date.day());
+    job.Year = quint16(date.year());
     job.Hold = false;
     job.Del = true;
     if (number >= 0)

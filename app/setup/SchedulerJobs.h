@@ -20,6 +20,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "app/diary/DiaryDay.h"
+
 namespace SchedulerKeys {
 
 inline constexpr char kKeyPath[] = "Software\\Brellin\\Skivern"; // under HKEY_LOCAL_MACHINE
@@ -42,7 +44,7 @@ QString jobSection(int number);
 // "DayvaneEvent - %d%d%d" of month, day and year, without leading zeros or
 // separators (5 March 2001 gives "DayvaneEvent - 352001"). Two dates of a year
 // can give the same text; a job's Day, Month and Year tell them apart.
-QByteArray eventDescription(int month, int day, int year);
+QByteArray eventDescription(const DiaryDay &date);
 
 } // namespace SchedulerKeys
 
@@ -95,9 +97,9 @@ int FindJobByDescription(const QByteArray &desc);
 // is the date's description and its Day, Month and Year are the date's. Dates
 // whose descriptions coincide (12 January and 2 November of a year) thus keep
 // separate jobs. -1 when there is none.
-int FindJobForDate(int month, int day, int year);
+int FindJobForDate(const DiaryDay &date);
 // The message of the date's stored reminder (its job's Cmd after "!"), or "".
-QString storedReminder(int month, int day, int year);
+QString storedReminder(const DiaryDay &date);
 // The lowest job number 0..254 whose Desc is empty (a missing job counts as
 // empty), or -1.
 int FindFreeJob();
@@ -149,7 +151,7 @@ public:
     // job number, or -1 when all 255 are in use (nothing written).
     // A message of more than kMaxMessageBytes UTF-8 bytes raises
     // EInvalidOperation and writes nothing.
-    int ScheduleReminder(const QString &message, int month, int day, int year);
+    int ScheduleReminder(const QString &message, const DiaryDay &date);
 
 private:
     QString m_appDir;

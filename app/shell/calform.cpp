@@ -238,7 +238,7 @@ void TDiary::applyCommandLineDate()
     int month = 0, day = 0, year = 0;
     if (std::sscanf(arg.constData(), "%2d%2d%4d", &month, &day, &year) != 3)
         return;
-    PageDiary->applyStartDate(year, month, day);
+    PageDiary->applyStartDate(DiaryDay(year, month, day));
 }
 
 void TDiary::FormActivate()
@@ -661,8 +661,7 @@ void TDiary::NotifyBtnClick()
     if (!NotifyForm)
         NotifyForm = new TNotifyForm(this);
     ReminderScheduler scheduler(m_state.AppDir);
-    const DiaryDay date = PageDiary->CurrentDate;
-    ::NotifyBtnClick(*NotifyForm, scheduler, date.month(), date.day(), date.year());
+    ::NotifyBtnClick(*NotifyForm, scheduler, PageDiary->CurrentDate);
 }
 
 void TDiary::AboutBtnClick()

@@ -96,7 +96,7 @@ void JobChecker::handleJob(int number, const QDate &today, CheckReport &report)
         const RegistryKey key = RegistryKey::open(
             RegistryRoot::LocalMachine, QString::fromLatin1(SchedulerKeys::kKeyPath) + QLatin1Char('\\') + section);
         if (!key.hasValue(QStringLiteral("Del"))
-            || job.Desc != SchedulerKeys::eventDescription(job.Month, job.Day, job.Year))
+            || job.Desc != SchedulerKeys::eventDescription(DiaryDay(job.Year, job.Month, job.Day)))
             return;
     }
 

@@ -281,7 +281,7 @@ private slots:
         shown.cal.SetCellString(0, 0, 11, QStringLiteral("*")); // the selected day
         const QColor background(255, 0, 255);
         const QColor ink(0, 128, 0);
-        shown.cal.SetCellImage2(solidPicture(background, ink));
+        shown.cal.setCellImage(2, solidPicture(background, ink));
         shown.cal.SetCellIcon(0, 0, 6, 3);
 
         auto pixel = [&shown](int day, QPoint offsetFromBottomRight) {

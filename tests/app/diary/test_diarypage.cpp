@@ -92,7 +92,7 @@ struct DiaryFixture {
         QDir().mkpath(host.appState.dataDir());
         page = std::make_unique<DiaryPage>(host);
         host.page = page.get();
-        page->applyStartDate(date.year(), date.month(), date.day());
+        page->applyStartDate(DiaryDay::fromQDate(date));
         page->startUp();
         host.appState.DiaryReady = true;
         page->createIconGroup()->setParent(page.get());

@@ -107,7 +107,7 @@ struct Pages {
         host.appState.AppDir = diary.appDir();
         diaryPage = std::make_unique<DiaryPage>(host);
         host.diary = diaryPage.get();
-        diaryPage->applyStartDate(calendarDate.year(), calendarDate.month(), calendarDate.day());
+        diaryPage->applyStartDate(DiaryDay::fromQDate(calendarDate));
         diaryPage->startUp();
         host.appState.DiaryReady = true;
         host.appState.FirstActivation = false;

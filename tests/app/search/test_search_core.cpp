@@ -247,9 +247,9 @@ private slots:
         QCOMPARE(diary.files(), before);
 
         ReportSource source(diary.location());
-        QVERIFY(!source.entry(3, 1, 2003));
-        QVERIFY(source.entry(5, 5, 2005));
-        QVERIFY(!source.entry(5, 6, 2005));
+        QVERIFY(!source.entry(DiaryDay(2003, 3, 1)));
+        QVERIFY(source.entry(DiaryDay(2005, 5, 5)));
+        QVERIFY(!source.entry(DiaryDay(2005, 5, 6)));
         QCOMPARE(diary.files(), before);
     }
 
@@ -397,8 +397,8 @@ private slots:
         QVERIFY(!builder.build(ScanRangeRecord{d(1, 6, 2000), d(1, 31, 2000)}));
         QCOMPARE(events, (QStringList{QStringLiteral("M1 7, 2000"), QStringLiteral("in")}));
         daysVisited = 0;
-        QVERIFY(!builder.appendDay(1, 6, 2000));
-        QVERIFY(builder.appendDay(2, 1, 2000));
+        QVERIFY(!builder.appendDay(DiaryDay(2000, 1, 6)));
+        QVERIFY(builder.appendDay(DiaryDay(2000, 2, 1)));
         QVERIFY(report.toPlainText().contains(QStringLiteral("outside")));
     }
 };

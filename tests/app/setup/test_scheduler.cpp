@@ -84,7 +84,7 @@ private slots:
     void jobWrittenWithEveryValue()
     {
         ReminderScheduler scheduler(appDir(), m_session.environment());
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("call home"), 3, 5, 2001), 0);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("call home"), DiaryDay(2001, 3, 5)), 0);
 
         const RegistryKey key = jobKey(0);
         QVERIFY(key.isOpen());
@@ -116,7 +116,7 @@ private slots:
     {
         ReminderScheduler scheduler(appDir(), m_session.environment());
         const QString message = QStringLiteral("  打電話回家 \"now\" \\ 100%  ");
-        scheduler.ScheduleReminder(message, 12, 31, 2026);
+        scheduler.ScheduleReminder(message, DiaryDay(2026, 12, 31));
         QCOMPARE(jobKey(0).readValue(QStringLiteral("Cmd")), "!" + message.toUtf8());
         QCOMPARE(jobKey(0).readValue(QStringLiteral("Desc")), QByteArray("DayvaneEvent - 12312026"));
     }
@@ -124,9 +124,9 @@ private slots:
     void sameDateTwiceReusesItsJob()
     {
         ReminderScheduler scheduler(appDir(), m_session.environment());
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("first"), 3, 5, 2001), 0);
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("other day"), 3, 6, 2001), 1);
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("second"), 3, 5, 2001), 0);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("first"), DiaryDay(2001, 3, 5)), 0);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("other day"), DiaryDay(2001, 3, 6)), 1);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("second"), DiaryDay(2001, 3, 5)), 0);
         QCOMPARE(jobKey(0).readValue(QStringLiteral("Cmd")), QByteArray("!second"));
         QCOMPARE(jobKey(1).readValue(QStringLiteral("Cmd")), QByteArray("!other day"));
         QVERIFY(!jobKey(2).isOpen());
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(FindFreeJob(), 2);
 
         ReminderScheduler scheduler(appDir(), m_session.environment());
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("new date"), 7, 4, 2026), 2);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("new date"), DiaryDay(2026, 7, 4)), 2);
         QCOMPARE(jobKey(2).readValue(QStringLiteral("Desc")), QByteArray("DayvaneEvent - 742026"));
         QCOMPARE(jobKey(2).readValue(QStringLiteral("Cmd")), QByteArray("!new date"));
         QCOMPARE(jobKey(3).readValue(QStringLiteral("Desc")), QByteArray("someone else's job"));
@@ -150,12 +150,12 @@ private slots:
     void collidingDatesKeepTheirOwnJobs()
     {
         // 12 January 2000 and 2 November 2000 share "DayvaneEvent - 1122000".
-        QCOMPARE(SchedulerKeys::eventDescription(1, 12, 2000), SchedulerKeys::eventDescription(11, 2, 2000));
+        QCOMPARE(SchedulerKeys::eventDescription(DiaryDay(2000, 1, 12)), SchedulerKeys::eventDescription(DiaryDay(2000, 11, 2)));
         ReminderScheduler scheduler(appDir(), m_session.environment());
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("January"), 1, 12, 2000), 0);
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("November"), 11, 2, 2000), 1);
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("January again"), 1, 12, 2000), 0);
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("November again"), 11, 2, 2000), 1);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("January"), DiaryDay(2000, 1, 12)), 0);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("November"), DiaryDay(2000, 11, 2)), 1);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("January again"), DiaryDay(2000, 1, 12)), 0);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("November again"), DiaryDay(2000, 11, 2)), 1);
 
         QCOMPARE(jobKey(0).readValue(QStringLiteral("Desc")), QByteArray("DayvaneEvent - 1122000"));
         QCOMPARE(jobKey(1).readValue(QStringLiteral("Desc")), QByteArray("DayvaneEvent - 1122000"));
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(jobKey(1).readValue(QStringLiteral("Cmd")), QByteArray("!November again"));
         QCOMPARE(jobKey(1).readValue(QStringLiteral("Month")), QByteArray("11"));
         QCOMPARE(FindJobByDescription("DayvaneEvent - 1122000"), 0);
-        QCOMPARE(FindJobForDate(11, 2, 2000), 1);
+        QCOMPARE(FindJobForDate(DiaryDay(2000, 11, 2)), 1);
         QCOMPARE(FindJobByDescription("dayvaneevent - 1122000"), -1); // case counts
     }
 
@@ -174,7 +174,7 @@ private slots:
             WriteSchedulerString(SchedulerKeys::jobSection(n), QStringLiteral("Desc"), "busy");
         installScheduler();
         ReminderScheduler scheduler(appDir(), m_session.environment());
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("no room"), 3, 5, 2001), -1);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("no room"), DiaryDay(2001, 3, 5)), -1);
         for (int n = 0; n <= SchedulerKeys::kLastJobNumber; ++n)
             QVERIFY(!jobKey(n).hasValue(QStringLiteral("Cmd")));
         // The scheduler check still runs.
@@ -187,11 +187,11 @@ private slots:
         // 84 three-byte characters and two ASCII ones: 254 bytes, the most a job holds.
         const QString longest = QString(84, QChar(0x5099)) + QStringLiteral("ab");
         QCOMPARE(longest.toUtf8().size(), SchedulerKeys::kMaxMessageBytes);
-        QCOMPARE(scheduler.ScheduleReminder(longest, 3, 5, 2001), 0);
+        QCOMPARE(scheduler.ScheduleReminder(longest, DiaryDay(2001, 3, 5)), 0);
         QCOMPARE(jobKey(0).readValue(QStringLiteral("Cmd")).size(), SchedulerKeys::kFieldBytes);
 
         const QString tooLong = QString(85, QChar(0x5099)); // 255 bytes
-        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, scheduler.ScheduleReminder(tooLong, 3, 6, 2001));
+        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, scheduler.ScheduleReminder(tooLong, DiaryDay(2001, 3, 6)));
         QVERIFY(!jobKey(1).isOpen());
         QCOMPARE(jobKey(0).readValue(QStringLiteral("Cmd")), "!" + longest.toUtf8());
     }
@@ -273,7 +273,7 @@ private slots:
             installScheduler();
 
         ReminderScheduler scheduler(appDir(), m_session.environment());
-        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("call home"), 3, 5, 2001), 0);
+        QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("call home"), DiaryDay(2001, 3, 5)), 0);
         QCOMPARE(jobKey(0).readValue(QStringLiteral("Cmd")), QByteArray("!call home")); // written in every case
 
         const QString exe = appDir() + QStringLiteral("SKIVERN.EXE");
@@ -287,8 +287,8 @@ private slots:
         }
 
         // Later reminders never start it again while the entry stays.
-        scheduler.ScheduleReminder(QStringLiteral("again"), 3, 6, 2001);
-        scheduler.ScheduleReminder(QStringLiteral("and again"), 3, 7, 2001);
+        scheduler.ScheduleReminder(QStringLiteral("again"), DiaryDay(2001, 3, 6));
+        scheduler.ScheduleReminder(QStringLiteral("and again"), DiaryDay(2001, 3, 7));
         QCOMPARE(m_session.starts.size(), started ? 1 : 0);
     }
 
@@ -317,7 +317,7 @@ private slots:
         QVERIFY(!installSchedulerProgram(appDir(), programDir.path())); // there already
 
         ReminderScheduler scheduler(appDir(), m_session.environment());
-        scheduler.ScheduleReminder(QStringLiteral("call home"), 6, 15, 2026);
+        scheduler.ScheduleReminder(QStringLiteral("call home"), DiaryDay(2026, 6, 15));
         QCOMPARE(m_session.starts, (QList<QStringList>{{name, m_appDir->path()}}));
         QCOMPARE(m_session.entries.value(QStringLiteral("Skivern Scheduler")).value(0), name);
 
@@ -368,7 +368,7 @@ private slots:
         root.close();
         installScheduler();
         ReminderScheduler scheduler(appDir(), m_session.environment());
-        QVERIFY_THROWS_EXCEPTION(EFileError, scheduler.ScheduleReminder(QStringLiteral("x"), 3, 5, 2001));
+        QVERIFY_THROWS_EXCEPTION(EFileError, scheduler.ScheduleReminder(QStringLiteral("x"), DiaryDay(2001, 3, 5)));
         QVERIFY(m_session.starts.isEmpty());
     }
 };

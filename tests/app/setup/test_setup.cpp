@@ -649,10 +649,10 @@ private slots:
             else
                 form.close();
         });
-        NotifyBtnClick(form, scheduler, 3, 5, 2001);
+        NotifyBtnClick(form, scheduler, DiaryDay(2001, 3, 5));
         QVERIFY(!form.isVisible());
 
-        QCOMPARE(FindJobForDate(3, 5, 2001), scheduled ? 0 : -1);
+        QCOMPARE(FindJobForDate(DiaryDay(2001, 3, 5)), scheduled ? 0 : -1);
         QCOMPARE(session.starts, scheduled ? 1 : 0);
         if (scheduled)
             QCOMPARE(ReadSchedulerString(QStringLiteral("Job000"), QStringLiteral("Cmd")), "!" + typed.toUtf8());
@@ -666,15 +666,15 @@ private slots:
             shownAgain = form.MessageEdit->text();
             form.CancelBtn->click();
         });
-        NotifyBtnClick(form, scheduler, 3, 5, 2001);
+        NotifyBtnClick(form, scheduler, DiaryDay(2001, 3, 5));
         QCOMPARE(shownAgain, scheduled ? typed : QString());
         whenShown(form, [&] {
             shownAgain = form.MessageEdit->text();
             form.OkBtn->click(); // nothing shown, nothing scheduled
         });
-        NotifyBtnClick(form, scheduler, 3, 6, 2001);
+        NotifyBtnClick(form, scheduler, DiaryDay(2001, 3, 6));
         QCOMPARE(shownAgain, QString());
-        QCOMPARE(FindJobForDate(3, 6, 2001), -1);
+        QCOMPARE(FindJobForDate(DiaryDay(2001, 3, 6)), -1);
     }
 
     void enterPressesNothingAndEscapeCancels()
@@ -691,10 +691,10 @@ private slots:
             QTest::keyClick(form.MessageEdit, Qt::Key_Escape);
             openAfterEscape = form.isVisible();
         });
-        NotifyBtnClick(form, scheduler, 3, 5, 2001);
+        NotifyBtnClick(form, scheduler, DiaryDay(2001, 3, 5));
         QVERIFY(openAfterReturn);
         QVERIFY(!openAfterEscape);
-        QCOMPARE(FindJobForDate(3, 5, 2001), -1);
+        QCOMPARE(FindJobForDate(DiaryDay(2001, 3, 5)), -1);
     }
 
     void tooLongMessageRefusedInTheDialog()
@@ -715,7 +715,7 @@ private slots:
             QVERIFY(!form.MessageError->isVisible()); // editing clears the warning
             form.OkBtn->click();
         });
-        NotifyBtnClick(form, scheduler, 3, 5, 2001);
+        NotifyBtnClick(form, scheduler, DiaryDay(2001, 3, 5));
         QVERIFY(openAfterRefusal);
         QVERIFY(refusal.contains(QStringLiteral("254")));
         QVERIFY(refusal.contains(QStringLiteral("255")));
@@ -733,7 +733,7 @@ private slots:
             form.MessageEdit->setText(QStringLiteral("no room"));
             form.OkBtn->click();
         });
-        NotifyBtnClick(form, scheduler, 3, 5, 2001);
+        NotifyBtnClick(form, scheduler, DiaryDay(2001, 3, 5));
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].caption, QStringLiteral("備忘錄配置"));
         QVERIFY(m_messages[0].text.contains(QStringLiteral("255")));
@@ -760,7 +760,7 @@ private slots:
         diary.PageDiary->NotifyBtn->click();
         // The job of the calendar's day, in the scratch registry; no
         // SKIVERN.EXE here, so nothing was started or put in autostart.
-        QCOMPARE(FindJobForDate(3, 5, 2001), 0);
+        QCOMPARE(FindJobForDate(DiaryDay(2001, 3, 5)), 0);
         QCOMPARE(ReadSchedulerString(QStringLiteral("Job000"), QStringLiteral("Desc")),
                  QByteArray("DayvaneEvent - 352001"));
         QVERIFY(!AutostartEntry::exists(QStringLiteral("Skivern Scheduler")));

@@ -91,7 +91,7 @@ struct JobSpec {
 void writeJob(int number, const JobSpec &spec)
 {
     SchedulerJob job;
-    job.Desc = SchedulerKeys::eventDescription(spec.date.month(), spec.date.day(), spec.date.year());
+    job.Desc = SchedulerKeys::eventDescription(DiaryDay::fromQDate(spec.date));
     job.Cmd = spec.cmd;
     job.hr = "A";
     job.Days = "0000000";
@@ -272,7 +272,7 @@ TEST_F(SchedulerTest, AJobShowsOnlyOnceWrittenWhole)
 {
     JobChecker check = checker(privateBus());
     const QString section = SchedulerKeys::jobSection(1);
-    WriteSchedulerString(section, QStringLiteral("Desc"), SchedulerKeys::eventDescription(3, 5, 2001));
+    WriteSchedulerString(section, QStringLiteral("Desc"), SchedulerKeys::eventDescription(DiaryDay(2001, 3, 5)));
     WriteSchedulerString(section, QStringLiteral("Cmd"), "!call home");
     EXPECT_TRUE(check.check(kToday).shown.isEmpty()); // no date yet
     WriteSchedulerInteger(section, QStringLiteral("Day"), 5);
