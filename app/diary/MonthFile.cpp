@@ -27,11 +27,6 @@ QString fileName(const QString &dataDir, int month, int year)
     return DiaryDay(year, month, 1).monthFileName(dataDir);
 }
 
-QString tempFileName(const QString &dataDir, int month, int year)
-{
-    return dataDir + QString::asprintf("TDIARY%02d%d.DAT", month, year);
-}
-
 int starCount(qint32 size)
 {
     return size > 0 ? size / 40 + 1 : 0;

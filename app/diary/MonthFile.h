@@ -33,8 +33,6 @@ namespace MonthFiles {
 QString dataDir(const QString &appDir);
 // dataDir + "DIARY%02d%d.DAT"; March 2001 gives DIARY032001.DAT.
 QString fileName(const QString &dataDir, int month, int year);
-// dataDir + "TDIARY%02d%d.DAT": the twin a month is rewritten into.
-QString tempFileName(const QString &dataDir, int month, int year);
 // Rebuilds a damaged month file from every record that still reads (the
 // original is kept beside it; see TDataFile::Salvage).
 TDataFile::SalvageReport repair(const QString &dataDir, int month, int year, const QByteArray &key);

@@ -21,8 +21,6 @@ public:
     PassLock(QWidget *window, std::function<void(bool)> lockWindow);
     ~PassLock() override;
 
-    bool closeRequested() const { return m_closeRequested; }
-
 protected:
     bool holds(QObject *watched) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
