@@ -40,7 +40,7 @@ struct Page {
         host.appState.AppDir = g_appDir;
         page = std::make_unique<DiaryPage>(host);
         host.page = page.get();
-        page->applyStartDate(date.year(), date.month(), date.day());
+        page->applyStartDate(DiaryDay::fromQDate(date));
         page->startUp();
         host.appState.DiaryReady = true;
         page->resize(900, 500);
