@@ -2,7 +2,9 @@
 #
 # One test executable per area. Every test runs with its own scratch home, so
 # no test can read or write the user's real home, registry or autostart
-# folder, and GUI tests run on the offscreen platform.
+# folder, and GUI tests run on the offscreen platform. The locale names no
+# language, so the programs speak the texts as written (Chinese) whatever the
+# developer's own locale; a test of another language asks for it.
 #
 # Each test gets CTest labels from its flags, so one layer runs on its own
 # (ctest -L core): GUI tests (widgets, windows) are labelled "gui", tests that
@@ -39,5 +41,5 @@ function(dayvane_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${labels}"
-    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;DAYVANE_REGISTRY_DIR=${home}/registry;DAYVANE_DIR=${home}/appdir;QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "LC_ALL=C.UTF-8;LANGUAGE=;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;DAYVANE_REGISTRY_DIR=${home}/registry;DAYVANE_DIR=${home}/appdir;QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

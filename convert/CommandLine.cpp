@@ -17,7 +17,7 @@ namespace DayconvCli {
 
 namespace {
 
-constexpr char kWrongPassword[] = "密碼並不符合。";
+constexpr char kWrongPassword[] = QT_TRANSLATE_NOOP("TForm1", "密碼並不符合。");
 
 // "--name value" or "--name=value"; advances i past what it took.
 bool takeValue(const QStringList &args, qsizetype &i, const QString &name, QString &value, QString &error)
@@ -107,6 +107,9 @@ QString usage()
         "--password-stdin reads the password from the first line of standard input\n"
         "instead, where they cannot.\n"
         "\n"
+        "--lang zh_TW or --lang en chooses the language of the window and the\n"
+        "messages; without it the system's language decides.\n"
+        "\n"
         "Exit codes: 0 done, 1 wrong password (nothing written), 2 any other error.\n");
 }
 
@@ -140,7 +143,7 @@ int run(const Options &options, std::FILE *in, QTextStream &out, QTextStream &er
         };
         const DataConverter::Outcome outcome = converter.convert(password);
         if (outcome == DataConverter::Outcome::WrongPassword) {
-            err << prefix << QString::fromUtf8(kWrongPassword) << Qt::endl;
+            err << prefix << QCoreApplication::translate("TForm1", kWrongPassword) << Qt::endl;
             return WrongPassword;
         }
 

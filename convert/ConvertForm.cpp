@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr char kCaption[] = "日記本資料轉換程式";
-constexpr char kWrongPasswordText[] = "密碼並不符合。";
-constexpr char kWarningCaption[] = "警告";
+constexpr char kCaption[] = QT_TRANSLATE_NOOP("TForm1", "日記本資料轉換程式");
+constexpr char kWrongPasswordText[] = QT_TRANSLATE_NOOP("TForm1", "密碼並不符合。");
+constexpr char kWarningCaption[] = QT_TRANSLATE_NOOP("TForm1", "警告");
 
 } // namespace
 
@@ -26,11 +26,11 @@ TForm1::TForm1(const QString &appDir, QWidget *parent)
       m_converter(appDir, uiFont(12))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(tr(kCaption));
     setFont(uiFont(12));
     setFixedSize(258, 90);
 
-    Label1 = new QLabel(QStringLiteral("密碼"), this);
+    Label1 = new QLabel(tr("密碼"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(16, 8);
     Label1->adjustSize();
@@ -44,7 +44,7 @@ TForm1::TForm1(const QString &appDir, QWidget *parent)
     StatusUpdate->setObjectName(QStringLiteral("StatusUpdate"));
     StatusUpdate->setGeometry(16, 56, 145, 25);
 
-    Button1 = new QPushButton(QStringLiteral("開始"), this);
+    Button1 = new QPushButton(tr("開始"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(168, 56, 73, 25);
     Button1->setDefault(true);
@@ -114,8 +114,8 @@ void TForm1::Button1Click()
         QMessageBox::critical(this, windowTitle(), failure);
     } else if (outcome == DataConverter::Outcome::WrongPassword) {
         // A box of its own, without an owner window, as the old program's.
-        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kWarningCaption),
-                        QString::fromUtf8(kWrongPasswordText), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, tr(kWarningCaption),
+                        tr(kWrongPasswordText), QMessageBox::Ok);
         box.exec();
     }
     if (m_closeWhenDone) {

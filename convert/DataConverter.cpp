@@ -98,7 +98,7 @@ bool DataConverter::passwordMatches(const QByteArray &oldPassword, const QString
 DataConverter::Outcome DataConverter::convert(const QString &typedPassword)
 {
     if (m_running)
-        throw EInvalidOperation(QStringLiteral("轉換正在進行中。"));
+        throw EInvalidOperation(QCoreApplication::translate("DataConverter", "轉換正在進行中。"));
     // Running until the run ends, also by an error.
     const QScopedValueRollback running(m_running, true);
     m_stopRequested = false;

@@ -1,11 +1,14 @@
 #pragma once
 // Product texts and the maker's addresses, kept in one place.
 
+#include <QtGlobal>
+
 namespace ProductInfo {
 
 inline constexpr char kApplicationTitle[] = "Dayvane Pro";
-inline constexpr char kMainCaption[] = "Dayvane 專業版";
-inline constexpr char kBuildText[] = "建號 6";
+// Shown through QCoreApplication::translate("ProductInfo", ...).
+inline constexpr char kMainCaption[] = QT_TRANSLATE_NOOP("ProductInfo", "Dayvane 專業版");
+inline constexpr char kBuildText[] = QT_TRANSLATE_NOOP("ProductInfo", "建號 6");
 inline constexpr char kWebAddress[] = "https://dayvane.org/";
 inline constexpr char kMailAddress[] = "mailto:hello@dayvane.org";
 

@@ -44,6 +44,10 @@ inline constexpr IntKey TrayOnClose{"Sys", "TrayOnClose", 0};
 // The folder of the backups when the user chose one; empty: AppDir/Backup/.
 inline constexpr StringKey BackupDir{"Sys", "BackupDir"};
 
+// The interface language chosen on the setup page, "zh_TW" or "en"; missing
+// or empty follows the system (app/core/Language.h).
+inline constexpr StringKey InterfaceLanguage{"Sys", "Language"};
+
 inline constexpr StringKey DefFontName{"DefFont", "Name"};
 inline constexpr IntKey DefFontStyle{"DefFont", "Style", 0}; // 1 = bold
 inline constexpr IntKey DefFontSize{"DefFont", "Size", 10};  // points

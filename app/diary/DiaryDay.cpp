@@ -1,6 +1,7 @@
 #include "app/diary/DiaryDay.h"
 
 #include <QRegularExpression>
+#include <QCoreApplication>
 
 DiaryDay DiaryDay::fromQDate(const QDate &date)
 {
@@ -29,13 +30,28 @@ QString DiaryDay::monthFileName(const QString &dataDir) const
     return dataDir + QString::asprintf("DIARY%02d%d.DAT", m_month, m_year);
 }
 
+namespace {
+const char *const kMonthNames[12] = {
+    QT_TRANSLATE_NOOP("DiaryDay", "一月"), QT_TRANSLATE_NOOP("DiaryDay", "二月"),
+    QT_TRANSLATE_NOOP("DiaryDay", "三月"), QT_TRANSLATE_NOOP("DiaryDay", "四月"),
+    QT_TRANSLATE_NOOP("DiaryDay", "五月"), QT_TRANSLATE_NOOP("DiaryDay", "六月"),
+    QT_TRANSLATE_NOOP("DiaryDay", "七月"), QT_TRANSLATE_NOOP("DiaryDay", "八月"),
+    QT_TRANSLATE_NOOP("DiaryDay", "九月"), QT_TRANSLATE_NOOP("DiaryDay", "十月"),
+    QT_TRANSLATE_NOOP("DiaryDay", "十一月"), QT_TRANSLATE_NOOP("DiaryDay", "十二月")};
+} // namespace
+
 QString DiaryDay::monthName(int month)
 {
-    static const char *const kMonthNames[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
-                                                "七月", "八月", "九月", "十月", "十一月", "十二月"};
     if (month < 1 || month > 12)
         return {};
     return QString::fromUtf8(kMonthNames[month - 1]);
+}
+
+QString DiaryDay::shownMonthName(int month)
+{
+    if (month < 1 || month > 12)
+        return {};
+    return QCoreApplication::translate("DiaryDay", kMonthNames[month - 1]);
 }
 
 int DiaryDay::daysInMonth(int year, int month)

@@ -55,13 +55,16 @@ public:
     int daysInMonth() const { return daysInMonth(m_year, m_month); }
     static int daysInMonth(int year, int month);
 
-    // The month's name as the calendar and the reports show it ("一月" for 1);
-    // empty for a month outside 1..12.
+    // The month's name as the report headers write it ("一月" for 1), the
+    // same in every interface language; empty for a month outside 1..12.
     static QString monthName(int month);
     // The day of a long date as the status line and the report headings
     // write it, "<month name> D, YYYY" ("一月 5, 2000"); spaces around it are
     // allowed. The null day for any other text or a day that does not exist.
     static DiaryDay fromLongText(const QString &text);
+    // The month's name in the interface language, as the calendar's month
+    // list shows it ("一月", or "January" in English).
+    static QString shownMonthName(int month);
 
     static constexpr int kMinYear = 1;
     static constexpr int kMaxYear = 9999;

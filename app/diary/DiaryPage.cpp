@@ -146,30 +146,30 @@ void DiaryPage::createNavigationBar()
         return button;
     };
 
-    PrevMonth = glyphButton("PrevMonth", QStringLiteral("上一個月份"), QStyle::SP_ArrowLeft);
+    PrevMonth = glyphButton("PrevMonth", tr("上一個月份"), QStyle::SP_ArrowLeft);
     MonthCombo = new QComboBox(Panel1);
     MonthCombo->setObjectName(QStringLiteral("MonthCombo"));
     for (int month = 1; month <= 12; ++month)
-        MonthCombo->addItem(DiaryDay::monthName(month));
-    MonthCombo->setToolTip(QStringLiteral("選擇目前的月份"));
+        MonthCombo->addItem(DiaryDay::shownMonthName(month));
+    MonthCombo->setToolTip(tr("選擇目前的月份"));
     QFont comboFont = uiFont(13);
     comboFont.setBold(true);
     MonthCombo->setFont(comboFont);
-    NextMonth = glyphButton("NextMonth", QStringLiteral("下一個月份"), QStyle::SP_ArrowRight);
-    TodayBtn = textButton("TodayBtn", QStringLiteral("今天"), QStringLiteral("回復到今天'的日期"));
-    AboutBtn = textButton("AboutBtn", QStringLiteral("關於"), QStringLiteral("取得關於這項程式的版本資訊。"));
-    Button3 = glyphButton("Button3", QStringLiteral("上一個年份"), QStyle::SP_MediaSeekBackward);
+    NextMonth = glyphButton("NextMonth", tr("下一個月份"), QStyle::SP_ArrowRight);
+    TodayBtn = textButton("TodayBtn", tr("今天"), tr("回復到今天'的日期"));
+    AboutBtn = textButton("AboutBtn", tr("關於"), tr("取得關於這項程式的版本資訊。"));
+    Button3 = glyphButton("Button3", tr("上一個年份"), QStyle::SP_MediaSeekBackward);
     YearLabel = new QLabel(QStringLiteral("1999"), Panel1);
     YearLabel->setObjectName(QStringLiteral("YearLabel"));
-    YearLabel->setToolTip(QStringLiteral("目前的年份"));
+    YearLabel->setToolTip(tr("目前的年份"));
     QFont yearFont = uiFont(16);
     yearFont.setBold(true);
     YearLabel->setFont(yearFont);
     YearLabel->setStyleSheet(QStringLiteral("color: blue;"));
     YearLabel->setAlignment(Qt::AlignCenter);
     YearLabel->setMinimumWidth(48);
-    Button4 = glyphButton("Button4", QStringLiteral("下一個年份"), QStyle::SP_MediaSeekForward);
-    NotifyBtn = textButton("NotifyBtn", QStringLiteral("備忘錄"), QStringLiteral("按下這裡來為這個日期配置備忘錄"));
+    Button4 = glyphButton("Button4", tr("下一個年份"), QStyle::SP_MediaSeekForward);
+    NotifyBtn = textButton("NotifyBtn", tr("備忘錄"), tr("按下這裡來為這個日期配置備忘錄"));
 
     bar->addWidget(PrevMonth);
     bar->addWidget(MonthCombo);
@@ -201,9 +201,9 @@ void DiaryPage::createIconBar(QWidget *parent)
     auto *bar = new QHBoxLayout(Panel4);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(4);
-    NoneButton = new QPushButton(QStringLiteral("無"), Panel4);
+    NoneButton = new QPushButton(tr("無"), Panel4);
     NoneButton->setObjectName(QStringLiteral("NoneButton"));
-    NoneButton->setToolTip(QStringLiteral("不'要在這個日期欄內顯示任何圖示"));
+    NoneButton->setToolTip(tr("不'要在這個日期欄內顯示任何圖示"));
     NoneButton->setFixedSize(41, kIconButtonSize);
     bar->addWidget(NoneButton);
     connect(NoneButton, &QPushButton::clicked, this, &DiaryPage::NoneButtonClick);

@@ -12,7 +12,7 @@ constexpr char kUnchanged[] = " ";
 } // namespace
 
 IconConfigGroup::IconConfigGroup(const QString &appDir, std::function<void()> reloadDayIcons, QWidget *parent)
-    : SetupGroup(QStringLiteral("圖示組態設定"), parent), m_appDir(appDir),
+    : SetupGroup(tr("圖示組態設定"), parent), m_appDir(appDir),
       m_reloadDayIcons(std::move(reloadDayIcons))
 {
     setObjectName(QStringLiteral("GroupBox5"));
@@ -36,7 +36,7 @@ IconConfigGroup::IconConfigGroup(const QString &appDir, std::function<void()> re
     ImageListBox->setStyleSheet(QStringLiteral("QListWidget::item { height: 18px; }"));
     ImageListBox->setGeometry(16, 60, 200, 90);
 
-    IconCfgApply = new QPushButton(QStringLiteral("應用"), this);
+    IconCfgApply = new QPushButton(tr("應用"), this);
     IconCfgApply->setObjectName(QStringLiteral("IconCfgApply"));
     IconCfgApply->setGeometry(232, 125, 75, 25);
     connect(IconCfgApply, &QPushButton::clicked, this, &IconConfigGroup::IconCfgApplyClick);

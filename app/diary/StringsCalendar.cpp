@@ -10,7 +10,11 @@
 
 namespace {
 
-const char *const kWeekDayNames[7] = {"日", "一", "二", "三", "四", "五", "六"};
+const char *const kWeekDayNames[7] = {
+    QT_TRANSLATE_NOOP("TStringsCalendar", "日"), QT_TRANSLATE_NOOP("TStringsCalendar", "一"),
+    QT_TRANSLATE_NOOP("TStringsCalendar", "二"), QT_TRANSLATE_NOOP("TStringsCalendar", "三"),
+    QT_TRANSLATE_NOOP("TStringsCalendar", "四"), QT_TRANSLATE_NOOP("TStringsCalendar", "五"),
+    QT_TRANSLATE_NOOP("TStringsCalendar", "六")};
 constexpr int kColumns = 7;
 constexpr int kWeekRows = 6;
 
@@ -347,7 +351,7 @@ void TStringsCalendar::paintEvent(QPaintEvent *)
         painter.fillRect(r, pal.color(QPalette::Button));
         painter.setPen(pal.color(QPalette::ButtonText));
         const int weekDay = (col + m_startOfWeek) % kColumns;
-        painter.drawText(r, Qt::AlignCenter, QString::fromUtf8(kWeekDayNames[weekDay]));
+        painter.drawText(r, Qt::AlignCenter, tr(kWeekDayNames[weekDay]));
     }
 
     // Read at every paint, so the mark follows the clock past midnight with

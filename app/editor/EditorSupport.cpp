@@ -93,9 +93,9 @@ EditorSupport::EditorSupport(AppState &state, TEntryToolbar &toolbar, QObject *p
 {
     DiaryMenu = new QMenu(&toolbar);
     DiaryMenu->setObjectName(QStringLiteral("DiaryMenu"));
-    DiaryMenuCopy = DiaryMenu->addAction(QStringLiteral("複製"));
+    DiaryMenuCopy = DiaryMenu->addAction(tr("複製"));
     DiaryMenuCopy->setObjectName(QStringLiteral("DiaryMenuCopy"));
-    DiaryMenuPaste = DiaryMenu->addAction(QStringLiteral("貼上"));
+    DiaryMenuPaste = DiaryMenu->addAction(tr("貼上"));
     DiaryMenuPaste->setObjectName(QStringLiteral("DiaryMenuPaste"));
     connect(DiaryMenuCopy, &QAction::triggered, this, &EditorSupport::DiaryMenuCopyClick);
     connect(DiaryMenuPaste, &QAction::triggered, this, &EditorSupport::DiaryMenuPasteClick);

@@ -164,15 +164,15 @@ TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    FontButton = makeButton("FontButton", QStringLiteral("選擇字型"), 1, 0);
-    BoldButton = makeButton("BoldButton", QStringLiteral("粗體"), 1, 0, QKeySequence::Bold);
-    ItalicButton = makeButton("ItalicButton", QStringLiteral("斜體"), 4, 0, QKeySequence::Italic);
-    UnderlineButton = makeButton("UnderlineButton", QStringLiteral("底線"), 5, 0, QKeySequence::Underline);
-    StrikeoutButton = makeButton("StrikeoutButton", QStringLiteral("刪除線"), 5, 0);
-    LeftAlign = makeButton("LeftAlign", QStringLiteral("向左對齊"), 2, TagLeft);
-    CenterAlign = makeButton("CenterAlign", QStringLiteral("置中"), 2, TagCenter);
-    RightAlign = makeButton("RightAlign", QStringLiteral("向右對齊"), 2, TagRight);
-    BulletsButton = makeButton("BulletsButton", QStringLiteral("題標"), 3, 0);
+    FontButton = makeButton("FontButton", tr("選擇字型"), 1, 0);
+    BoldButton = makeButton("BoldButton", tr("粗體"), 1, 0, QKeySequence::Bold);
+    ItalicButton = makeButton("ItalicButton", tr("斜體"), 4, 0, QKeySequence::Italic);
+    UnderlineButton = makeButton("UnderlineButton", tr("底線"), 5, 0, QKeySequence::Underline);
+    StrikeoutButton = makeButton("StrikeoutButton", tr("刪除線"), 5, 0);
+    LeftAlign = makeButton("LeftAlign", tr("向左對齊"), 2, TagLeft);
+    CenterAlign = makeButton("CenterAlign", tr("置中"), 2, TagCenter);
+    RightAlign = makeButton("RightAlign", tr("向右對齊"), 2, TagRight);
+    BulletsButton = makeButton("BulletsButton", tr("題標"), 3, 0);
 
     const Glyph glyphs[kButtonCount] = {Glyph::Font, Glyph::Bold,   Glyph::Italic,
                                         Glyph::Underline, Glyph::Strikeout, Glyph::Left,

@@ -238,11 +238,11 @@ QString rekeyStatusText(RekeyOutcome outcome)
 {
     switch (outcome) {
     case RekeyOutcome::Completed:
-        return QStringLiteral("  密碼變更已完成");
+        return QCoreApplication::translate("DataRekey", "  密碼變更已完成");
     case RekeyOutcome::RolledBack:
-        return QStringLiteral("  密碼變更已取消");
+        return QCoreApplication::translate("DataRekey", "  密碼變更已取消");
     case RekeyOutcome::Undecided:
-        return QStringLiteral("  密碼變更無法完成");
+        return QCoreApplication::translate("DataRekey", "  密碼變更無法完成");
     case RekeyOutcome::NothingPending:
         break;
     }

@@ -132,7 +132,7 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRows, kColumns, parent
 {
     setObjectName(QStringLiteral("StringGrid1"));
     // The title row.
-    setHorizontalHeaderLabels({QStringLiteral("描述"), QStringLiteral("名稱"), QStringLiteral("密碼")});
+    setHorizontalHeaderLabels({tr("描述"), tr("名稱"), tr("密碼")});
     verticalHeader()->hide(); // no fixed column
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(TOrganizerPage::kRowHeight);
@@ -211,12 +211,12 @@ TOrganizerPage::TOrganizerPage(PageHost &host, QWidget *parent)
     auto *gridBarLayout = new QHBoxLayout(gridBar);
     gridBarLayout->setContentsMargins(0, 0, 0, 0);
     gridBarLayout->setSpacing(0);
-    GridCaption = captionBar(QStringLiteral("密碼"), gridBar);
+    GridCaption = captionBar(tr("密碼"), gridBar);
     GridCaption->setObjectName(QStringLiteral("GridCaption"));
     gridBarLayout->addWidget(GridCaption, 1);
-    ShowPasswords = new QCheckBox(QStringLiteral("顯示密碼"), gridBar);
+    ShowPasswords = new QCheckBox(tr("顯示密碼"), gridBar);
     ShowPasswords->setObjectName(QStringLiteral("ShowPasswords"));
-    ShowPasswords->setToolTip(QStringLiteral("顯示密碼欄的內容"));
+    ShowPasswords->setToolTip(tr("顯示密碼欄的內容"));
     gridBarLayout->addWidget(ShowPasswords);
     connect(ShowPasswords, &QCheckBox::toggled, this, &TOrganizerPage::setPasswordsShown);
     left->addWidget(gridBar);
@@ -230,7 +230,7 @@ TOrganizerPage::TOrganizerPage(PageHost &host, QWidget *parent)
     Memo4->setObjectName(QStringLiteral("Memo4"));
     Memo4->setReadOnly(true); // until the to-do list is loaded
     rightLayout->addWidget(Memo4, 1);
-    ToDoCaption = captionBar(QStringLiteral("檢視清單"), right);
+    ToDoCaption = captionBar(tr("檢視清單"), right);
     ToDoCaption->setObjectName(QStringLiteral("ToDoCaption"));
     rightLayout->addWidget(ToDoCaption);
     layout->addWidget(right, 1);

@@ -29,27 +29,27 @@ QLineEdit *passwordEdit(const QString &name, QWidget *parent)
 } // namespace
 
 TPasswordGroup::TPasswordGroup(PageHost &host, std::function<void(bool)> lockWindow, QWidget *parent)
-    : SetupGroup(QStringLiteral("變更密碼"), parent), m_host(host), m_lockWindow(std::move(lockWindow))
+    : SetupGroup(tr("變更密碼"), parent), m_host(host), m_lockWindow(std::move(lockWindow))
 {
     setObjectName(QStringLiteral("GroupBox1"));
-    Label1 = new QLabel(QStringLiteral("設定密碼: "), this);
+    Label1 = new QLabel(tr("設定密碼: "), this);
     Label1->setGeometry(16, 22, 72, 16);
     PasswordEdit = passwordEdit(QStringLiteral("PasswordEdit"), this);
     PasswordEdit->setGeometry(88, 18, 113, 21);
-    Label2 = new QLabel(QStringLiteral("重複輸入: "), this);
+    Label2 = new QLabel(tr("重複輸入: "), this);
     Label2->setGeometry(16, 48, 72, 16);
     PasswordEdit1 = passwordEdit(QStringLiteral("PasswordEdit1"), this);
     PasswordEdit1->setGeometry(88, 44, 113, 21);
-    OKBtn = new QPushButton(QStringLiteral("應用"), this);
+    OKBtn = new QPushButton(tr("應用"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setToolTip(QStringLiteral("當您按下這個按鍵，新的密碼將會被應用"));
+    OKBtn->setToolTip(tr("當您按下這個按鍵，新的密碼將會被應用"));
     OKBtn->setGeometry(208, 16, 65, 25);
     OKBtn->setDefault(true);
     SealBox = new QCheckBox(tr("加密保護（建議）"), this);
     SealBox->setObjectName(QStringLiteral("SealBox"));
     SealBox->setToolTip(tr("勾選時日記檔案以密碼真正加密，不勾選時只是打亂，懂得方法的人仍能讀取。"));
     SealBox->setGeometry(16, 70, 257, 20);
-    ProgressLabel = new QLabel(QStringLiteral("轉換資料中..."), this);
+    ProgressLabel = new QLabel(tr("轉換資料中..."), this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setGeometry(16, 74, 80, 16);
     ProgressLabel->hide();
@@ -79,7 +79,7 @@ void TPasswordGroup::loadGroup()
 void TPasswordGroup::OKBtnClick()
 {
     if (PasswordEdit->text() != PasswordEdit1->text()) {
-        PlainMessage::show(QStringLiteral("Warning"), QStringLiteral("Passwords do not match, try again"),
+        PlainMessage::show(tr("Warning"), tr("Passwords do not match, try again"),
                            PlainMessage::Icon::Warning);
         return;
     }

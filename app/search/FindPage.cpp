@@ -26,12 +26,12 @@ const QDate kInitialDate(1999, 11, 21);
 
 QString searchingText(const DiaryDay &day)
 {
-    return QStringLiteral("  正在尋找 ->  ") + scanDayText(day);
+    return QCoreApplication::translate("FindPage", "  正在尋找 ->  ") + scanDayText(day);
 }
 
 QString foundText(const DiaryDay &day)
 {
-    return QStringLiteral("  發現 ->  ") + scanDayText(day);
+    return QCoreApplication::translate("FindPage", "  發現 ->  ") + scanDayText(day);
 }
 
 } // namespace
@@ -53,7 +53,7 @@ FindPage::FindPage(PageHost &host, SearchSession &session, QWidget *parent)
     FindToDate = createDatePicker(left, "FindToDate", kInitialDate);
     Phrase = new QLineEdit(left);
     Phrase->setObjectName(QStringLiteral("Phrase"));
-    CaseSensitive = new QCheckBox(QStringLiteral("大小寫視為相異"), left);
+    CaseSensitive = new QCheckBox(tr("大小寫視為相異"), left);
     CaseSensitive->setObjectName(QStringLiteral("CaseSensitive"));
 
     auto label = [left](const QString &text, QWidget *buddy) {
@@ -61,20 +61,20 @@ FindPage::FindPage(PageHost &host, SearchSession &session, QWidget *parent)
         l->setBuddy(buddy);
         return l;
     };
-    form->addWidget(label(QStringLiteral("從:"), FindFromDate), 0, 0);
+    form->addWidget(label(tr("從:"), FindFromDate), 0, 0);
     form->addWidget(FindFromDate, 0, 1);
-    form->addWidget(label(QStringLiteral("到:"), FindToDate), 1, 0);
+    form->addWidget(label(tr("到:"), FindToDate), 1, 0);
     form->addWidget(FindToDate, 1, 1);
-    form->addWidget(label(QStringLiteral("尋找目標:"), Phrase), 2, 0, 1, 2);
+    form->addWidget(label(tr("尋找目標:"), Phrase), 2, 0, 1, 2);
     form->addWidget(Phrase, 3, 0, 1, 2);
     form->addWidget(CaseSensitive, 4, 0, 1, 2);
 
-    FindBtn = new QPushButton(QStringLiteral("尋找"), left);
+    FindBtn = new QPushButton(tr("尋找"), left);
     FindBtn->setObjectName(QStringLiteral("FindBtn"));
-    FindBtn->setToolTip(QStringLiteral("開始搜尋"));
-    AgainBtn = new QPushButton(QStringLiteral("尋找下一個"), left);
+    FindBtn->setToolTip(tr("開始搜尋"));
+    AgainBtn = new QPushButton(tr("尋找下一個"), left);
     AgainBtn->setObjectName(QStringLiteral("AgainBtn"));
-    AgainBtn->setToolTip(QStringLiteral("檢視下一個片語"));
+    AgainBtn->setToolTip(tr("檢視下一個片語"));
     AgainBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     form->addWidget(FindBtn, 5, 0, 1, 2);
     form->addWidget(AgainBtn, 6, 0, 1, 2);
@@ -171,7 +171,7 @@ void FindPage::ContinueSearch()
         break;
     case DiarySearch::Outcome::EndOfRange: {
         m_host.ShowStatus(QString());
-        PlainMessage::show(QString::fromUtf16(kNotFoundCaption), QString::fromUtf16(kNotFoundText));
+        PlainMessage::show(tr(kNotFoundCaption), tr(kNotFoundText));
         break;
     }
     case DiarySearch::Outcome::EmptyRange:

@@ -59,8 +59,8 @@ public:
     QTextEdit *FndEdit = nullptr;
 
     // The message at the end of the range.
-    static constexpr char16_t kNotFoundText[] = u"沒有發現相同的。";
-    static constexpr char16_t kNotFoundCaption[] = u"搜尋";
+    static constexpr char kNotFoundText[] = QT_TRANSLATE_NOOP("FindPage", "沒有發現相同的。");
+    static constexpr char kNotFoundCaption[] = QT_TRANSLATE_NOOP("FindPage", "搜尋");
 
 private:
     void setRunning(bool running);

@@ -87,9 +87,9 @@ void ReportPage::createBottomBar()
 
     const QDate today = Clock::today();
     FromDate = createDatePicker(Panel6, "FromDate", today);
-    FromDate->setToolTip(QStringLiteral("選擇開始日期"));
+    FromDate->setToolTip(tr("選擇開始日期"));
     ToDate = createDatePicker(Panel6, "ToDate", today);
-    ToDate->setToolTip(QStringLiteral("選擇結束日期"));
+    ToDate->setToolTip(tr("選擇結束日期"));
 
     auto button = [this](const char *name, const QString &caption, const QString &hint) {
         auto *b = new QPushButton(caption, Panel6);
@@ -97,18 +97,18 @@ void ReportPage::createBottomBar()
         b->setToolTip(hint);
         return b;
     };
-    Button10 = button("Button10", QStringLiteral("建立"), QStringLiteral("建立這個報告"));
-    ReportClear = button("ReportClear", QStringLiteral("清除"), QStringLiteral("清除這個報告視窗"));
-    ReportPrint = button("ReportPrint", QStringLiteral("列印"), QStringLiteral("列印這個報告視窗說明主題"));
-    ReportPreview = button("ReportPreview", QStringLiteral("預覽"), QStringLiteral("預覽列印這個報告視窗"));
-    ReportExport = button("ReportExport", QStringLiteral("輸出"),
-                          QStringLiteral("儲存這個報告視窗說明主題到磁碟檔案"));
+    Button10 = button("Button10", tr("建立"), tr("建立這個報告"));
+    ReportClear = button("ReportClear", tr("清除"), tr("清除這個報告視窗"));
+    ReportPrint = button("ReportPrint", tr("列印"), tr("列印這個報告視窗說明主題"));
+    ReportPreview = button("ReportPreview", tr("預覽"), tr("預覽列印這個報告視窗"));
+    ReportExport = button("ReportExport", tr("輸出"),
+                          tr("儲存這個報告視窗說明主題到磁碟檔案"));
     DebugSize = new QLabel(Panel6);
     DebugSize->setObjectName(QStringLiteral("DebugSize"));
 
-    auto *fromLabel = new QLabel(QStringLiteral("從:"), Panel6);
+    auto *fromLabel = new QLabel(tr("從:"), Panel6);
     fromLabel->setBuddy(FromDate);
-    auto *toLabel = new QLabel(QStringLiteral("到:"), Panel6);
+    auto *toLabel = new QLabel(tr("到:"), Panel6);
     toLabel->setBuddy(ToDate);
     bar->addWidget(fromLabel);
     bar->addWidget(FromDate);
@@ -170,7 +170,7 @@ std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goO
     ReportBuilder::Hooks hooks;
     hooks.goOn = std::move(goOn);
     hooks.appending = [this](const QString &header) {
-        m_host.ShowStatus(QStringLiteral("Processing... ") + header);
+        m_host.ShowStatus(tr("Processing... ") + header);
     };
     hooks.appended = [this] {
         moveCaretToEnd(*ReportView);
@@ -237,7 +237,7 @@ void ReportPage::ReportPrintClick()
                       | QAbstractPrintDialog::PrintToFile);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_host.ShowStatus(QStringLiteral("  Printing..."));
+    m_host.ShowStatus(tr("  Printing..."));
     ReportExport::print(*ReportView->document(), printer);
 }
 
@@ -247,7 +247,7 @@ void ReportPage::ReportPreviewClick()
     preparePrinter(printer);
     QPrintPreviewDialog preview(&printer, m_host.hostWindow());
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
-        m_host.ShowStatus(QStringLiteral("  Printing..."));
+        m_host.ShowStatus(tr("  Printing..."));
         ReportExport::print(*ReportView->document(), *target);
     });
     preview.exec();
@@ -261,7 +261,7 @@ void ReportPage::ReportExportClick()
     // One filter per format; the chosen filter decides the format and the
     // suffix added to a name typed without one.
     const QList<std::pair<ReportExport::Format, QString>> filters{
-        {ReportExport::Format::Rtf, QStringLiteral("Rich 文字 (RTF) (*.rtf)")},
+        {ReportExport::Format::Rtf, tr("Rich 文字 (RTF) (*.rtf)")},
         {ReportExport::Format::Pdf, tr("PDF (*.pdf)")},
         {ReportExport::Format::Html, tr("HTML (*.html *.htm)")},
         {ReportExport::Format::Markdown, tr("Markdown (*.md)")},

@@ -16,11 +16,11 @@ TNotifyForm::TNotifyForm(QWidget *parent)
 {
     LogMessage("Notify - Construct ");
     setObjectName(QStringLiteral("NotifyForm"));
-    setWindowTitle(QStringLiteral("備忘錄配置"));
+    setWindowTitle(tr("備忘錄配置"));
     setFont(uiFont(12));
     setFixedSize(kClientWidth, kClientHeight);
 
-    Label1 = new QLabel(QStringLiteral("請在目前的日期表格內輸入訊息:"), this);
+    Label1 = new QLabel(tr("請在目前的日期表格內輸入訊息:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 8, 291, 17);
 
@@ -35,13 +35,13 @@ TNotifyForm::TNotifyForm(QWidget *parent)
     MessageError->hide();
     connect(MessageEdit, &QLineEdit::textChanged, MessageError, &QWidget::hide);
 
-    OkBtn = new QPushButton(QStringLiteral("確定"), this);
+    OkBtn = new QPushButton(tr("確定"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setGeometry(74, 82, 75, 25);
     OkBtn->setAutoDefault(false);
     connect(OkBtn, &QPushButton::clicked, this, &TNotifyForm::OkBtnClick);
 
-    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
+    CancelBtn = new QPushButton(tr("取消"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(158, 82, 75, 25);
     CancelBtn->setAutoDefault(false);
@@ -57,7 +57,7 @@ void TNotifyForm::OkBtnClick()
     if (bytes > SchedulerKeys::kMaxMessageBytes) {
         // Cutting the message would hand the scheduler a different reminder
         // than the one typed.
-        MessageError->setText(QStringLiteral("訊息太長：最多 %1 個位元組，目前有 %2 個。")
+        MessageError->setText(tr("訊息太長：最多 %1 個位元組，目前有 %2 個。")
                                   .arg(SchedulerKeys::kMaxMessageBytes)
                                   .arg(bytes));
         MessageError->show();
@@ -97,8 +97,8 @@ void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, const Diary
     if (form.exec() != QDialog::Accepted || form.ReminderText.isEmpty())
         return;
     if (scheduler.ScheduleReminder(form.ReminderText, date) < 0)
-        PlainMessage::show(QStringLiteral("備忘錄配置"),
-                           QStringLiteral("所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。")
+        PlainMessage::show(TNotifyForm::tr("備忘錄配置"),
+                           TNotifyForm::tr("所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。")
                                .arg(SchedulerKeys::kJobCount),
                            PlainMessage::Icon::Warning);
 }

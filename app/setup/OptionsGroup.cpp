@@ -1,7 +1,10 @@
 #include "app/setup/OptionsGroup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 
+#include "app/core/Language.h"
 #include "app/core/Settings.h"
 #include "app/page/AppState.h"
 #include "app/page/PlainMessage.h"
@@ -9,7 +12,7 @@
 #include "platform/Errors.h"
 
 OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> applyHilite, QWidget *parent)
-    : SetupGroup(QStringLiteral("選項"), parent), m_state(state), m_applyHilite(std::move(applyHilite))
+    : SetupGroup(tr("選項"), parent), m_state(state), m_applyHilite(std::move(applyHilite))
 {
     setObjectName(QStringLiteral("GroupBox3"));
     int top = 20;
@@ -21,15 +24,31 @@ OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> appl
         top += 20;
         return check;
     };
-    Inspiration = box("Inspiration", QStringLiteral("啟動時顯示片語訊息"),
-                      QStringLiteral("如果您要勾選，當這項程式開始時將會跳出片語訊息"));
-    HitliteDate = box("HitliteDate", QStringLiteral("當表格組織被填滿時強調"),
-                      QStringLiteral("包含在日記項目所強調顯示黃色的日子"));
-    BackupOnStartup = box("BackupOnStartup", QStringLiteral("在啟動時備份"),
-                          QStringLiteral("當這項程式開始執行時，備份目前的資訊"));
-    ShowAtStartup = box("ShowAtStartup", QStringLiteral("於啟動顯示 Dayvane 日記本"),
-                        QStringLiteral("於開始程式集啟動內放置 Dayvane 日記本"));
-    TrayOnClose = box("TrayOnClose", QStringLiteral("當關閉時縮小到工具列"), QString());
+    Inspiration = box("Inspiration", tr("啟動時顯示片語訊息"),
+                      tr("如果您要勾選，當這項程式開始時將會跳出片語訊息"));
+    HitliteDate = box("HitliteDate", tr("當表格組織被填滿時強調"),
+                      tr("包含在日記項目所強調顯示黃色的日子"));
+    BackupOnStartup = box("BackupOnStartup", tr("在啟動時備份"),
+                          tr("當這項程式開始執行時，備份目前的資訊"));
+    ShowAtStartup = box("ShowAtStartup", tr("於啟動顯示 Dayvane 日記本"),
+                        tr("於開始程式集啟動內放置 Dayvane 日記本"));
+    TrayOnClose = box("TrayOnClose", tr("當關閉時縮小到工具列"), QString());
+
+    // The interface language: stored with the options, used from the next start.
+    top += 8;
+    auto *languageLabel = new QLabel(tr("介面語言:"), this);
+    languageLabel->setGeometry(16, top + 2, 88, 17);
+    InterfaceLanguage = new QComboBox(this);
+    InterfaceLanguage->setObjectName(QStringLiteral("InterfaceLanguage"));
+    InterfaceLanguage->setGeometry(104, top, 169, 21);
+    InterfaceLanguage->addItem(tr("跟隨系統"), QString());
+    // Each language is named in its own words, so it can be found in either.
+    InterfaceLanguage->addItem(QStringLiteral("中文（繁體）"), Language::code(UiLanguage::Chinese));
+    InterfaceLanguage->addItem(QStringLiteral("English"), Language::code(UiLanguage::English));
+    const QString languageHint = tr("程式介面的語言，下次啟動時生效");
+    InterfaceLanguage->setToolTip(languageHint);
+    languageLabel->setToolTip(languageHint);
+    languageLabel->setBuddy(InterfaceLanguage);
 }
 
 void OptionsGroup::loadGroup()
@@ -44,6 +63,13 @@ void OptionsGroup::loadGroup()
     BackupOnStartup->setChecked(options.BackupOnStartup);
     ShowAtStartup->setChecked(options.ShowAtStartup);
     TrayOnClose->setChecked(options.TrayOnClose);
+    std::optional<UiLanguage> language;
+    {
+        SettingsFile settings(m_state.AppDir);
+        language = Language::stored(settings);
+    }
+    const int index = InterfaceLanguage->findData(language ? Language::code(*language) : QString());
+    InterfaceLanguage->setCurrentIndex(index < 0 ? 0 : index);
 }
 
 void OptionsGroup::saveGroup()
@@ -59,6 +85,7 @@ void OptionsGroup::saveGroup()
     {
         SettingsFile settings(m_state.AppDir);
         options.save(settings);
+        Language::store(settings, Language::fromCode(InterfaceLanguage->currentData().toString()));
         hilite = settings.read(SettingsKeys::HitliteDate) != 0;
     }
 
@@ -77,5 +104,5 @@ void OptionsGroup::saveGroup()
         m_applyHilite(hilite);
 
     if (!shortcutError.isEmpty())
-        ErrorBox::show(QStringLiteral("「%1」無法設定：%2").arg(ShowAtStartup->text(), shortcutError));
+        ErrorBox::show(tr("「%1」無法設定：%2").arg(ShowAtStartup->text(), shortcutError));
 }

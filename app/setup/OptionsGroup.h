@@ -10,6 +10,7 @@
 #include "app/page/SetupGroup.h"
 
 class QCheckBox;
+class QComboBox;
 struct AppState;
 
 class OptionsGroup : public SetupGroup {
@@ -34,6 +35,9 @@ public:
     QCheckBox *BackupOnStartup = nullptr;
     QCheckBox *ShowAtStartup = nullptr;
     QCheckBox *TrayOnClose = nullptr;
+    // The interface language: follow the system, Chinese or English; stored
+    // with the options ("Sys"/"Language"), it applies from the next start.
+    QComboBox *InterfaceLanguage = nullptr;
 
 private:
     const AppState &m_state;

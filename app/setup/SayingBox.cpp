@@ -1,5 +1,7 @@
 #include "app/setup/SayingBox.h"
 
+#include <QCoreApplication>
+
 #include "app/page/PlainMessage.h"
 #include "app/setup/Sayings.h"
 
@@ -7,6 +9,6 @@ int ShowSaying(const QString &appDir, int n)
 {
     if (n < 0)
         return Sayings::count(appDir);
-    PlainMessage::show(QStringLiteral("今日的思維諺語"), Sayings::text(appDir, n));
+    PlainMessage::show(QCoreApplication::translate("SayingBox", "今日的思維諺語"), Sayings::text(appDir, n));
     return 0;
 }

@@ -24,13 +24,13 @@ const QRect kGroupPlaces[4] = {
 SetupPage::SetupPage(PageHost &host, QWidget *parent)
     : Page(host, QStringLiteral("PageSetup"), parent)
 {
-    DefFont = new QPushButton(QStringLiteral("預設字型"), this);
+    DefFont = new QPushButton(tr("預設字型"), this);
     DefFont->setObjectName(QStringLiteral("DefFont"));
-    DefFont->setToolTip(QStringLiteral("定義預設的字型來使用在這個編輯視窗"));
+    DefFont->setToolTip(tr("定義預設的字型來使用在這個編輯視窗"));
     DefFont->setGeometry(352, 328, 89, 25);
-    BackupNow = new QPushButton(QStringLiteral("立即備份"), this);
+    BackupNow = new QPushButton(tr("立即備份"), this);
     BackupNow->setObjectName(QStringLiteral("BackupNow"));
-    BackupNow->setToolTip(QStringLiteral("立即備份所有的程式資料"));
+    BackupNow->setToolTip(tr("立即備份所有的程式資料"));
     BackupNow->setGeometry(448, 328, 89, 25);
     connect(BackupNow, &QPushButton::clicked, this, &SetupPage::BackupNowClick);
     RestoreBtn = new QPushButton(tr("Restore..."), this);

@@ -32,7 +32,7 @@ TAboutBox::TAboutBox(const QString &buildText, QWidget *parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     LogMessage("AboutBox - Construct");
-    setWindowTitle(QStringLiteral("關於"));
+    setWindowTitle(tr("關於"));
     setFont(uiFont(12));
     setFixedSize(412, 195);
 
@@ -51,10 +51,10 @@ TAboutBox::TAboutBox(const QString &buildText, QWidget *parent)
     BuildLabel->setFont(uiFont(13));
     BuildLabel->setStyleSheet(QStringLiteral("color: #008000;"));
 
-    Label5 = linkLabel(QStringLiteral("請拜訪我們的網域位置"), this);
+    Label5 = linkLabel(tr("請拜訪我們的網域位置"), this);
     Label5->move(200, 152);
     connect(Label5, &QLabel::linkActivated, this, &TAboutBox::Label5Click);
-    Label6 = linkLabel(QStringLiteral("傳送電子郵件給我們"), this);
+    Label6 = linkLabel(tr("傳送電子郵件給我們"), this);
     Label6->move(200, 168);
     connect(Label6, &QLabel::linkActivated, this, &TAboutBox::Label6Click);
 
@@ -66,7 +66,7 @@ TAboutBox::TAboutBox(const QString &buildText, QWidget *parent)
     Image1->setGeometry(panel3->contentsRect());
     Image1->setPixmap(productPicture(Image1->width(), Image1->height()));
 
-    OKBtn = new QPushButton(QStringLiteral("確定"), this);
+    OKBtn = new QPushButton(tr("確定"), this);
     OKBtn->setGeometry(350, 160, 57, 25);
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &TAboutBox::OKBtnClick);

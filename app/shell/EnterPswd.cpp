@@ -17,18 +17,18 @@ TPasswdDlg::TPasswdDlg(AppState &state, QWidget *parent)
       m_state(state)
 {
     setObjectName(QStringLiteral("PasswdDlg"));
-    setWindowTitle(QStringLiteral("Dayvane 中文版"));
+    setWindowTitle(tr("Dayvane 中文版"));
     setFont(uiFont(12));
     setFixedSize(201, 131);
 
-    Label1 = new QLabel(QStringLiteral("輸入您的密碼來繼續:"), this);
+    Label1 = new QLabel(tr("輸入您的密碼來繼續:"), this);
     Label1->setGeometry(16, 16, 170, 16);
     PasswordStartup = new QLineEdit(this);
     PasswordStartup->setObjectName(QStringLiteral("PasswordStartup"));
     PasswordStartup->setGeometry(16, 40, 169, 21);
     PasswordStartup->setEchoMode(QLineEdit::Password);
     PasswordStartup->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
-    OkBtn = new QPushButton(QStringLiteral("確定"), this);
+    OkBtn = new QPushButton(tr("確定"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setGeometry(63, 88, 75, 25);
     OkBtn->setDefault(true);

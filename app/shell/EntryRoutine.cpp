@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSessionManager>
@@ -13,6 +14,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/core/Language.h"
 #include "app/core/ProductInfo.h"
 #include "app/core/Settings.h"
 #include "app/setup/SetupOptions.h"
@@ -61,6 +63,20 @@ int handOver(const QString &appDir, const AppDirLock::Holder &holder)
 // A later start asked for the window: it comes to the front as it was
 // (maximized stays maximized), and so does a dialog open over it, or the
 // password dialog before the window shows.
+// The language chosen on the setup page, read once the folder is ours; a
+// missing or unreadable settings file chooses nothing.
+std::optional<UiLanguage> storedLanguage(const QString &appDir)
+{
+    if (!QFileInfo::exists(SettingsFile::path(appDir)))
+        return std::nullopt;
+    try {
+        SettingsFile settings(appDir);
+        return Language::stored(settings);
+    } catch (const std::exception &) {
+        return std::nullopt; // start-up reports a damaged file where it reads it
+    }
+}
+
 void bringToFront(QWidget *window)
 {
     if (window && window->isVisible()) {
@@ -114,8 +130,14 @@ QFuture<void> startBackupIfWanted(TDiary &diary)
 
 } // namespace
 
-int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
+int runDayvane(const QStringList &givenArguments, const EntryHooks &hooks)
 {
+    // The interface language comes before the first text: "--lang" or the
+    // system's now, the setup page's choice as soon as the folder may be read.
+    QStringList arguments = givenArguments;
+    const std::optional<UiLanguage> forcedLanguage = Language::takeForced(arguments);
+    Language::install(Language::choose(forcedLanguage, std::nullopt, Language::systemLocaleName()));
+
     // One dayvane per application directory, and none while a tool changes
     // its files: the lock comes before anything in the folder is read or
     // written, the log included, and goes after the last write has reached
@@ -133,6 +155,13 @@ int runDayvane(const QStringList &arguments, const EntryHooks &hooks)
         Backup::recoverRestore(appDir);
     } catch (const std::exception &error) {
         ErrorBox::show(QString::fromUtf8(error.what()));
+    }
+    // The language chosen on the setup page, read once the restore is settled.
+    if (!forcedLanguage) {
+        const UiLanguage language =
+            Language::choose(std::nullopt, storedLanguage(appDir), Language::systemLocaleName());
+        if (language != Language::current())
+            Language::install(language);
     }
 
     // A file that could not be forced to the disk is told to the user, from

@@ -65,14 +65,14 @@ TDiary::TDiary(const QStringList &arguments, QWidget *parent)
     AppDirectory::ensureExists(m_state.AppDir);
     AppDirectory::installShippedFiles(m_state.AppDir, QCoreApplication::applicationDirPath());
     installSchedulerProgram(m_state.AppDir, QCoreApplication::applicationDirPath());
-    m_state.BuildText = QString::fromUtf8(ProductInfo::kBuildText);
+    m_state.BuildText = QCoreApplication::translate("ProductInfo", ProductInfo::kBuildText);
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     StartLog(m_state.AppDir, QStringLiteral("DEBUG.TXT"),
              readSystemInfo(screen ? screen->depth() : 0, m_state.AppDir));
     LogMessage("Diary - Construct");
 
-    setWindowTitle(QString::fromUtf8(ProductInfo::kMainCaption));
+    setWindowTitle(QCoreApplication::translate("ProductInfo", ProductInfo::kMainCaption));
     setFont(uiFont(12));
     resize(kDesignWidth, kDesignHeight);
     setMinimumSize(kMinWidth, kMinHeight);
@@ -86,7 +86,7 @@ TDiary::TDiary(const QStringList &arguments, QWidget *parent)
     PageControl1->setFont(uiFont(13));
     PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 28px; min-width: 60px; }"));
     layout->addWidget(PageControl1, 1);
-    Status = new QLabel(QStringLiteral("狀態列"), panel5);
+    Status = new QLabel(tr("狀態列"), panel5);
     Status->setObjectName(QStringLiteral("Status"));
     Status->setFixedHeight(20);
     Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -154,12 +154,12 @@ void TDiary::createPages()
     connect(PageDiary->AboutBtn, &QPushButton::clicked, this, &TDiary::AboutBtnClick);
     PageReport = new ReportPage(*this, *search, [this] { return PageDiary->calendar().toQDate(); });
 
-    PageControl1->addTab(PageDiary, QStringLiteral("日記"));
-    PageControl1->addTab(PagePasswords, QStringLiteral("組織"));
-    PageControl1->addTab(PageNotes, QStringLiteral("備忘錄"));
-    PageControl1->addTab(PageFind, QStringLiteral("尋找"));
-    PageControl1->addTab(PageSetup, QStringLiteral("配置"));
-    PageControl1->addTab(PageReport, QStringLiteral("記錄"));
+    PageControl1->addTab(PageDiary, tr("日記"));
+    PageControl1->addTab(PagePasswords, tr("組織"));
+    PageControl1->addTab(PageNotes, tr("備忘錄"));
+    PageControl1->addTab(PageFind, tr("尋找"));
+    PageControl1->addTab(PageSetup, tr("配置"));
+    PageControl1->addTab(PageReport, tr("記錄"));
     PageControl1->setCurrentWidget(PageDiary);
     m_currentPage = PageControl1->currentIndex();
 }

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "app/core/Language.h"
 #include "app/core/ProductInfo.h"
 #include "app/page/ErrorBox.h"
 #include "app/shell/About.h"
@@ -57,10 +58,17 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.dayvane.Dayvane"));
     QGuiApplication::setWindowIcon(QIcon(productPicture(64, 64)));
 
+    // The message below speaks the language asked for; runDayvane settles it.
+    {
+        QStringList arguments = QCoreApplication::arguments();
+        const std::optional<UiLanguage> forced = Language::takeForced(arguments);
+        Language::install(Language::choose(forced, std::nullopt, Language::systemLocaleName()));
+    }
+
     // A DAYVANE_DIR that cannot be named as text would send the program to
     // another folder: say so and end before anything is read or created.
     if (const QString reason = AppDirectory::unusableReason(); !reason.isEmpty()) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(ProductInfo::kMainCaption), reason);
+        QMessageBox::critical(nullptr, QCoreApplication::translate("ProductInfo", ProductInfo::kMainCaption), reason);
         return 2;
     }
 

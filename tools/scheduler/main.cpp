@@ -12,6 +12,7 @@
 #include <QDBusError>
 #include <QStringList>
 
+#include "app/core/Language.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/QuitSignals.h"
@@ -43,7 +44,7 @@ int fail(const QString &message)
 
 QString usage()
 {
-    return tr("Usage: dayvane-scheduler [--once] [--date YYYY-MM-DD]\n"
+    return tr("Usage: dayvane-scheduler [--once] [--date YYYY-MM-DD] [--lang zh_TW|en]\n"
               "\n"
               "Shows Dayvane's reminders as desktop notifications on their dates.\n"
               "Without --once it keeps running: one scheduler a session, checking at\n"
@@ -51,6 +52,7 @@ QString usage()
               "\n"
               "  --once       check, show what is due and end\n"
               "  --date DATE  take DATE as today\n"
+              "  --lang LANG  the language of its texts: zh_TW or en (else the system's)\n"
               "  --help       show this text\n"
               "  --version    show the version\n"
               "\n"
@@ -67,9 +69,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QString::fromLatin1(SchedulerProgram::kProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(DAYVANE_VERSION));
 
+    QStringList args = app.arguments().mid(1);
+    Language::install(Language::choose(Language::takeForced(args), std::nullopt, Language::systemLocaleName()));
+
     bool once = false;
     QDate date;
-    const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {

@@ -1,0 +1,1332 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_TW">
+<context>
+    <name>AppDirLock</name>
+    <message>
+        <source>another program</source>
+        <translation>another program</translation>
+    </message>
+    <message>
+        <source>%1 (pid %2)</source>
+        <translation>%1 (pid %2)</translation>
+    </message>
+    <message>
+        <source>%1 has this diary open; close it first.</source>
+        <translation>%1 has this diary open; close it first.</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundSync</name>
+    <message>
+        <source>Cannot write to disk in &quot;%1&quot;: %2</source>
+        <translation>Cannot write to disk in &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>BackupsDialog</name>
+    <message>
+        <source>Backups</source>
+        <translation>Backups</translation>
+    </message>
+    <message>
+        <source>Made</source>
+        <translation>Made</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Entries</translation>
+    </message>
+    <message>
+        <source>Folder...</source>
+        <translation>Folder...</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Folder of the backups</source>
+        <translation>Folder of the backups</translation>
+    </message>
+    <message>
+        <source>Backups in %1</source>
+        <translation>Backups in %1</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>damaged</translation>
+    </message>
+</context>
+<context>
+    <name>DataConverter</name>
+    <message>
+        <source>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</source>
+        <translation>The diary in this folder is sealed and the password given does not open it; nothing was converted.</translation>
+    </message>
+    <message>
+        <source>轉換正在進行中。</source>
+        <translation>A conversion is already running.</translation>
+    </message>
+</context>
+<context>
+    <name>DataRekey</name>
+    <message>
+        <source>The file &quot;%1&quot; is damaged (%2); repair it with &quot;dayvane-records salvage&quot; first.</source>
+        <translation>The file &quot;%1&quot; is damaged (%2); repair it with &quot;dayvane-records salvage&quot; first.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is damaged or was changed: its seal does not open. Put back a copy of it from a backup first.</source>
+        <translation>The file &quot;%1&quot; is damaged or was changed: its seal does not open. Put back a copy of it from a backup first.</translation>
+    </message>
+    <message>
+        <source>An earlier change of the password was not finished, and &quot;%1&quot; does not say how to finish it.</source>
+        <translation>An earlier change of the password was not finished, and &quot;%1&quot; does not say how to finish it.</translation>
+    </message>
+    <message>
+        <source>A sealed form needs its lock.
+The password was not changed.</source>
+        <translation>A sealed form needs its lock.
+The password was not changed.</translation>
+    </message>
+    <message>
+        <source>The password was not changed.</source>
+        <translation>The password was not changed.</translation>
+    </message>
+    <message>
+        <source>The diary is not sealed.</source>
+        <translation>The diary is not sealed.</translation>
+    </message>
+    <message>
+        <source>  密碼變更已完成</source>
+        <translation>  The password change is complete</translation>
+    </message>
+    <message>
+        <source>  密碼變更已取消</source>
+        <translation>  The password change was cancelled</translation>
+    </message>
+    <message>
+        <source>  密碼變更無法完成</source>
+        <translation>  The password change could not be completed</translation>
+    </message>
+</context>
+<context>
+    <name>DiaryDay</name>
+    <message>
+        <source>一月</source>
+        <translation>January</translation>
+    </message>
+    <message>
+        <source>二月</source>
+        <translation>February</translation>
+    </message>
+    <message>
+        <source>三月</source>
+        <translation>March</translation>
+    </message>
+    <message>
+        <source>四月</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>五月</source>
+        <translation>May</translation>
+    </message>
+    <message>
+        <source>六月</source>
+        <translation>June</translation>
+    </message>
+    <message>
+        <source>七月</source>
+        <translation>July</translation>
+    </message>
+    <message>
+        <source>八月</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>九月</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>十月</source>
+        <translation>October</translation>
+    </message>
+    <message>
+        <source>十一月</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>十二月</source>
+        <translation>December</translation>
+    </message>
+</context>
+<context>
+    <name>DiaryPage</name>
+    <message>
+        <source>The month file &quot;%1&quot; is damaged or was changed (%2).
+
+Nothing of it can be read, and nothing of this month is saved while it is so. Put back a copy of the file from a backup.</source>
+        <translation>The month file &quot;%1&quot; is damaged or was changed (%2).
+
+Nothing of it can be read, and nothing of this month is saved while it is so. Put back a copy of the file from a backup.</translation>
+    </message>
+    <message>
+        <source>The month file &quot;%1&quot; is damaged (%2).
+
+The entries that can still be read are shown, read-only: nothing of this month is saved until it is repaired.
+
+Repair keeps every entry that can still be read and keeps the damaged file beside it as a copy.</source>
+        <translation>The month file &quot;%1&quot; is damaged (%2).
+
+The entries that can still be read are shown, read-only: nothing of this month is saved until it is repaired.
+
+Repair keeps every entry that can still be read and keeps the damaged file beside it as a copy.</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Not now</translation>
+    </message>
+    <message>
+        <source>The month file &quot;%1&quot; is repaired: %2 records kept, %3 bytes could not be read. The damaged file is kept as &quot;%4&quot;.</source>
+        <translation>The month file &quot;%1&quot; is repaired: %2 records kept, %3 bytes could not be read. The damaged file is kept as &quot;%4&quot;.</translation>
+    </message>
+    <message>
+        <source>上一個月份</source>
+        <translation>Previous month</translation>
+    </message>
+    <message>
+        <source>選擇目前的月份</source>
+        <translation>Choose the month</translation>
+    </message>
+    <message>
+        <source>下一個月份</source>
+        <translation>Next month</translation>
+    </message>
+    <message>
+        <source>今天</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>回復到今天&apos;的日期</source>
+        <translation>Go back to today&apos;s date</translation>
+    </message>
+    <message>
+        <source>關於</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>取得關於這項程式的版本資訊。</source>
+        <translation>Show the version of this program.</translation>
+    </message>
+    <message>
+        <source>上一個年份</source>
+        <translation>Previous year</translation>
+    </message>
+    <message>
+        <source>目前的年份</source>
+        <translation>The current year</translation>
+    </message>
+    <message>
+        <source>下一個年份</source>
+        <translation>Next year</translation>
+    </message>
+    <message>
+        <source>備忘錄</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>按下這裡來為這個日期配置備忘錄</source>
+        <translation>Click here to set a reminder for this date</translation>
+    </message>
+    <message>
+        <source>無</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>不&apos;要在這個日期欄內顯示任何圖示</source>
+        <translation>Don&apos;t show any icon on this date</translation>
+    </message>
+    <message>
+        <source>%1    %2</source>
+        <comment>the date, then the special day&apos;s description</comment>
+        <translation>%1    %2</translation>
+    </message>
+    <message>
+        <source>      Words: %1   Characters: %2</source>
+        <translation>      Words: %1   Characters: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DiaryPassword</name>
+    <message>
+        <source>The diary is not sealed.</source>
+        <translation>The diary is not sealed.</translation>
+    </message>
+</context>
+<context>
+    <name>EditorSupport</name>
+    <message>
+        <source>複製</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>貼上</source>
+        <translation>Paste</translation>
+    </message>
+</context>
+<context>
+    <name>EntryRoutine</name>
+    <message>
+        <source>The diary folder %1 is in use by another program: %2.
+
+Close it first, then start dayvane again.</source>
+        <translation>The diary folder %1 is in use by another program: %2.
+
+Close it first, then start dayvane again.</translation>
+    </message>
+    <message>
+        <source>Backup made: %1</source>
+        <translation>Backup made: %1</translation>
+    </message>
+    <message>
+        <source>No backup was made at start-up: %1</source>
+        <translation>No backup was made at start-up: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FindPage</name>
+    <message>
+        <source>  正在尋找 -&gt;  </source>
+        <translation>  Searching -&gt;  </translation>
+    </message>
+    <message>
+        <source>  發現 -&gt;  </source>
+        <translation>  Found -&gt;  </translation>
+    </message>
+    <message>
+        <source>大小寫視為相異</source>
+        <translation>Match case</translation>
+    </message>
+    <message>
+        <source>從:</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>到:</source>
+        <translation>To:</translation>
+    </message>
+    <message>
+        <source>尋找目標:</source>
+        <translation>Find what:</translation>
+    </message>
+    <message>
+        <source>尋找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>開始搜尋</source>
+        <translation>Start searching</translation>
+    </message>
+    <message>
+        <source>尋找下一個</source>
+        <translation>Find next</translation>
+    </message>
+    <message>
+        <source>檢視下一個片語</source>
+        <translation>Show the next match</translation>
+    </message>
+    <message>
+        <source>沒有發現相同的。</source>
+        <translation>No matches found.</translation>
+    </message>
+    <message>
+        <source>搜尋</source>
+        <translation>Find</translation>
+    </message>
+</context>
+<context>
+    <name>IconConfigGroup</name>
+    <message>
+        <source>還原預設</source>
+        <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）</source>
+        <translation>Put the six shipped pictures back (the pictures they replace are kept in Images/replaced)</translation>
+    </message>
+    <message>
+        <source>選一個圖片檔案，再按要替換的圖示；或先按圖示，再選檔案。按「應用」後生效。</source>
+        <translation>Choose a picture file, then click the icon it should replace; or click the icon first, then choose the file. Changes take effect when you click &quot;Apply&quot;.</translation>
+    </message>
+    <message>
+        <source>圖示組態設定</source>
+        <translation>Day icons</translation>
+    </message>
+    <message>
+        <source>應用</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>Cannot read %1: %2.</source>
+        <translation>Cannot read %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>JobChecker</name>
+    <message>
+        <source>%1: no valid date (%2-%3-%4); not shown.</source>
+        <translation>%1: no valid date (%2-%3-%4); not shown.</translation>
+    </message>
+    <message>
+        <source>%1: the command &quot;%2&quot; is not a message; it is not run.</source>
+        <translation>%1: the command &quot;%2&quot; is not a message; it is not run.</translation>
+    </message>
+    <message>
+        <source>%1: the reminder could not be shown: %2</source>
+        <translation>%1: the reminder could not be shown: %2</translation>
+    </message>
+    <message>
+        <source>%1: shown the reminder for %2.</source>
+        <translation>%1: shown the reminder for %2.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalNames</name>
+    <message>
+        <source>The name &quot;%1&quot; is not valid UTF-8; it cannot be used. Rename it or give another name.</source>
+        <translation>The name &quot;%1&quot; is not valid UTF-8; it cannot be used. Rename it or give another name.</translation>
+    </message>
+    <message>
+        <source>%1 names &quot;%2&quot;, which is not valid UTF-8; it cannot be used. Rename it or give another name.</source>
+        <translation>%1 names &quot;%2&quot;, which is not valid UTF-8; it cannot be used. Rename it or give another name.</translation>
+    </message>
+</context>
+<context>
+    <name>OptionsGroup</name>
+    <message>
+        <source>選項</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>啟動時顯示片語訊息</source>
+        <translation>Show a saying at start-up</translation>
+    </message>
+    <message>
+        <source>如果您要勾選，當這項程式開始時將會跳出片語訊息</source>
+        <translation>When ticked, a saying pops up each time the program starts</translation>
+    </message>
+    <message>
+        <source>當表格組織被填滿時強調</source>
+        <translation>Highlight days with entries</translation>
+    </message>
+    <message>
+        <source>包含在日記項目所強調顯示黃色的日子</source>
+        <translation>Days that have a diary entry are shown in yellow</translation>
+    </message>
+    <message>
+        <source>在啟動時備份</source>
+        <translation>Back up at start-up</translation>
+    </message>
+    <message>
+        <source>當這項程式開始執行時，備份目前的資訊</source>
+        <translation>Back up the current data each time the program starts</translation>
+    </message>
+    <message>
+        <source>於啟動顯示 Dayvane 日記本</source>
+        <translation>Start Dayvane when I log in</translation>
+    </message>
+    <message>
+        <source>於開始程式集啟動內放置 Dayvane 日記本</source>
+        <translation>Add Dayvane to the programs that start with your session</translation>
+    </message>
+    <message>
+        <source>當關閉時縮小到工具列</source>
+        <translation>Minimize to the tray when closed</translation>
+    </message>
+    <message>
+        <source>介面語言:</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>跟隨系統</source>
+        <translation>System default</translation>
+    </message>
+    <message>
+        <source>程式介面的語言，下次啟動時生效</source>
+        <translation>The language of the program&apos;s interface; takes effect the next time it starts</translation>
+    </message>
+    <message>
+        <source>「%1」無法設定：%2</source>
+        <translation>&quot;%1&quot; could not be set: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordInput</name>
+    <message>
+        <source>Standard input ended before the password (--password-stdin reads one line for each password).</source>
+        <translation>Standard input ended before the password (--password-stdin reads one line for each password).</translation>
+    </message>
+    <message>
+        <source>A password is needed: give --password-stdin and the password on standard input, or run on a terminal to be asked for it.</source>
+        <translation>A password is needed: give --password-stdin and the password on standard input, or run on a terminal to be asked for it.</translation>
+    </message>
+    <message>
+        <source>No password was typed.</source>
+        <translation>No password was typed.</translation>
+    </message>
+</context>
+<context>
+    <name>ProductInfo</name>
+    <message>
+        <source>Dayvane 專業版</source>
+        <translation>Dayvane Pro</translation>
+    </message>
+    <message>
+        <source>建號 6</source>
+        <translation>Build 6</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsTool</name>
+    <message>
+        <source>%1: not damaged; nothing to do (%2 records).
+</source>
+        <translation>%1: not damaged; nothing to do (%2 records).
+</translation>
+    </message>
+    <message>
+        <source>kept	%1	%2	%3
+</source>
+        <translation>kept	%1	%2	%3
+</translation>
+    </message>
+    <message>
+        <source>dropped	bytes %1 to %2 (%3 bytes)
+</source>
+        <translation>dropped	bytes %1 to %2 (%3 bytes)
+</translation>
+    </message>
+    <message>
+        <source>%1: %2 records can be kept, %3 bytes cannot be read; nothing written (--dry-run).
+</source>
+        <translation>%1: %2 records can be kept, %3 bytes cannot be read; nothing written (--dry-run).
+</translation>
+    </message>
+    <message>
+        <source>%1: repaired, %2 records kept, %3 bytes dropped; the damaged original is kept as %4.
+</source>
+        <translation>%1: repaired, %2 records kept, %3 bytes dropped; the damaged original is kept as %4.
+</translation>
+    </message>
+    <message>
+        <source>export needs --from, --to and --format.</source>
+        <translation>export needs --from, --to and --format.</translation>
+    </message>
+    <message>
+        <source>--format takes rtf, pdf, html, md or txt.</source>
+        <translation>--format takes rtf, pdf, html, md or txt.</translation>
+    </message>
+</context>
+<context>
+    <name>Registry</name>
+    <message>
+        <source>Cannot create the lock file of the registry file %1.</source>
+        <translation>Cannot create the lock file of the registry file %1.</translation>
+    </message>
+    <message>
+        <source>Cannot read the registry file %1: %2.</source>
+        <translation>Cannot read the registry file %1: %2.</translation>
+    </message>
+    <message>
+        <source>The registry name &quot;%1&quot; cannot be stored: it holds a lone UTF-16 surrogate.</source>
+        <translation>The registry name &quot;%1&quot; cannot be stored: it holds a lone UTF-16 surrogate.</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>it is not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>ReportExport</name>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Cannot create file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;. %2</source>
+        <translation>Cannot write file &quot;%1&quot;. %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReportPage</name>
+    <message>
+        <source>選擇開始日期</source>
+        <translation>Choose the first date</translation>
+    </message>
+    <message>
+        <source>選擇結束日期</source>
+        <translation>Choose the last date</translation>
+    </message>
+    <message>
+        <source>建立</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>建立這個報告</source>
+        <translation>Create the report</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>清除這個報告視窗</source>
+        <translation>Clear the report</translation>
+    </message>
+    <message>
+        <source>列印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>列印這個報告視窗說明主題</source>
+        <translation>Print the report</translation>
+    </message>
+    <message>
+        <source>預覽</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>預覽列印這個報告視窗</source>
+        <translation>Preview the printed report</translation>
+    </message>
+    <message>
+        <source>輸出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>儲存這個報告視窗說明主題到磁碟檔案</source>
+        <translation>Save the report to a file</translation>
+    </message>
+    <message>
+        <source>從:</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>到:</source>
+        <translation>To:</translation>
+    </message>
+    <message>
+        <source>Processing... </source>
+        <translation>Processing... </translation>
+    </message>
+    <message>
+        <source>  Printing...</source>
+        <translation>  Printing...</translation>
+    </message>
+    <message>
+        <source>Rich 文字 (RTF) (*.rtf)</source>
+        <translation>Rich Text Format (*.rtf)</translation>
+    </message>
+    <message>
+        <source>  The first day was after the last day: the report runs from %1 to %2.</source>
+        <translation>  The first day was after the last day: the report runs from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>HTML (*.html *.htm)</source>
+        <translation>HTML (*.html *.htm)</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>Plain text (*.txt)</source>
+        <translation>Plain text (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>SayingBox</name>
+    <message>
+        <source>今日的思維諺語</source>
+        <translation>Thought for the day</translation>
+    </message>
+</context>
+<context>
+    <name>Seal</name>
+    <message>
+        <source>The encryption library cannot be started.</source>
+        <translation>The encryption library cannot be started.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to check the password.</source>
+        <translation>There is not enough memory to check the password.</translation>
+    </message>
+</context>
+<context>
+    <name>SessionLock</name>
+    <message>
+        <source>Cannot open the lock file %1: %2</source>
+        <translation>Cannot open the lock file %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot lock %1: %2</source>
+        <translation>Cannot lock %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SetupPage</name>
+    <message>
+        <source>預設字型</source>
+        <translation>Default font</translation>
+    </message>
+    <message>
+        <source>定義預設的字型來使用在這個編輯視窗</source>
+        <translation>Choose the font that new entries start with</translation>
+    </message>
+    <message>
+        <source>立即備份</source>
+        <translation>Back up now</translation>
+    </message>
+    <message>
+        <source>立即備份所有的程式資料</source>
+        <translation>Back up all of the program&apos;s data now</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Restore...</translation>
+    </message>
+    <message>
+        <source>Lists the backups and restores one of them</source>
+        <translation>Lists the backups and restores one of them</translation>
+    </message>
+    <message>
+        <source>Making a backup...</source>
+        <translation>Making a backup...</translation>
+    </message>
+    <message>
+        <source>No backup was made: %1</source>
+        <translation>No backup was made: %1</translation>
+    </message>
+    <message>
+        <source>Backup made: %1</source>
+        <translation>Backup made: %1</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Replace the diary with the backup %1?
+
+The present state is backed up first.</source>
+        <translation>Replace the diary with the backup %1?
+
+The present state is backed up first.</translation>
+    </message>
+    <message>
+        <source>Restoring the backup...</source>
+        <translation>Restoring the backup...</translation>
+    </message>
+    <message>
+        <source>The backup was not restored: %1</source>
+        <translation>The backup was not restored: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SpecialDaysGroup</name>
+    <message>
+        <source>紀念日</source>
+        <translation>Special days</translation>
+    </message>
+    <message>
+        <source>描述:</source>
+        <translation>Description:</translation>
+    </message>
+    <message>
+        <source>描述這個紀念日</source>
+        <translation>Describe this special day</translation>
+    </message>
+    <message>
+        <source>選擇屬於紀念日的日期</source>
+        <translation>Choose the date of the special day</translation>
+    </message>
+    <message>
+        <source>紀念日清單</source>
+        <translation>The special days</translation>
+    </message>
+    <message>
+        <source>增加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>增加紀念日的定義</source>
+        <translation>Add the special day</translation>
+    </message>
+    <message>
+        <source>刪除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>移除所選取的紀念日</source>
+        <translation>Remove the selected special day</translation>
+    </message>
+    <message>
+        <source>Type a description of the special day first.</source>
+        <translation>Type a description of the special day first.</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>關於</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>請拜訪我們的網域位置</source>
+        <translation>Visit our website</translation>
+    </message>
+    <message>
+        <source>傳送電子郵件給我們</source>
+        <translation>Send us an e-mail</translation>
+    </message>
+    <message>
+        <source>確定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TDataFile</name>
+    <message>
+        <source>Cannot open the folder &quot;%1&quot;: %2</source>
+        <translation>Cannot open the folder &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot lock the folder &quot;%1&quot;: %2</source>
+        <translation>Cannot lock the folder &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; is being changed by another program; try again.</source>
+        <translation>The folder &quot;%1&quot; is being changed by another program; try again.</translation>
+    </message>
+    <message>
+        <source>Cannot create &quot;%1&quot;: it is a symbolic link to a missing file.</source>
+        <translation>Cannot create &quot;%1&quot;: it is a symbolic link to a missing file.</translation>
+    </message>
+    <message>
+        <source>a record header cannot be read</source>
+        <translation>a record header cannot be read</translation>
+    </message>
+    <message>
+        <source>a record claims more data than the file holds</source>
+        <translation>a record claims more data than the file holds</translation>
+    </message>
+    <message>
+        <source>the file ends inside a record header</source>
+        <translation>the file ends inside a record header</translation>
+    </message>
+    <message>
+        <source>its seal does not open</source>
+        <translation>its seal does not open</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is damaged or was changed: its seal does not open.</source>
+        <translation>The file &quot;%1&quot; is damaged or was changed: its seal does not open.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is damaged: %2 at byte %3.</source>
+        <translation>The file &quot;%1&quot; is damaged: %2 at byte %3.</translation>
+    </message>
+    <message>
+        <source>Cannot write to disk</source>
+        <translation>Cannot write to disk</translation>
+    </message>
+    <message>
+        <source>The seal of &quot;%1&quot; cannot change inside a batch.</source>
+        <translation>The seal of &quot;%1&quot; cannot change inside a batch.</translation>
+    </message>
+    <message>
+        <source>%1 at byte %2</source>
+        <translation>%1 at byte %2</translation>
+    </message>
+    <message>
+        <source>No such file: %1</source>
+        <translation>No such file: %1</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is sealed: a sealed file cannot be repaired.</source>
+        <translation>The file &quot;%1&quot; is sealed: a sealed file cannot be repaired.</translation>
+    </message>
+    <message>
+        <source>Cannot keep a copy of</source>
+        <translation>Cannot keep a copy of</translation>
+    </message>
+</context>
+<context>
+    <name>TDiary</name>
+    <message>
+        <source>狀態列</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>日記</source>
+        <translation>Diary</translation>
+    </message>
+    <message>
+        <source>組織</source>
+        <translation>Organizer</translation>
+    </message>
+    <message>
+        <source>備忘錄</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>尋找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <source>記錄</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>Find (%1)</source>
+        <translation>Find (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Save now: %1</source>
+        <translation>Save now: %1</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>The backup is restored.</source>
+        <translation>The backup is restored.</translation>
+    </message>
+    <message>
+        <source>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</source>
+        <translation>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</translation>
+    </message>
+</context>
+<context>
+    <name>TEntryToolbar</name>
+    <message>
+        <source>選擇字型</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>粗體</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>斜體</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>底線</source>
+        <translation>Underline</translation>
+    </message>
+    <message>
+        <source>刪除線</source>
+        <translation>Strikeout</translation>
+    </message>
+    <message>
+        <source>向左對齊</source>
+        <translation>Align left</translation>
+    </message>
+    <message>
+        <source>置中</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>向右對齊</source>
+        <translation>Align right</translation>
+    </message>
+    <message>
+        <source>題標</source>
+        <translation>Bullets</translation>
+    </message>
+    <message>
+        <source>Text colour</source>
+        <translation>Text colour</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>密碼並不符合。</source>
+        <translation>The password does not match.</translation>
+    </message>
+    <message>
+        <source>日記本資料轉換程式</source>
+        <translation>Diary data converter</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>密碼</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>Start</translation>
+    </message>
+</context>
+<context>
+    <name>TNotifyForm</name>
+    <message>
+        <source>備忘錄配置</source>
+        <translation>Set a reminder</translation>
+    </message>
+    <message>
+        <source>請在目前的日期表格內輸入訊息:</source>
+        <translation>Type the reminder for this date:</translation>
+    </message>
+    <message>
+        <source>確定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>訊息太長：最多 %1 個位元組，目前有 %2 個。</source>
+        <translation>The message is too long: at most %1 bytes, it has %2.</translation>
+    </message>
+    <message>
+        <source>所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。</source>
+        <translation>All %1 reminder slots are in use; this reminder was not saved.</translation>
+    </message>
+</context>
+<context>
+    <name>TOrganizerPage</name>
+    <message>
+        <source>密碼</source>
+        <translation>Passwords</translation>
+    </message>
+    <message>
+        <source>顯示密碼</source>
+        <translation>Show passwords</translation>
+    </message>
+    <message>
+        <source>顯示密碼欄的內容</source>
+        <translation>Show what the Password column holds</translation>
+    </message>
+    <message>
+        <source>檢視清單</source>
+        <translation>To-do list</translation>
+    </message>
+</context>
+<context>
+    <name>TPasswdDlg</name>
+    <message>
+        <source>Dayvane 中文版</source>
+        <translation>Dayvane</translation>
+    </message>
+    <message>
+        <source>輸入您的密碼來繼續:</source>
+        <translation>Enter your password to continue:</translation>
+    </message>
+    <message>
+        <source>確定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TPasswordGroup</name>
+    <message>
+        <source>加密保護（建議）</source>
+        <translation>Encrypt the diary (recommended)</translation>
+    </message>
+    <message>
+        <source>勾選時日記檔案以密碼真正加密，不勾選時只是打亂，懂得方法的人仍能讀取。</source>
+        <translation>When ticked, the diary files are truly encrypted with the password; when not, they are only scrambled, and anyone who knows how can read them.</translation>
+    </message>
+    <message>
+        <source>變更密碼</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>設定密碼: </source>
+        <translation>New password: </translation>
+    </message>
+    <message>
+        <source>重複輸入: </source>
+        <translation>Type it again: </translation>
+    </message>
+    <message>
+        <source>應用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>當您按下這個按鍵，新的密碼將會被應用</source>
+        <translation>Click this button to put the new password into effect</translation>
+    </message>
+    <message>
+        <source>轉換資料中...</source>
+        <translation>Converting data...</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Passwords do not match, try again</source>
+        <translation>Passwords do not match, try again</translation>
+    </message>
+</context>
+<context>
+    <name>TStringGrid</name>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>名稱</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>密碼</source>
+        <translation>Password</translation>
+    </message>
+</context>
+<context>
+    <name>TStringsCalendar</name>
+    <message>
+        <source>日</source>
+        <translation>Sun</translation>
+    </message>
+    <message>
+        <source>一</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>二</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>三</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>四</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>五</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>六</source>
+        <translation>Sat</translation>
+    </message>
+</context>
+<context>
+    <name>dayconv</name>
+    <message>
+        <source>the password given is not valid UTF-8</source>
+        <translation>the password given is not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>the argument &quot;%1&quot; is not valid UTF-8</source>
+        <translation>the argument &quot;%1&quot; is not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>%1 old month files read, %2 days carried, %3 month files written.</source>
+        <translation>%1 old month files read, %2 days carried, %3 month files written.</translation>
+    </message>
+    <message>
+        <source>Done, no old DATA folder found: %1</source>
+        <translation>Done, no old DATA folder found: %1</translation>
+    </message>
+    <message>
+        <source>Done: %1</source>
+        <translation>Done: %1</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane</name>
+    <message>
+        <source>Usage: dayvane [MMDDYYYY]
+       dayvane --version
+       dayvane --help
+
+Opens the diary and organizer of one application directory: $DAYVANE_DIR,
+else the program&apos;s folder when writable and not a system-wide one such as
+/usr/bin, else ~/.local/share/dayvane.
+
+  MMDDYYYY   open the calendar on this day (month, day, year); an argument
+             that is not such a date is ignored and today is shown
+  --version  print the version and exit
+  --help     print this text and exit
+
+Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
+</source>
+        <translation>Usage: dayvane [MMDDYYYY]
+       dayvane --version
+       dayvane --help
+
+Opens the diary and organizer of one application directory: $DAYVANE_DIR,
+else the program&apos;s folder when writable and not a system-wide one such as
+/usr/bin, else ~/.local/share/dayvane.
+
+  MMDDYYYY   open the calendar on this day (month, day, year); an argument
+             that is not such a date is ignored and today is shown
+  --version  print the version and exit
+  --help     print this text and exit
+
+Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
+</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane-dataset</name>
+    <message>
+        <source>Cannot create the folder %1.</source>
+        <translation>Cannot create the folder %1.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Cannot write %1.</translation>
+    </message>
+    <message>
+        <source>The password is not valid UTF-8.</source>
+        <translation>The password is not valid UTF-8.</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane-records</name>
+    <message>
+        <source>The file is damaged (%1); the records after that cannot be read. &quot;dayvane-records salvage&quot; repairs it.</source>
+        <translation>The file is damaged (%1); the records after that cannot be read. &quot;dayvane-records salvage&quot; repairs it.</translation>
+    </message>
+    <message>
+        <source>Password: </source>
+        <translation>Password: </translation>
+    </message>
+    <message>
+        <source>Give only one of --key, --password and --password-stdin.</source>
+        <translation>Give only one of --key, --password and --password-stdin.</translation>
+    </message>
+    <message>
+        <source>rekey takes the passwords as --old and --new, or from --password-stdin.</source>
+        <translation>rekey takes the passwords as --old and --new, or from --password-stdin.</translation>
+    </message>
+    <message>
+        <source>rekey needs --old and --new (an empty value means no password).</source>
+        <translation>rekey needs --old and --new (an empty value means no password).</translation>
+    </message>
+    <message>
+        <source>Give --old and --new or --password-stdin, not both.</source>
+        <translation>Give --old and --new or --password-stdin, not both.</translation>
+    </message>
+    <message>
+        <source>rekey needs the passwords: --password-stdin (the old password on the first line, the new one on the second), or --old and --new.</source>
+        <translation>rekey needs the passwords: --password-stdin (the old password on the first line, the new one on the second), or --old and --new.</translation>
+    </message>
+    <message>
+        <source>Old password: </source>
+        <translation>Old password: </translation>
+    </message>
+    <message>
+        <source>New password: </source>
+        <translation>New password: </translation>
+    </message>
+    <message>
+        <source>New password again: </source>
+        <translation>New password again: </translation>
+    </message>
+    <message>
+        <source>The two new passwords differ; nothing was changed.</source>
+        <translation>The two new passwords differ; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>the old password is not the stored password; nothing was changed.</source>
+        <translation>the old password is not the stored password; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>the password is not the diary&apos;s; nothing was changed.</source>
+        <translation>the password is not the diary&apos;s; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>the diary is sealed already; nothing to do.</source>
+        <translation>the diary is sealed already; nothing to do.</translation>
+    </message>
+    <message>
+        <source>done: the diary is sealed.</source>
+        <translation>done: the diary is sealed.</translation>
+    </message>
+    <message>
+        <source>the diary is not sealed; nothing to do.</source>
+        <translation>the diary is not sealed; nothing to do.</translation>
+    </message>
+    <message>
+        <source>done: the diary is scrambled only.</source>
+        <translation>done: the diary is scrambled only.</translation>
+    </message>
+    <message>
+        <source>--keep needs a number of 1 or more.</source>
+        <translation>--keep needs a number of 1 or more.</translation>
+    </message>
+    <message>
+        <source>restored %1; the state before is kept in %2.</source>
+        <translation>restored %1; the state before is kept in %2.</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane-registry</name>
+    <message>
+        <source>The argument &quot;%1&quot; is not valid UTF-8.</source>
+        <translation>The argument &quot;%1&quot; is not valid UTF-8.</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane-scheduler</name>
+    <message>
+        <source>Missed reminder for %1:
+%2</source>
+        <translation>Missed reminder for %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Reminder for %1:
+%2</source>
+        <translation>Reminder for %1:
+%2</translation>
+    </message>
+</context>
+</TS>
