@@ -353,7 +353,7 @@ Close it first, then start dayvane again.</translation>
     <name>IconConfigGroup</name>
     <message>
         <source>還原預設</source>
-        <translation>Restore defaults</translation>
+        <translation>Restore</translation>
     </message>
     <message>
         <source>把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）</source>
@@ -755,7 +755,7 @@ The present state is backed up first.</translation>
     </message>
     <message>
         <source>描述:</source>
-        <translation>Description:</translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>描述這個紀念日</source>
@@ -1082,11 +1082,11 @@ The present state is backed up first.</translation>
     </message>
     <message>
         <source>設定密碼: </source>
-        <translation>New password: </translation>
+        <translation>Password: </translation>
     </message>
     <message>
         <source>重複輸入: </source>
-        <translation>Type it again: </translation>
+        <translation>Repeat: </translation>
     </message>
     <message>
         <source>應用</source>

@@ -14,7 +14,7 @@
 #include "app/diary/DiaryDay.h"
 #include "app/diary/DiaryPage.h"
 #include "app/page/ErrorBox.h"
-#include "app/setup/OptionsGroup.h"
+#include "app/setup/SetupPage.h"
 #include "app/shell/calform.h"
 #include "app/shell/EntryRoutine.h"
 #include "tests/app/AppTestSupport.h"
