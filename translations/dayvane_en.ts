@@ -24,41 +24,6 @@
     </message>
 </context>
 <context>
-    <name>BackupsDialog</name>
-    <message>
-        <source>Backups</source>
-        <translation>Backups</translation>
-    </message>
-    <message>
-        <source>Made</source>
-        <translation>Made</translation>
-    </message>
-    <message>
-        <source>Entries</source>
-        <translation>Entries</translation>
-    </message>
-    <message>
-        <source>Folder...</source>
-        <translation>Folder...</translation>
-    </message>
-    <message>
-        <source>Restore</source>
-        <translation>Restore</translation>
-    </message>
-    <message>
-        <source>Folder of the backups</source>
-        <translation>Folder of the backups</translation>
-    </message>
-    <message>
-        <source>Backups in %1</source>
-        <translation>Backups in %1</translation>
-    </message>
-    <message>
-        <source>damaged</source>
-        <translation>damaged</translation>
-    </message>
-</context>
-<context>
     <name>DataConverter</name>
     <message>
         <source>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</source>
@@ -251,15 +216,6 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>不&apos;要在這個日期欄內顯示任何圖示</source>
         <translation>Don&apos;t show any icon on this date</translation>
     </message>
-    <message>
-        <source>%1    %2</source>
-        <comment>the date, then the special day&apos;s description</comment>
-        <translation>%1    %2</translation>
-    </message>
-    <message>
-        <source>      Words: %1   Characters: %2</source>
-        <translation>      Words: %1   Characters: %2</translation>
-    </message>
 </context>
 <context>
     <name>DiaryPassword</name>
@@ -288,14 +244,6 @@ Close it first, then start dayvane again.</source>
         <translation>The diary folder %1 is in use by another program: %2.
 
 Close it first, then start dayvane again.</translation>
-    </message>
-    <message>
-        <source>Backup made: %1</source>
-        <translation>Backup made: %1</translation>
-    </message>
-    <message>
-        <source>No backup was made at start-up: %1</source>
-        <translation>No backup was made at start-up: %1</translation>
     </message>
 </context>
 <context>
@@ -706,46 +654,6 @@ Close it first, then start dayvane again.</translation>
         <source>立即備份所有的程式資料</source>
         <translation>Back up all of the program&apos;s data now</translation>
     </message>
-    <message>
-        <source>Restore...</source>
-        <translation>Restore...</translation>
-    </message>
-    <message>
-        <source>Lists the backups and restores one of them</source>
-        <translation>Lists the backups and restores one of them</translation>
-    </message>
-    <message>
-        <source>Making a backup...</source>
-        <translation>Making a backup...</translation>
-    </message>
-    <message>
-        <source>No backup was made: %1</source>
-        <translation>No backup was made: %1</translation>
-    </message>
-    <message>
-        <source>Backup made: %1</source>
-        <translation>Backup made: %1</translation>
-    </message>
-    <message>
-        <source>Restore</source>
-        <translation>Restore</translation>
-    </message>
-    <message>
-        <source>Replace the diary with the backup %1?
-
-The present state is backed up first.</source>
-        <translation>Replace the diary with the backup %1?
-
-The present state is backed up first.</translation>
-    </message>
-    <message>
-        <source>Restoring the backup...</source>
-        <translation>Restoring the backup...</translation>
-    </message>
-    <message>
-        <source>The backup was not restored: %1</source>
-        <translation>The backup was not restored: %1</translation>
-    </message>
 </context>
 <context>
     <name>SpecialDaysGroup</name>
@@ -784,10 +692,6 @@ The present state is backed up first.</translation>
     <message>
         <source>移除所選取的紀念日</source>
         <translation>Remove the selected special day</translation>
-    </message>
-    <message>
-        <source>Type a description of the special day first.</source>
-        <translation>Type a description of the special day first.</translation>
     </message>
 </context>
 <context>
@@ -906,34 +810,6 @@ The present state is backed up first.</translation>
         <source>記錄</source>
         <translation>Report</translation>
     </message>
-    <message>
-        <source>Find (%1)</source>
-        <translation>Find (%1)</translation>
-    </message>
-    <message>
-        <source>%1 (%2)</source>
-        <translation>%1 (%2)</translation>
-    </message>
-    <message>
-        <source>Save now: %1</source>
-        <translation>Save now: %1</translation>
-    </message>
-    <message>
-        <source>Show</source>
-        <translation>Show</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>The backup is restored.</source>
-        <translation>The backup is restored.</translation>
-    </message>
-    <message>
-        <source>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</source>
-        <translation>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</translation>
-    </message>
 </context>
 <context>
     <name>TEntryToolbar</name>
@@ -976,10 +852,6 @@ The present state is backed up first.</translation>
     <message>
         <source>Text colour</source>
         <translation>Text colour</translation>
-    </message>
-    <message>
-        <source>%1 (%2)</source>
-        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -1165,53 +1037,6 @@ The present state is backed up first.</translation>
         <source>the argument &quot;%1&quot; is not valid UTF-8</source>
         <translation>the argument &quot;%1&quot; is not valid UTF-8</translation>
     </message>
-    <message>
-        <source>%1 old month files read, %2 days carried, %3 month files written.</source>
-        <translation>%1 old month files read, %2 days carried, %3 month files written.</translation>
-    </message>
-    <message>
-        <source>Done, no old DATA folder found: %1</source>
-        <translation>Done, no old DATA folder found: %1</translation>
-    </message>
-    <message>
-        <source>Done: %1</source>
-        <translation>Done: %1</translation>
-    </message>
-</context>
-<context>
-    <name>dayvane</name>
-    <message>
-        <source>Usage: dayvane [MMDDYYYY]
-       dayvane --version
-       dayvane --help
-
-Opens the diary and organizer of one application directory: $DAYVANE_DIR,
-else the program&apos;s folder when writable and not a system-wide one such as
-/usr/bin, else ~/.local/share/dayvane.
-
-  MMDDYYYY   open the calendar on this day (month, day, year); an argument
-             that is not such a date is ignored and today is shown
-  --version  print the version and exit
-  --help     print this text and exit
-
-Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
-</source>
-        <translation>Usage: dayvane [MMDDYYYY]
-       dayvane --version
-       dayvane --help
-
-Opens the diary and organizer of one application directory: $DAYVANE_DIR,
-else the program&apos;s folder when writable and not a system-wide one such as
-/usr/bin, else ~/.local/share/dayvane.
-
-  MMDDYYYY   open the calendar on this day (month, day, year); an argument
-             that is not such a date is ignored and today is shown
-  --version  print the version and exit
-  --help     print this text and exit
-
-Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
-</translation>
-    </message>
 </context>
 <context>
     <name>dayvane-dataset</name>
@@ -1297,14 +1122,6 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
     <message>
         <source>done: the diary is scrambled only.</source>
         <translation>done: the diary is scrambled only.</translation>
-    </message>
-    <message>
-        <source>--keep needs a number of 1 or more.</source>
-        <translation>--keep needs a number of 1 or more.</translation>
-    </message>
-    <message>
-        <source>restored %1; the state before is kept in %2.</source>
-        <translation>restored %1; the state before is kept in %2.</translation>
     </message>
 </context>
 <context>
