@@ -13,7 +13,7 @@ lupdate=$(command -v lupdate || true)
 [ -n "$lupdate" ] || lupdate=/usr/lib/qt6/bin/lupdate
 run_lupdate() {
   "$lupdate" -silent -no-obsolete -locations none -source-language zh_TW -target-language en \
-    -I . -extensions cpp,h app convert tools platform recordstore -ts "$ts" 2>/dev/null
+    -I . -extensions cpp,h app backup convert tools platform recordstore -ts "$ts" 2>/dev/null
 }
 run_lupdate
 status=0

@@ -24,6 +24,116 @@
     </message>
 </context>
 <context>
+    <name>Backup</name>
+    <message>
+        <source>%1 cannot be written to the disk: %2</source>
+        <translation>%1 cannot be written to the disk: %2</translation>
+    </message>
+    <message>
+        <source>The backup %1 cannot be read: %2</source>
+        <translation>The backup %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>No such backup: %1</source>
+        <translation>No such backup: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be replaced: %2</source>
+        <translation>%1 cannot be replaced: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read.</source>
+        <translation>%1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>%1 is not a restore journal.</source>
+        <translation>%1 is not a restore journal.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be removed.</source>
+        <translation>%1 cannot be removed.</translation>
+    </message>
+    <message>
+        <source>%1 holds no diary (calstore.dat is missing).</source>
+        <translation>%1 holds no diary (calstore.dat is missing).</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 cannot be created.</source>
+        <translation>The backup folder %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>The backup %1 cannot be created: %2</source>
+        <translation>The backup %1 cannot be created: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>The backup %1 cannot be written: %2</source>
+        <translation>The backup %1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>The backup %1 does not read back as written (%2).</source>
+        <translation>The backup %1 does not read back as written (%2).</translation>
+    </message>
+    <message>
+        <source>The backup %1 does not read back as written.</source>
+        <translation>The backup %1 does not read back as written.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be created.</source>
+        <translation>%1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>%1 is not a Dayvane backup (it holds %2).</source>
+        <translation>%1 is not a Dayvane backup (it holds %2).</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a Dayvane backup (calstore.dat is missing).</source>
+        <translation>%1 is not a Dayvane backup (calstore.dat is missing).</translation>
+    </message>
+</context>
+<context>
+    <name>BackupsDialog</name>
+    <message>
+        <source>Backups</source>
+        <translation>Backups</translation>
+    </message>
+    <message>
+        <source>Made</source>
+        <translation>Made</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Entries</translation>
+    </message>
+    <message>
+        <source>Folder...</source>
+        <translation>Folder...</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Folder of the backups</source>
+        <translation>Folder of the backups</translation>
+    </message>
+    <message>
+        <source>Backups in %1</source>
+        <translation>Backups in %1</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>damaged</translation>
+    </message>
+</context>
+<context>
     <name>DataConverter</name>
     <message>
         <source>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</source>
@@ -216,6 +326,11 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>不&apos;要在這個日期欄內顯示任何圖示</source>
         <translation>Don&apos;t show any icon on this date</translation>
     </message>
+    <message>
+        <source>%1    %2</source>
+        <comment>the date, then the special day&apos;s description</comment>
+        <translation>%1    %2</translation>
+    </message>
 </context>
 <context>
     <name>DiaryPassword</name>
@@ -244,6 +359,14 @@ Close it first, then start dayvane again.</source>
         <translation>The diary folder %1 is in use by another program: %2.
 
 Close it first, then start dayvane again.</translation>
+    </message>
+    <message>
+        <source>Backup made: %1</source>
+        <translation>Backup made: %1</translation>
+    </message>
+    <message>
+        <source>No backup was made at start-up: %1</source>
+        <translation>No backup was made at start-up: %1</translation>
     </message>
 </context>
 <context>
@@ -654,6 +777,46 @@ Close it first, then start dayvane again.</translation>
         <source>立即備份所有的程式資料</source>
         <translation>Back up all of the program&apos;s data now</translation>
     </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Restore...</translation>
+    </message>
+    <message>
+        <source>Lists the backups and restores one of them</source>
+        <translation>Lists the backups and restores one of them</translation>
+    </message>
+    <message>
+        <source>Making a backup...</source>
+        <translation>Making a backup...</translation>
+    </message>
+    <message>
+        <source>No backup was made: %1</source>
+        <translation>No backup was made: %1</translation>
+    </message>
+    <message>
+        <source>Backup made: %1</source>
+        <translation>Backup made: %1</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Replace the diary with the backup %1?
+
+The present state is backed up first.</source>
+        <translation>Replace the diary with the backup %1?
+
+The present state is backed up first.</translation>
+    </message>
+    <message>
+        <source>Restoring the backup...</source>
+        <translation>Restoring the backup...</translation>
+    </message>
+    <message>
+        <source>The backup was not restored: %1</source>
+        <translation>The backup was not restored: %1</translation>
+    </message>
 </context>
 <context>
     <name>SpecialDaysGroup</name>
@@ -692,6 +855,10 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>移除所選取的紀念日</source>
         <translation>Remove the selected special day</translation>
+    </message>
+    <message>
+        <source>Type a description of the special day first.</source>
+        <translation>Type a description of the special day first.</translation>
     </message>
 </context>
 <context>
@@ -809,6 +976,22 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>記錄</source>
         <translation>Report</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>The backup is restored.</source>
+        <translation>The backup is restored.</translation>
+    </message>
+    <message>
+        <source>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</source>
+        <translation>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</translation>
     </message>
 </context>
 <context>
@@ -1122,6 +1305,14 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>done: the diary is scrambled only.</source>
         <translation>done: the diary is scrambled only.</translation>
+    </message>
+    <message>
+        <source>--keep needs a number of 1 or more.</source>
+        <translation>--keep needs a number of 1 or more.</translation>
+    </message>
+    <message>
+        <source>restored %1; the state before is kept in %2.</source>
+        <translation>restored %1; the state before is kept in %2.</translation>
     </message>
 </context>
 <context>

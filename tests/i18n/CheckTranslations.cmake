@@ -10,7 +10,7 @@ file(COPY_FILE "${SOURCE}/translations/dayvane_en.ts" "${ts}")
 
 execute_process(
   COMMAND "${LUPDATE}" -silent -no-obsolete -locations none -source-language zh_TW -target-language en
-          -I . -extensions cpp,h app convert tools platform recordstore -ts "${ts}"
+          -I . -extensions cpp,h app backup convert tools platform recordstore -ts "${ts}"
   WORKING_DIRECTORY "${SOURCE}"
   RESULT_VARIABLE status
   ERROR_VARIABLE lupdate_noise)
