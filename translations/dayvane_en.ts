@@ -331,6 +331,10 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <comment>the date, then the special day&apos;s description</comment>
         <translation>%1    %2</translation>
     </message>
+    <message>
+        <source>      Words: %1   Characters: %2</source>
+        <translation>      Words: %1   Characters: %2</translation>
+    </message>
 </context>
 <context>
     <name>DiaryPassword</name>
@@ -993,6 +997,18 @@ The present state is backed up first.</translation>
         <source>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</source>
         <translation>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</translation>
     </message>
+    <message>
+        <source>Find (%1)</source>
+        <translation>Find (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Save now: %1</source>
+        <translation>Save now: %1</translation>
+    </message>
 </context>
 <context>
     <name>TEntryToolbar</name>
@@ -1035,6 +1051,10 @@ The present state is backed up first.</translation>
     <message>
         <source>Text colour</source>
         <translation>Text colour</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -1219,6 +1239,57 @@ The present state is backed up first.</translation>
     <message>
         <source>the argument &quot;%1&quot; is not valid UTF-8</source>
         <translation>the argument &quot;%1&quot; is not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>%1 old month files read, %2 days carried, %3 month files written.</source>
+        <translation>%1 old month files read, %2 days carried, %3 month files written.</translation>
+    </message>
+    <message>
+        <source>Done, no old DATA folder found: %1</source>
+        <translation>Done, no old DATA folder found: %1</translation>
+    </message>
+    <message>
+        <source>Done: %1</source>
+        <translation>Done: %1</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane</name>
+    <message>
+        <source>Usage: dayvane [--lang zh_TW|en] [MMDDYYYY]
+       dayvane --version
+       dayvane --help
+
+Opens the diary and organizer of one application directory: $DAYVANE_DIR,
+else the program&apos;s folder when writable and not a system-wide one such as
+/usr/bin, else ~/.local/share/dayvane.
+
+  MMDDYYYY   open the calendar on this day (month, day, year); an argument
+             that is not such a date is ignored and today is shown
+  --lang L   the interface language, zh_TW or en (else the setup page&apos;s
+             choice, else the system&apos;s)
+  --version  print the version and exit
+  --help     print this text and exit
+
+Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
+</source>
+        <translation>Usage: dayvane [--lang zh_TW|en] [MMDDYYYY]
+       dayvane --version
+       dayvane --help
+
+Opens the diary and organizer of one application directory: $DAYVANE_DIR,
+else the program&apos;s folder when writable and not a system-wide one such as
+/usr/bin, else ~/.local/share/dayvane.
+
+  MMDDYYYY   open the calendar on this day (month, day, year); an argument
+             that is not such a date is ignored and today is shown
+  --lang L   the interface language, zh_TW or en (else the setup page&apos;s
+             choice, else the system&apos;s)
+  --version  print the version and exit
+  --help     print this text and exit
+
+Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
+</translation>
     </message>
 </context>
 <context>

@@ -21,7 +21,7 @@ QByteArray usage()
 {
     return QCoreApplication::translate(
                "dayvane",
-               "Usage: dayvane [MMDDYYYY]\n"
+               "Usage: dayvane [--lang zh_TW|en] [MMDDYYYY]\n"
                "       dayvane --version\n"
                "       dayvane --help\n"
                "\n"
@@ -31,6 +31,8 @@ QByteArray usage()
                "\n"
                "  MMDDYYYY   open the calendar on this day (month, day, year); an argument\n"
                "             that is not such a date is ignored and today is shown\n"
+               "  --lang L   the interface language, zh_TW or en (else the setup page's\n"
+               "             choice, else the system's)\n"
                "  --version  print the version and exit\n"
                "  --help     print this text and exit\n"
                "\n"
