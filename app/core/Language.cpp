@@ -141,9 +141,13 @@ bool install(UiLanguage language)
         // The texts as written are Chinese; Qt's own are English already.
         return load(QStringLiteral("dayvane_en"), QStringLiteral(":/i18n"));
     }
+    // The texts written in English (those beyond the program's first
+    // version) in Chinese; the rest are Chinese as written.
+    const bool ours = load(QStringLiteral("dayvane_zh_TW"), QStringLiteral(":/i18n"));
     // Qt's dialogs in Traditional Chinese; missing on a system without
     // Qt's translations, where they stay English.
-    return load(QStringLiteral("qtbase_zh_TW"), qtDir);
+    load(QStringLiteral("qtbase_zh_TW"), qtDir);
+    return ours;
 }
 
 UiLanguage current()

@@ -28,6 +28,7 @@ struct Captions {
     QString todayButton;
     QString firstMonth;
     QString optionsBox;
+    QString restoreButton; // a text written in English in the sources
 };
 
 Captions startAndRead(const QStringList &arguments)
@@ -41,6 +42,7 @@ Captions startAndRead(const QStringList &arguments)
         seen.todayButton = diary.findChild<QPushButton *>(QStringLiteral("TodayBtn"))->text();
         seen.firstMonth = diary.findChild<QComboBox *>(QStringLiteral("MonthCombo"))->itemText(0);
         seen.optionsBox = diary.findChild<QCheckBox *>(QStringLiteral("Inspiration"))->text();
+        seen.restoreButton = diary.findChild<QPushButton *>(QStringLiteral("RestoreBtn"))->text();
         diary.close();
     };
     runDayvane(arguments, hooks);
@@ -114,6 +116,7 @@ private slots:
         QCOMPARE(english.todayButton, QStringLiteral("Today"));
         QCOMPARE(english.firstMonth, QStringLiteral("January"));
         QCOMPARE(english.optionsBox, QStringLiteral("Show a saying at start-up"));
+        QCOMPARE(english.restoreButton, QStringLiteral("Restore..."));
 
         const Captions chinese = startAndRead({"--lang", "zh_TW"});
         QCOMPARE(chinese.tabs, (QStringList{"日記", "組織", "備忘錄", "尋找", "配置", "記錄"}));
@@ -121,6 +124,7 @@ private slots:
         QCOMPARE(chinese.todayButton, QStringLiteral("今天"));
         QCOMPARE(chinese.firstMonth, QStringLiteral("一月"));
         QCOMPARE(chinese.optionsBox, QStringLiteral("啟動時顯示片語訊息"));
+        QCOMPARE(chinese.restoreButton, QStringLiteral("還原..."));
     }
 
     // The setup page stores the choice; the next start without --lang uses

@@ -1,0 +1,1411 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW" sourcelanguage="zh_TW">
+<context>
+    <name>AppDirLock</name>
+    <message>
+        <source>another program</source>
+        <translation>其他程式</translation>
+    </message>
+    <message>
+        <source>%1 (pid %2)</source>
+        <translation>%1（行程 %2）</translation>
+    </message>
+    <message>
+        <source>%1 has this diary open; close it first.</source>
+        <translation>%1 正開著這本日記；請先關閉它。</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundSync</name>
+    <message>
+        <source>Cannot write to disk in &quot;%1&quot;: %2</source>
+        <translation>無法寫入 &quot;%1&quot; 所在的磁碟：%2</translation>
+    </message>
+</context>
+<context>
+    <name>Backup</name>
+    <message>
+        <source>%1 cannot be written to the disk: %2</source>
+        <translation>%1 無法寫入磁碟：%2</translation>
+    </message>
+    <message>
+        <source>The backup %1 cannot be read: %2</source>
+        <translation>無法讀取備份 %1：%2</translation>
+    </message>
+    <message>
+        <source>No such backup: %1</source>
+        <translation>沒有這個備份：%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be replaced: %2</source>
+        <translation>無法取代 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read.</source>
+        <translation>無法讀取 %1。</translation>
+    </message>
+    <message>
+        <source>%1 is not a restore journal.</source>
+        <translation>%1 不是還原記錄。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be removed.</source>
+        <translation>無法刪除 %1。</translation>
+    </message>
+    <message>
+        <source>%1 holds no diary (calstore.dat is missing).</source>
+        <translation>%1 裡沒有日記（缺少 calstore.dat）。</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 cannot be created.</source>
+        <translation>無法建立備份資料夾 %1。</translation>
+    </message>
+    <message>
+        <source>The backup %1 cannot be created: %2</source>
+        <translation>無法建立備份 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>無法讀取 %1：%2</translation>
+    </message>
+    <message>
+        <source>The backup %1 cannot be written: %2</source>
+        <translation>無法寫入備份 %1：%2</translation>
+    </message>
+    <message>
+        <source>The backup %1 does not read back as written (%2).</source>
+        <translation>備份 %1 讀回的內容與寫入的不同（%2）。</translation>
+    </message>
+    <message>
+        <source>The backup %1 does not read back as written.</source>
+        <translation>備份 %1 讀回的內容與寫入的不同。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be created.</source>
+        <translation>無法建立 %1。</translation>
+    </message>
+    <message>
+        <source>%1 is not a Dayvane backup (it holds %2).</source>
+        <translation>%1 不是 Dayvane 的備份（其中有 %2）。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>無法寫入 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 is not a Dayvane backup (calstore.dat is missing).</source>
+        <translation>%1 不是 Dayvane 的備份（缺少 calstore.dat）。</translation>
+    </message>
+</context>
+<context>
+    <name>BackupsDialog</name>
+    <message>
+        <source>Backups</source>
+        <translation>備份</translation>
+    </message>
+    <message>
+        <source>Made</source>
+        <translation>建立時間</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>項目</translation>
+    </message>
+    <message>
+        <source>Folder...</source>
+        <translation>資料夾...</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>還原</translation>
+    </message>
+    <message>
+        <source>Folder of the backups</source>
+        <translation>備份所在的資料夾</translation>
+    </message>
+    <message>
+        <source>Backups in %1</source>
+        <translation>%1 中的備份</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>已損壞</translation>
+    </message>
+</context>
+<context>
+    <name>DataConverter</name>
+    <message>
+        <source>轉換正在進行中。</source>
+        <translation>轉換正在進行中。</translation>
+    </message>
+    <message>
+        <source>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</source>
+        <translation>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</translation>
+    </message>
+</context>
+<context>
+    <name>DataRekey</name>
+    <message>
+        <source>The file &quot;%1&quot; is damaged (%2); repair it with &quot;dayvane-records salvage&quot; first.</source>
+        <translation>檔案 &quot;%1&quot; 已損壞（%2）；請先用 &quot;dayvane-records salvage&quot; 修復。</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is damaged or was changed: its seal does not open. Put back a copy of it from a backup first.</source>
+        <translation>檔案 &quot;%1&quot; 已損壞或被更改：無法解開其加密。請先從備份放回它的副本。</translation>
+    </message>
+    <message>
+        <source>  密碼變更已完成</source>
+        <translation>  密碼變更已完成</translation>
+    </message>
+    <message>
+        <source>  密碼變更已取消</source>
+        <translation>  密碼變更已取消</translation>
+    </message>
+    <message>
+        <source>  密碼變更無法完成</source>
+        <translation>  密碼變更無法完成</translation>
+    </message>
+    <message>
+        <source>An earlier change of the password was not finished, and &quot;%1&quot; does not say how to finish it.</source>
+        <translation>上一次變更密碼沒有完成，而 &quot;%1&quot; 沒有說明如何完成。</translation>
+    </message>
+    <message>
+        <source>A sealed form needs its lock.
+The password was not changed.</source>
+        <translation>加密的日記需要它的鎖。
+密碼沒有變更。</translation>
+    </message>
+    <message>
+        <source>The password was not changed.</source>
+        <translation>密碼沒有變更。</translation>
+    </message>
+    <message>
+        <source>The diary is not sealed.</source>
+        <translation>這本日記沒有加密。</translation>
+    </message>
+</context>
+<context>
+    <name>DiaryDay</name>
+    <message>
+        <source>一月</source>
+        <translation>一月</translation>
+    </message>
+    <message>
+        <source>二月</source>
+        <translation>二月</translation>
+    </message>
+    <message>
+        <source>三月</source>
+        <translation>三月</translation>
+    </message>
+    <message>
+        <source>四月</source>
+        <translation>四月</translation>
+    </message>
+    <message>
+        <source>五月</source>
+        <translation>五月</translation>
+    </message>
+    <message>
+        <source>六月</source>
+        <translation>六月</translation>
+    </message>
+    <message>
+        <source>七月</source>
+        <translation>七月</translation>
+    </message>
+    <message>
+        <source>八月</source>
+        <translation>八月</translation>
+    </message>
+    <message>
+        <source>九月</source>
+        <translation>九月</translation>
+    </message>
+    <message>
+        <source>十月</source>
+        <translation>十月</translation>
+    </message>
+    <message>
+        <source>十一月</source>
+        <translation>十一月</translation>
+    </message>
+    <message>
+        <source>十二月</source>
+        <translation>十二月</translation>
+    </message>
+</context>
+<context>
+    <name>DiaryPage</name>
+    <message>
+        <source>上一個月份</source>
+        <translation>上一個月份</translation>
+    </message>
+    <message>
+        <source>選擇目前的月份</source>
+        <translation>選擇目前的月份</translation>
+    </message>
+    <message>
+        <source>下一個月份</source>
+        <translation>下一個月份</translation>
+    </message>
+    <message>
+        <source>今天</source>
+        <translation>今天</translation>
+    </message>
+    <message>
+        <source>回復到今天&apos;的日期</source>
+        <translation>回復到今天&apos;的日期</translation>
+    </message>
+    <message>
+        <source>關於</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>取得關於這項程式的版本資訊。</source>
+        <translation>取得關於這項程式的版本資訊。</translation>
+    </message>
+    <message>
+        <source>上一個年份</source>
+        <translation>上一個年份</translation>
+    </message>
+    <message>
+        <source>目前的年份</source>
+        <translation>目前的年份</translation>
+    </message>
+    <message>
+        <source>下一個年份</source>
+        <translation>下一個年份</translation>
+    </message>
+    <message>
+        <source>備忘錄</source>
+        <translation>備忘錄</translation>
+    </message>
+    <message>
+        <source>按下這裡來為這個日期配置備忘錄</source>
+        <translation>按下這裡來為這個日期配置備忘錄</translation>
+    </message>
+    <message>
+        <source>無</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>不&apos;要在這個日期欄內顯示任何圖示</source>
+        <translation>不&apos;要在這個日期欄內顯示任何圖示</translation>
+    </message>
+    <message>
+        <source>%1    %2</source>
+        <comment>the date, then the special day&apos;s description</comment>
+        <translation>%1    %2</translation>
+    </message>
+    <message>
+        <source>      Words: %1   Characters: %2</source>
+        <translation>      字數：%1   字元：%2</translation>
+    </message>
+    <message>
+        <source>The month file &quot;%1&quot; is damaged or was changed (%2).
+
+Nothing of it can be read, and nothing of this month is saved while it is so. Put back a copy of the file from a backup.</source>
+        <translation>月份檔案 &quot;%1&quot; 已損壞或被更改（%2）。
+
+其中的內容都無法讀取，在此情況下這個月的內容也不會被儲存。請從備份放回這個檔案的副本。</translation>
+    </message>
+    <message>
+        <source>The month file &quot;%1&quot; is damaged (%2).
+
+The entries that can still be read are shown, read-only: nothing of this month is saved until it is repaired.
+
+Repair keeps every entry that can still be read and keeps the damaged file beside it as a copy.</source>
+        <translation>月份檔案 &quot;%1&quot; 已損壞（%2）。
+
+仍可讀取的日記以唯讀方式顯示：在修復之前，這個月的內容都不會被儲存。
+
+修復會保留所有仍可讀取的日記，並把損壞的檔案保留在旁邊作為副本。</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>修復</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>稍後</translation>
+    </message>
+    <message>
+        <source>The month file &quot;%1&quot; is repaired: %2 records kept, %3 bytes could not be read. The damaged file is kept as &quot;%4&quot;.</source>
+        <translation>月份檔案 &quot;%1&quot; 已修復：保留 %2 筆記錄，%3 位元組無法讀取。損壞的檔案保留為 &quot;%4&quot;。</translation>
+    </message>
+</context>
+<context>
+    <name>DiaryPassword</name>
+    <message>
+        <source>The diary is not sealed.</source>
+        <translation>這本日記沒有加密。</translation>
+    </message>
+</context>
+<context>
+    <name>EditorSupport</name>
+    <message>
+        <source>複製</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>貼上</source>
+        <translation>貼上</translation>
+    </message>
+</context>
+<context>
+    <name>EntryRoutine</name>
+    <message>
+        <source>The diary folder %1 is in use by another program: %2.
+
+Close it first, then start dayvane again.</source>
+        <translation>日記資料夾 %1 正被其他程式使用：%2。
+
+請先關閉它，再重新啟動 dayvane。</translation>
+    </message>
+    <message>
+        <source>Backup made: %1</source>
+        <translation>已建立備份：%1</translation>
+    </message>
+    <message>
+        <source>No backup was made at start-up: %1</source>
+        <translation>啟動時沒有建立備份：%1</translation>
+    </message>
+</context>
+<context>
+    <name>FindPage</name>
+    <message>
+        <source>  正在尋找 -&gt;  </source>
+        <translation>  正在尋找 -&gt;  </translation>
+    </message>
+    <message>
+        <source>  發現 -&gt;  </source>
+        <translation>  發現 -&gt;  </translation>
+    </message>
+    <message>
+        <source>大小寫視為相異</source>
+        <translation>大小寫視為相異</translation>
+    </message>
+    <message>
+        <source>從:</source>
+        <translation>從:</translation>
+    </message>
+    <message>
+        <source>到:</source>
+        <translation>到:</translation>
+    </message>
+    <message>
+        <source>尋找目標:</source>
+        <translation>尋找目標:</translation>
+    </message>
+    <message>
+        <source>尋找</source>
+        <translation>尋找</translation>
+    </message>
+    <message>
+        <source>開始搜尋</source>
+        <translation>開始搜尋</translation>
+    </message>
+    <message>
+        <source>尋找下一個</source>
+        <translation>尋找下一個</translation>
+    </message>
+    <message>
+        <source>檢視下一個片語</source>
+        <translation>檢視下一個片語</translation>
+    </message>
+    <message>
+        <source>沒有發現相同的。</source>
+        <translation>沒有發現相同的。</translation>
+    </message>
+    <message>
+        <source>搜尋</source>
+        <translation>搜尋</translation>
+    </message>
+</context>
+<context>
+    <name>IconConfigGroup</name>
+    <message>
+        <source>圖示組態設定</source>
+        <translation>圖示組態設定</translation>
+    </message>
+    <message>
+        <source>應用</source>
+        <translation>應用</translation>
+    </message>
+    <message>
+        <source>還原預設</source>
+        <translation>還原預設</translation>
+    </message>
+    <message>
+        <source>把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）</source>
+        <translation>把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）</translation>
+    </message>
+    <message>
+        <source>選一個圖片檔案，再按要替換的圖示；或先按圖示，再選檔案。按「應用」後生效。</source>
+        <translation>選一個圖片檔案，再按要替換的圖示；或先按圖示，再選檔案。按「應用」後生效。</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>Cannot read %1: %2.</source>
+        <translation>無法讀取 %1：%2。</translation>
+    </message>
+</context>
+<context>
+    <name>JobChecker</name>
+    <message>
+        <source>%1: no valid date (%2-%3-%4); not shown.</source>
+        <translation>%1: no valid date (%2-%3-%4); not shown.</translation>
+    </message>
+    <message>
+        <source>%1: the command &quot;%2&quot; is not a message; it is not run.</source>
+        <translation>%1: the command &quot;%2&quot; is not a message; it is not run.</translation>
+    </message>
+    <message>
+        <source>%1: the reminder could not be shown: %2</source>
+        <translation>%1: the reminder could not be shown: %2</translation>
+    </message>
+    <message>
+        <source>%1: shown the reminder for %2.</source>
+        <translation>%1: shown the reminder for %2.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalNames</name>
+    <message>
+        <source>The name &quot;%1&quot; is not valid UTF-8; it cannot be used. Rename it or give another name.</source>
+        <translation>名稱 &quot;%1&quot; 不是有效的 UTF-8，無法使用。請重新命名或使用其他名稱。</translation>
+    </message>
+    <message>
+        <source>%1 names &quot;%2&quot;, which is not valid UTF-8; it cannot be used. Rename it or give another name.</source>
+        <translation>%1 指向 &quot;%2&quot;，它不是有效的 UTF-8，無法使用。請重新命名或使用其他名稱。</translation>
+    </message>
+</context>
+<context>
+    <name>OptionsGroup</name>
+    <message>
+        <source>選項</source>
+        <translation>選項</translation>
+    </message>
+    <message>
+        <source>啟動時顯示片語訊息</source>
+        <translation>啟動時顯示片語訊息</translation>
+    </message>
+    <message>
+        <source>如果您要勾選，當這項程式開始時將會跳出片語訊息</source>
+        <translation>如果您要勾選，當這項程式開始時將會跳出片語訊息</translation>
+    </message>
+    <message>
+        <source>當表格組織被填滿時強調</source>
+        <translation>當表格組織被填滿時強調</translation>
+    </message>
+    <message>
+        <source>包含在日記項目所強調顯示黃色的日子</source>
+        <translation>包含在日記項目所強調顯示黃色的日子</translation>
+    </message>
+    <message>
+        <source>在啟動時備份</source>
+        <translation>在啟動時備份</translation>
+    </message>
+    <message>
+        <source>當這項程式開始執行時，備份目前的資訊</source>
+        <translation>當這項程式開始執行時，備份目前的資訊</translation>
+    </message>
+    <message>
+        <source>於啟動顯示 Dayvane 日記本</source>
+        <translation>於啟動顯示 Dayvane 日記本</translation>
+    </message>
+    <message>
+        <source>於開始程式集啟動內放置 Dayvane 日記本</source>
+        <translation>於開始程式集啟動內放置 Dayvane 日記本</translation>
+    </message>
+    <message>
+        <source>當關閉時縮小到工具列</source>
+        <translation>當關閉時縮小到工具列</translation>
+    </message>
+    <message>
+        <source>介面語言:</source>
+        <translation>介面語言:</translation>
+    </message>
+    <message>
+        <source>跟隨系統</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message>
+        <source>程式介面的語言，下次啟動時生效</source>
+        <translation>程式介面的語言，下次啟動時生效</translation>
+    </message>
+    <message>
+        <source>「%1」無法設定：%2</source>
+        <translation>「%1」無法設定：%2</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordInput</name>
+    <message>
+        <source>Standard input ended before the password (--password-stdin reads one line for each password).</source>
+        <translation>Standard input ended before the password (--password-stdin reads one line for each password).</translation>
+    </message>
+    <message>
+        <source>A password is needed: give --password-stdin and the password on standard input, or run on a terminal to be asked for it.</source>
+        <translation>A password is needed: give --password-stdin and the password on standard input, or run on a terminal to be asked for it.</translation>
+    </message>
+    <message>
+        <source>No password was typed.</source>
+        <translation>No password was typed.</translation>
+    </message>
+</context>
+<context>
+    <name>ProductInfo</name>
+    <message>
+        <source>Dayvane 專業版</source>
+        <translation>Dayvane 專業版</translation>
+    </message>
+    <message>
+        <source>建號 6</source>
+        <translation>建號 6</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsTool</name>
+    <message>
+        <source>export needs --from, --to and --format.</source>
+        <translation>export needs --from, --to and --format.</translation>
+    </message>
+    <message>
+        <source>--format takes rtf, pdf, html, md or txt.</source>
+        <translation>--format takes rtf, pdf, html, md or txt.</translation>
+    </message>
+    <message>
+        <source>%1: not damaged; nothing to do (%2 records).
+</source>
+        <translation>%1: not damaged; nothing to do (%2 records).
+</translation>
+    </message>
+    <message>
+        <source>kept	%1	%2	%3
+</source>
+        <translation>kept	%1	%2	%3
+</translation>
+    </message>
+    <message>
+        <source>dropped	bytes %1 to %2 (%3 bytes)
+</source>
+        <translation>dropped	bytes %1 to %2 (%3 bytes)
+</translation>
+    </message>
+    <message>
+        <source>%1: %2 records can be kept, %3 bytes cannot be read; nothing written (--dry-run).
+</source>
+        <translation>%1: %2 records can be kept, %3 bytes cannot be read; nothing written (--dry-run).
+</translation>
+    </message>
+    <message>
+        <source>%1: repaired, %2 records kept, %3 bytes dropped; the damaged original is kept as %4.
+</source>
+        <translation>%1: repaired, %2 records kept, %3 bytes dropped; the damaged original is kept as %4.
+</translation>
+    </message>
+</context>
+<context>
+    <name>Registry</name>
+    <message>
+        <source>Cannot create the lock file of the registry file %1.</source>
+        <translation>Cannot create the lock file of the registry file %1.</translation>
+    </message>
+    <message>
+        <source>Cannot read the registry file %1: %2.</source>
+        <translation>Cannot read the registry file %1: %2.</translation>
+    </message>
+    <message>
+        <source>The registry name &quot;%1&quot; cannot be stored: it holds a lone UTF-16 surrogate.</source>
+        <translation>The registry name &quot;%1&quot; cannot be stored: it holds a lone UTF-16 surrogate.</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是一般檔案</translation>
+    </message>
+</context>
+<context>
+    <name>ReportExport</name>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>無法建立檔案 &quot;%1&quot;。%2</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;. %2</source>
+        <translation>無法寫入檔案 &quot;%1&quot;。%2</translation>
+    </message>
+</context>
+<context>
+    <name>ReportPage</name>
+    <message>
+        <source>選擇開始日期</source>
+        <translation>選擇開始日期</translation>
+    </message>
+    <message>
+        <source>選擇結束日期</source>
+        <translation>選擇結束日期</translation>
+    </message>
+    <message>
+        <source>建立</source>
+        <translation>建立</translation>
+    </message>
+    <message>
+        <source>建立這個報告</source>
+        <translation>建立這個報告</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>清除這個報告視窗</source>
+        <translation>清除這個報告視窗</translation>
+    </message>
+    <message>
+        <source>列印</source>
+        <translation>列印</translation>
+    </message>
+    <message>
+        <source>列印這個報告視窗說明主題</source>
+        <translation>列印這個報告視窗說明主題</translation>
+    </message>
+    <message>
+        <source>預覽</source>
+        <translation>預覽</translation>
+    </message>
+    <message>
+        <source>預覽列印這個報告視窗</source>
+        <translation>預覽列印這個報告視窗</translation>
+    </message>
+    <message>
+        <source>輸出</source>
+        <translation>輸出</translation>
+    </message>
+    <message>
+        <source>儲存這個報告視窗說明主題到磁碟檔案</source>
+        <translation>儲存這個報告視窗說明主題到磁碟檔案</translation>
+    </message>
+    <message>
+        <source>從:</source>
+        <translation>從:</translation>
+    </message>
+    <message>
+        <source>到:</source>
+        <translation>到:</translation>
+    </message>
+    <message>
+        <source>  The first day was after the last day: the report runs from %1 to %2.</source>
+        <translation>  起始日期在結束日期之後：記錄改為從 %1 到 %2。</translation>
+    </message>
+    <message>
+        <source>Processing... </source>
+        <translation>Processing... </translation>
+    </message>
+    <message>
+        <source>  Printing...</source>
+        <translation>  Printing...</translation>
+    </message>
+    <message>
+        <source>Rich 文字 (RTF) (*.rtf)</source>
+        <translation>Rich 文字 (RTF) (*.rtf)</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>HTML (*.html *.htm)</source>
+        <translation>HTML (*.html *.htm)</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>Plain text (*.txt)</source>
+        <translation>純文字 (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>SayingBox</name>
+    <message>
+        <source>今日的思維諺語</source>
+        <translation>今日的思維諺語</translation>
+    </message>
+</context>
+<context>
+    <name>Seal</name>
+    <message>
+        <source>The encryption library cannot be started.</source>
+        <translation>無法啟動加密程式庫。</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to check the password.</source>
+        <translation>記憶體不足，無法檢查密碼。</translation>
+    </message>
+</context>
+<context>
+    <name>SessionLock</name>
+    <message>
+        <source>Cannot open the lock file %1: %2</source>
+        <translation>Cannot open the lock file %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot lock %1: %2</source>
+        <translation>Cannot lock %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SetupPage</name>
+    <message>
+        <source>預設字型</source>
+        <translation>預設字型</translation>
+    </message>
+    <message>
+        <source>定義預設的字型來使用在這個編輯視窗</source>
+        <translation>定義預設的字型來使用在這個編輯視窗</translation>
+    </message>
+    <message>
+        <source>立即備份</source>
+        <translation>立即備份</translation>
+    </message>
+    <message>
+        <source>立即備份所有的程式資料</source>
+        <translation>立即備份所有的程式資料</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>還原...</translation>
+    </message>
+    <message>
+        <source>Lists the backups and restores one of them</source>
+        <translation>列出備份並還原其中一個</translation>
+    </message>
+    <message>
+        <source>Making a backup...</source>
+        <translation>正在建立備份...</translation>
+    </message>
+    <message>
+        <source>No backup was made: %1</source>
+        <translation>沒有建立備份：%1</translation>
+    </message>
+    <message>
+        <source>Backup made: %1</source>
+        <translation>已建立備份：%1</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>還原</translation>
+    </message>
+    <message>
+        <source>Replace the diary with the backup %1?
+
+The present state is backed up first.</source>
+        <translation>要用備份 %1 取代目前的日記嗎？
+
+會先備份目前的狀態。</translation>
+    </message>
+    <message>
+        <source>Restoring the backup...</source>
+        <translation>正在還原備份...</translation>
+    </message>
+    <message>
+        <source>The backup was not restored: %1</source>
+        <translation>備份沒有還原：%1</translation>
+    </message>
+</context>
+<context>
+    <name>SpecialDaysGroup</name>
+    <message>
+        <source>紀念日</source>
+        <translation>紀念日</translation>
+    </message>
+    <message>
+        <source>描述:</source>
+        <translation>描述:</translation>
+    </message>
+    <message>
+        <source>描述這個紀念日</source>
+        <translation>描述這個紀念日</translation>
+    </message>
+    <message>
+        <source>選擇屬於紀念日的日期</source>
+        <translation>選擇屬於紀念日的日期</translation>
+    </message>
+    <message>
+        <source>紀念日清單</source>
+        <translation>紀念日清單</translation>
+    </message>
+    <message>
+        <source>增加</source>
+        <translation>增加</translation>
+    </message>
+    <message>
+        <source>增加紀念日的定義</source>
+        <translation>增加紀念日的定義</translation>
+    </message>
+    <message>
+        <source>刪除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>移除所選取的紀念日</source>
+        <translation>移除所選取的紀念日</translation>
+    </message>
+    <message>
+        <source>Type a description of the special day first.</source>
+        <translation>請先輸入紀念日的描述。</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>關於</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>請拜訪我們的網域位置</source>
+        <translation>請拜訪我們的網域位置</translation>
+    </message>
+    <message>
+        <source>傳送電子郵件給我們</source>
+        <translation>傳送電子郵件給我們</translation>
+    </message>
+    <message>
+        <source>確定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>TDataFile</name>
+    <message>
+        <source>Cannot open the folder &quot;%1&quot;: %2</source>
+        <translation>無法開啟資料夾 &quot;%1&quot;：%2</translation>
+    </message>
+    <message>
+        <source>Cannot lock the folder &quot;%1&quot;: %2</source>
+        <translation>無法鎖定資料夾 &quot;%1&quot;：%2</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; is being changed by another program; try again.</source>
+        <translation>資料夾 &quot;%1&quot; 正被其他程式更改；請再試一次。</translation>
+    </message>
+    <message>
+        <source>Cannot create &quot;%1&quot;: it is a symbolic link to a missing file.</source>
+        <translation>無法建立 &quot;%1&quot;：它是指向不存在檔案的符號連結。</translation>
+    </message>
+    <message>
+        <source>a record header cannot be read</source>
+        <translation>無法讀取記錄標頭</translation>
+    </message>
+    <message>
+        <source>a record claims more data than the file holds</source>
+        <translation>某筆記錄宣稱的資料比檔案實際的多</translation>
+    </message>
+    <message>
+        <source>the file ends inside a record header</source>
+        <translation>檔案在記錄標頭中間結束</translation>
+    </message>
+    <message>
+        <source>its seal does not open</source>
+        <translation>無法解開其加密</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is damaged or was changed: its seal does not open.</source>
+        <translation>檔案 &quot;%1&quot; 已損壞或被更改：無法解開其加密。</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is damaged: %2 at byte %3.</source>
+        <translation>檔案 &quot;%1&quot; 已損壞：第 %3 位元組處%2。</translation>
+    </message>
+    <message>
+        <source>Cannot write to disk</source>
+        <translation>無法寫入磁碟</translation>
+    </message>
+    <message>
+        <source>The seal of &quot;%1&quot; cannot change inside a batch.</source>
+        <translation>批次處理中無法變更 &quot;%1&quot; 的加密。</translation>
+    </message>
+    <message>
+        <source>%1 at byte %2</source>
+        <translation>第 %2 位元組處%1</translation>
+    </message>
+    <message>
+        <source>No such file: %1</source>
+        <translation>沒有這個檔案：%1</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is sealed: a sealed file cannot be repaired.</source>
+        <translation>檔案 &quot;%1&quot; 已加密：加密的檔案無法修復。</translation>
+    </message>
+    <message>
+        <source>Cannot keep a copy of</source>
+        <translation>無法保留副本：</translation>
+    </message>
+</context>
+<context>
+    <name>TDiary</name>
+    <message>
+        <source>狀態列</source>
+        <translation>狀態列</translation>
+    </message>
+    <message>
+        <source>日記</source>
+        <translation>日記</translation>
+    </message>
+    <message>
+        <source>組織</source>
+        <translation>組織</translation>
+    </message>
+    <message>
+        <source>備忘錄</source>
+        <translation>備忘錄</translation>
+    </message>
+    <message>
+        <source>尋找</source>
+        <translation>尋找</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>記錄</source>
+        <translation>記錄</translation>
+    </message>
+    <message>
+        <source>Find (%1)</source>
+        <translation>尋找（%1）</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Save now: %1</source>
+        <translation>立即儲存：%1</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>顯示</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>結束</translation>
+    </message>
+    <message>
+        <source>The backup is restored.</source>
+        <translation>備份已還原。</translation>
+    </message>
+    <message>
+        <source>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</source>
+        <translation>備份已還原。它的日記使用與啟動時不同的密碼，所以 Dayvane 現在結束；請重新啟動並輸入還原後日記的密碼。</translation>
+    </message>
+</context>
+<context>
+    <name>TEntryToolbar</name>
+    <message>
+        <source>選擇字型</source>
+        <translation>選擇字型</translation>
+    </message>
+    <message>
+        <source>粗體</source>
+        <translation>粗體</translation>
+    </message>
+    <message>
+        <source>斜體</source>
+        <translation>斜體</translation>
+    </message>
+    <message>
+        <source>底線</source>
+        <translation>底線</translation>
+    </message>
+    <message>
+        <source>刪除線</source>
+        <translation>刪除線</translation>
+    </message>
+    <message>
+        <source>向左對齊</source>
+        <translation>向左對齊</translation>
+    </message>
+    <message>
+        <source>置中</source>
+        <translation>置中</translation>
+    </message>
+    <message>
+        <source>向右對齊</source>
+        <translation>向右對齊</translation>
+    </message>
+    <message>
+        <source>題標</source>
+        <translation>題標</translation>
+    </message>
+    <message>
+        <source>Text colour</source>
+        <translation>文字顏色</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>密碼並不符合。</source>
+        <translation>密碼並不符合。</translation>
+    </message>
+    <message>
+        <source>日記本資料轉換程式</source>
+        <translation>日記本資料轉換程式</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>密碼</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>開始</translation>
+    </message>
+</context>
+<context>
+    <name>TNotifyForm</name>
+    <message>
+        <source>備忘錄配置</source>
+        <translation>備忘錄配置</translation>
+    </message>
+    <message>
+        <source>請在目前的日期表格內輸入訊息:</source>
+        <translation>請在目前的日期表格內輸入訊息:</translation>
+    </message>
+    <message>
+        <source>確定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>訊息太長：最多 %1 個位元組，目前有 %2 個。</source>
+        <translation>訊息太長：最多 %1 個位元組，目前有 %2 個。</translation>
+    </message>
+    <message>
+        <source>所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。</source>
+        <translation>所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。</translation>
+    </message>
+</context>
+<context>
+    <name>TOrganizerPage</name>
+    <message>
+        <source>密碼</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>顯示密碼</source>
+        <translation>顯示密碼</translation>
+    </message>
+    <message>
+        <source>顯示密碼欄的內容</source>
+        <translation>顯示密碼欄的內容</translation>
+    </message>
+    <message>
+        <source>檢視清單</source>
+        <translation>檢視清單</translation>
+    </message>
+</context>
+<context>
+    <name>TPasswdDlg</name>
+    <message>
+        <source>Dayvane 中文版</source>
+        <translation>Dayvane 中文版</translation>
+    </message>
+    <message>
+        <source>輸入您的密碼來繼續:</source>
+        <translation>輸入您的密碼來繼續:</translation>
+    </message>
+    <message>
+        <source>確定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>TPasswordGroup</name>
+    <message>
+        <source>變更密碼</source>
+        <translation>變更密碼</translation>
+    </message>
+    <message>
+        <source>設定密碼: </source>
+        <translation>設定密碼: </translation>
+    </message>
+    <message>
+        <source>重複輸入: </source>
+        <translation>重複輸入: </translation>
+    </message>
+    <message>
+        <source>應用</source>
+        <translation>應用</translation>
+    </message>
+    <message>
+        <source>當您按下這個按鍵，新的密碼將會被應用</source>
+        <translation>當您按下這個按鍵，新的密碼將會被應用</translation>
+    </message>
+    <message>
+        <source>加密保護（建議）</source>
+        <translation>加密保護（建議）</translation>
+    </message>
+    <message>
+        <source>勾選時日記檔案以密碼真正加密，不勾選時只是打亂，懂得方法的人仍能讀取。</source>
+        <translation>勾選時日記檔案以密碼真正加密，不勾選時只是打亂，懂得方法的人仍能讀取。</translation>
+    </message>
+    <message>
+        <source>轉換資料中...</source>
+        <translation>轉換資料中...</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Passwords do not match, try again</source>
+        <translation>Passwords do not match, try again</translation>
+    </message>
+</context>
+<context>
+    <name>TStringGrid</name>
+    <message>
+        <source>描述</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>名稱</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>密碼</source>
+        <translation>密碼</translation>
+    </message>
+</context>
+<context>
+    <name>TStringsCalendar</name>
+    <message>
+        <source>日</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>一</source>
+        <translation>一</translation>
+    </message>
+    <message>
+        <source>二</source>
+        <translation>二</translation>
+    </message>
+    <message>
+        <source>三</source>
+        <translation>三</translation>
+    </message>
+    <message>
+        <source>四</source>
+        <translation>四</translation>
+    </message>
+    <message>
+        <source>五</source>
+        <translation>五</translation>
+    </message>
+    <message>
+        <source>六</source>
+        <translation>六</translation>
+    </message>
+</context>
+<context>
+    <name>dayconv</name>
+    <message>
+        <source>the password given is not valid UTF-8</source>
+        <translation>輸入的密碼不是有效的 UTF-8</translation>
+    </message>
+    <message>
+        <source>the argument &quot;%1&quot; is not valid UTF-8</source>
+        <translation>參數 &quot;%1&quot; 不是有效的 UTF-8</translation>
+    </message>
+    <message>
+        <source>%1 old month files read, %2 days carried, %3 month files written.</source>
+        <translation>讀取 %1 個舊月份檔案，轉換 %2 天，寫入 %3 個月份檔案。</translation>
+    </message>
+    <message>
+        <source>Done, no old DATA folder found: %1</source>
+        <translation>完成，找不到舊的 DATA 資料夾：%1</translation>
+    </message>
+    <message>
+        <source>Done: %1</source>
+        <translation>完成：%1</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane</name>
+    <message>
+        <source>Usage: dayvane [--lang zh_TW|en] [MMDDYYYY]
+       dayvane --version
+       dayvane --help
+
+Opens the diary and organizer of one application directory: $DAYVANE_DIR,
+else the program&apos;s folder when writable and not a system-wide one such as
+/usr/bin, else ~/.local/share/dayvane.
+
+  MMDDYYYY   open the calendar on this day (month, day, year); an argument
+             that is not such a date is ignored and today is shown
+  --lang L   the interface language, zh_TW or en (else the setup page&apos;s
+             choice, else the system&apos;s)
+  --version  print the version and exit
+  --help     print this text and exit
+
+Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
+</source>
+        <translation>Usage: dayvane [--lang zh_TW|en] [MMDDYYYY]
+       dayvane --version
+       dayvane --help
+
+Opens the diary and organizer of one application directory: $DAYVANE_DIR,
+else the program&apos;s folder when writable and not a system-wide one such as
+/usr/bin, else ~/.local/share/dayvane.
+
+  MMDDYYYY   open the calendar on this day (month, day, year); an argument
+             that is not such a date is ignored and today is shown
+  --lang L   the interface language, zh_TW or en (else the setup page&apos;s
+             choice, else the system&apos;s)
+  --version  print the version and exit
+  --help     print this text and exit
+
+Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
+</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane-dataset</name>
+    <message>
+        <source>Cannot create the folder %1.</source>
+        <translation>Cannot create the folder %1.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Cannot write %1.</translation>
+    </message>
+    <message>
+        <source>The password is not valid UTF-8.</source>
+        <translation>The password is not valid UTF-8.</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane-records</name>
+    <message>
+        <source>--keep needs a number of 1 or more.</source>
+        <translation>--keep needs a number of 1 or more.</translation>
+    </message>
+    <message>
+        <source>restored %1; the state before is kept in %2.</source>
+        <translation>restored %1; the state before is kept in %2.</translation>
+    </message>
+    <message>
+        <source>The file is damaged (%1); the records after that cannot be read. &quot;dayvane-records salvage&quot; repairs it.</source>
+        <translation>The file is damaged (%1); the records after that cannot be read. &quot;dayvane-records salvage&quot; repairs it.</translation>
+    </message>
+    <message>
+        <source>Password: </source>
+        <translation>Password: </translation>
+    </message>
+    <message>
+        <source>Give only one of --key, --password and --password-stdin.</source>
+        <translation>Give only one of --key, --password and --password-stdin.</translation>
+    </message>
+    <message>
+        <source>rekey takes the passwords as --old and --new, or from --password-stdin.</source>
+        <translation>rekey takes the passwords as --old and --new, or from --password-stdin.</translation>
+    </message>
+    <message>
+        <source>rekey needs --old and --new (an empty value means no password).</source>
+        <translation>rekey needs --old and --new (an empty value means no password).</translation>
+    </message>
+    <message>
+        <source>Give --old and --new or --password-stdin, not both.</source>
+        <translation>Give --old and --new or --password-stdin, not both.</translation>
+    </message>
+    <message>
+        <source>rekey needs the passwords: --password-stdin (the old password on the first line, the new one on the second), or --old and --new.</source>
+        <translation>rekey needs the passwords: --password-stdin (the old password on the first line, the new one on the second), or --old and --new.</translation>
+    </message>
+    <message>
+        <source>Old password: </source>
+        <translation>Old password: </translation>
+    </message>
+    <message>
+        <source>New password: </source>
+        <translation>New password: </translation>
+    </message>
+    <message>
+        <source>New password again: </source>
+        <translation>New password again: </translation>
+    </message>
+    <message>
+        <source>The two new passwords differ; nothing was changed.</source>
+        <translation>The two new passwords differ; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>the old password is not the stored password; nothing was changed.</source>
+        <translation>the old password is not the stored password; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>the password is not the diary&apos;s; nothing was changed.</source>
+        <translation>the password is not the diary&apos;s; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>the diary is sealed already; nothing to do.</source>
+        <translation>the diary is sealed already; nothing to do.</translation>
+    </message>
+    <message>
+        <source>done: the diary is sealed.</source>
+        <translation>done: the diary is sealed.</translation>
+    </message>
+    <message>
+        <source>the diary is not sealed; nothing to do.</source>
+        <translation>the diary is not sealed; nothing to do.</translation>
+    </message>
+    <message>
+        <source>done: the diary is scrambled only.</source>
+        <translation>done: the diary is scrambled only.</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane-registry</name>
+    <message>
+        <source>The argument &quot;%1&quot; is not valid UTF-8.</source>
+        <translation>The argument &quot;%1&quot; is not valid UTF-8.</translation>
+    </message>
+</context>
+<context>
+    <name>dayvane-scheduler</name>
+    <message>
+        <source>Missed reminder for %1:
+%2</source>
+        <translation>Missed reminder for %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Reminder for %1:
+%2</source>
+        <translation>Reminder for %1:
+%2</translation>
+    </message>
+</context>
+</TS>
