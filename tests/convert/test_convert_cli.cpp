@@ -164,7 +164,8 @@ TEST_F(CommandLineTest, RefusesWhileTheFolderIsHeld)
     {
         const std::optional<AppDirLock> held = AppDirLock::tryAcquire(m_appDir, "dayvane");
         ASSERT_TRUE(held && held->holds());
-        const Outcome run = dayconv({"--password", "pw", "--dir", m_dir.path()});
+        // The message in English: the lock's message is the same in either language.
+        const Outcome run = dayconv({"--lang", "en", "--password", "pw", "--dir", m_dir.path()});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err, QStringLiteral("dayconv: dayvane (pid %1) has this diary open; close it first.\n")
                                .arg(QCoreApplication::applicationPid()));

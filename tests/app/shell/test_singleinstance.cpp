@@ -111,7 +111,7 @@ private slots:
         QStringList messages;
         PlainMessage::setSink([&](const QString &, const QString &text) { messages << text; });
 
-        QCOMPARE(runDayvane({}), 2);
+        QCOMPARE(runDayvane({QStringLiteral("--lang"), QStringLiteral("en")}), 2); // the message read in English
 
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].startsWith(QStringLiteral("The diary folder %1 is in use by another program: %2 (pid %3).")
