@@ -135,6 +135,15 @@ public:
     KeywordTable() : m_keywords(makeKeywords())
     {
         for (const Keyword &k : m_keywords) {
+            if (k.name.size() <= 8) {
+                const uint64_t packed = pack(k.name);
+                size_t slot = shortHash(packed);
+                while (m_short[slot] != 0)
+                    slot = (slot + 1) & kMask;
+                m_short[slot] = packed;
+                m_shortSlots[slot] = &k;
+                continue;
+            }
             size_t slot = hash(k.name) & kMask;
             while (m_slots[slot])
                 slot = (slot + 1) & kMask;
@@ -142,8 +151,29 @@ public:
         }
     }
 
-    const Keyword *find(std::string_view name) const
+    static uint64_t pack(std::string_view name)
     {
+        uint64_t packed = 0;
+        for (size_t i = 0; i < name.size() && i < 8; ++i)
+            packed |= uint64_t(uchar(name[i])) << (8 * i);
+        return packed;
+    }
+
+    // packed: the name's first eight letters, the first in the lowest byte
+    // (the tokenizer gathers them as it reads the word).
+    const Keyword *find(std::string_view name, uint64_t packed) const
+    {
+        if (name.size() <= 8) {
+            // Nearly every control word of a document: one multiply and a
+            // compare of the packed letters, which no other name of eight or
+            // fewer letters shares.
+            for (size_t slot = shortHash(packed);; slot = (slot + 1) & kMask) {
+                if (m_short[slot] == packed)
+                    return m_shortSlots[slot];
+                if (m_short[slot] == 0)
+                    return nullptr;
+            }
+        }
         for (size_t slot = hash(name) & kMask;; slot = (slot + 1) & kMask) {
             const Keyword *k = m_slots[slot];
             if (!k)
@@ -157,6 +187,8 @@ private:
     static constexpr size_t kSlots = 1024; // well over twice the keywords: short probe runs
     static constexpr size_t kMask = kSlots - 1;
 
+    static size_t shortHash(uint64_t packed) { return size_t((packed * 0x9e3779b97f4a7c15ull) >> 54) & kMask; }
+
     static size_t hash(std::string_view name)
     {
         uint32_t h = 2166136261u;
@@ -166,13 +198,15 @@ private:
     }
 
     std::vector<Keyword> m_keywords;
-    std::array<const Keyword *, kSlots> m_slots{};
+    std::array<const Keyword *, kSlots> m_slots{};      // names of more than eight letters
+    std::array<uint64_t, kSlots> m_short{};              // names of up to eight, packed; 0: empty
+    std::array<const Keyword *, kSlots> m_shortSlots{};
 };
 
-const Keyword *findKeyword(std::string_view name)
+const Keyword *findKeyword(std::string_view name, uint64_t packed)
 {
     static const KeywordTable table;
-    return table.find(name);
+    return table.find(name, packed);
 }
 
 // Keywords that may follow \* and still be understood.
@@ -332,8 +366,11 @@ private:
         const char c = *p;
         if (isLetter(c)) {
             const char *word = p;
-            while (p < end && isLetter(*p))
-                ++p;
+            uint64_t packed = 0;
+            for (int shift = 0; p < end && isLetter(*p); ++p, shift += 8) {
+                if (shift < 64)
+                    packed |= uint64_t(uchar(*p)) << shift;
+            }
             const size_t length = size_t(p - word);
             bool hasParam = false;
             bool negative = false;
@@ -371,7 +408,7 @@ private:
                 m_ignorable = false;
                 return p;
             }
-            const Keyword *k = length <= size_t(kMaxKeywordLength) ? findKeyword(name) : nullptr;
+            const Keyword *k = length <= size_t(kMaxKeywordLength) ? findKeyword(name, packed) : nullptr;
             if (m_ignorable) {
                 m_ignorable = false;
                 if (!k || !isKnownDestination(k->kw)) {
