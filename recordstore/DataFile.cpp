@@ -81,6 +81,10 @@ bool isAscii(const QByteArray &bytes)
 
 QByteArray foldAscii(const QByteArray &bytes)
 {
+    // Most names (the date keys of the diary) have nothing to fold: they
+    // share the bytes instead of copying them.
+    if (std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return bytes;
     QByteArray folded = bytes;
     for (char &c : folded) {
         if (c >= 'A' && c <= 'Z')

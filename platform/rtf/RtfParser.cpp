@@ -233,6 +233,37 @@ constexpr std::array<bool, 256> makeSpecial()
 }
 constexpr std::array<bool, 256> kSpecial = makeSpecial();
 
+// Eight bytes at a time: whether any of them may end a run of plain text
+// ('{', '}', '\\' or a byte below 0x20, which holds every other special
+// byte). Never false when one does; true now and then when none does.
+bool mayHoldSpecial(uint64_t v)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    const auto hasZero = [](uint64_t x) { return (x - ones) & ~x & highs; };
+    return hasZero(v ^ (ones * '{')) | hasZero(v ^ (ones * '}')) | hasZero(v ^ (ones * '\\'))
+        | ((v - ones * 0x20) & ~v & highs);
+}
+
+// The end of the run of plain text that starts at p.
+const char *plainRunEnd(const char *p, const char *end)
+{
+    for (;;) {
+        while (end - p >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            if (mayHoldSpecial(v))
+                break;
+            p += 8;
+        }
+        const char *const stop = std::min(end, p + 8);
+        while (p < stop && !kSpecial[uchar(*p)])
+            ++p;
+        if (p < stop || p == end)
+            return p;
+    }
+}
+
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -295,6 +326,8 @@ protected:
     bool m_done = false;
     bool m_ignorable = false;
     int m_skip = 0; // fallback characters of \uN still to skip
+    uint64_t m_lastPacked = 0; // the last control word of up to eight letters, packed
+    const Keyword *m_lastKeyword = nullptr;
 
     void tokenize(const char *p)
     {
@@ -330,8 +363,7 @@ protected:
                 break;
             default: {
                 const char *start = p;
-                while (p < m_end && !kSpecial[uchar(*p)])
-                    ++p;
+                p = plainRunEnd(p, m_end);
                 textRun(start, p);
                 break;
             }
@@ -408,7 +440,19 @@ private:
                 m_ignorable = false;
                 return p;
             }
-            const Keyword *k = length <= size_t(kMaxKeywordLength) ? findKeyword(name, packed) : nullptr;
+            // The same word often comes again and again (\u before every
+            // character of a script the code page lacks): the last one found
+            // is kept.
+            const Keyword *k;
+            if (length <= 8 && packed == m_lastPacked) {
+                k = m_lastKeyword;
+            } else {
+                k = length <= size_t(kMaxKeywordLength) ? findKeyword(name, packed) : nullptr;
+                if (length <= 8) {
+                    m_lastPacked = packed;
+                    m_lastKeyword = k;
+                }
+            }
             if (m_ignorable) {
                 m_ignorable = false;
                 if (!k || !isKnownDestination(k->kw)) {
@@ -416,8 +460,18 @@ private:
                     return p;
                 }
             }
-            if (k)
+            if (k) {
                 reader().keyword(*k, hasParam, param);
+                // The fallback after \uN is nearly always N escaped bytes,
+                // which then only count the skip down: taken here at once.
+                if (m_skip > 0 && reader().escapesOnlySkip()) {
+                    while (m_skip > 0 && end - p >= 4 && p[0] == '\\' && p[1] == '\'' && hexValue(p[2]) >= 0
+                           && hexValue(p[3]) >= 0) {
+                        p += 4;
+                        --m_skip;
+                    }
+                }
+            }
             return p;
         }
         ++p;
@@ -505,6 +559,9 @@ private:
     }
     bool skippedGroupWord(std::string_view name);
     void skipGroup() { setDest(Dest::Skip); }
+    // An escaped byte while characters are skipped does nothing but count
+    // (escapedByte: the font table marks a name, the colour table ignores it).
+    bool escapesOnlySkip() { return top().dest != Dest::FontTable && top().dest != Dest::ColourTable; }
     void escapedByte(uchar byte, bool fromHex);
     void lineBreakWord()
     {
@@ -1445,6 +1502,7 @@ private:
     }
     bool skippedGroupWord(std::string_view) { return top().dest == D::Skip; }
     void skipGroup() { top().dest = D::Skip; }
+    bool escapesOnlySkip() { return top().dest != D::FontTable && top().dest != D::ColourTable; }
     void escapedByte(uchar byte, bool fromHex)
     {
         const D d = top().dest;
@@ -1580,13 +1638,23 @@ void TextScanner::text(const char *begin, const char *end)
         if (g.hidden)
             return;
         const char *p = begin;
-        while (p < end && uchar(*p) < 0x80)
-            ++p;
-        if (p - begin > 0) {
-            put(uchar(*begin)); // the pending break, and the first character
-            for (const char *q = begin + 1; q < p; ++q)
-                *m_dst++ = char16_t(uchar(*q));
+        if (p < end && uchar(*p) < 0x80)
+            put(uchar(*p++)); // the pending break, and the first character
+        // The rest of the ASCII run as it stands, eight bytes at a time.
+        char16_t *dst = m_dst;
+        while (end - p >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            if (v & 0x8080808080808080ull)
+                break;
+            for (int i = 0; i < 8; ++i)
+                dst[i] = char16_t(uchar(p[i]));
+            dst += 8;
+            p += 8;
         }
+        while (p < end && uchar(*p) < 0x80)
+            *dst++ = char16_t(uchar(*p++));
+        m_dst = dst;
         for (; p < end; ++p)
             appendByte(uchar(*p));
         return;
