@@ -81,6 +81,10 @@ bool isAscii(const QByteArray &bytes)
 
 QByteArray foldAscii(const QByteArray &bytes)
 {
+    // Most names (the date keys of the diary) have nothing to fold: they
+    // share the bytes instead of copying them.
+    if (std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return bytes;
     QByteArray folded = bytes;
     for (char &c : folded) {
         if (c >= 'A' && c <= 'Z')
@@ -469,6 +473,7 @@ struct TDataFile::Impl {
 
     bool inBatch = false;
     bool batchChanged = false;
+    int readScopes = 0; // open ReadScopes: the image is held as it is
     QByteArray imageBeforeBatch;
     bool unsynced = false; // replaced since the last Flush
 
@@ -605,7 +610,7 @@ struct TDataFile::Impl {
     // Outside a batch every operation sees the file as it is on disk now.
     void syncWithDisk()
     {
-        if (inBatch)
+        if (inBatch || readScopes > 0)
             return;
         struct stat st {};
         if (fd < 0) {
@@ -793,8 +798,16 @@ struct TDataFile::Impl {
         return bytes;
     }
 
+    // A write under a held image could undo another writer's change.
+    void checkNotHeld() const
+    {
+        if (readScopes > 0)
+            throw EInvalidOperation(QStringLiteral("\"%1\" is held for reading: it cannot be written now.").arg(fileName));
+    }
+
     void checkWritable() const
     {
+        checkNotHeld();
         if (mode == OpenMode::ExistingOnly && fd < 0)
             throw EFileError(QStringLiteral("Cannot write \"%1\": the file does not exist.").arg(fileName));
     }
@@ -1430,6 +1443,7 @@ void TDataFile::BeginBatch()
 {
     if (d->inBatch)
         throw EInvalidOperation(QStringLiteral("A batch of changes to \"%1\" is already open.").arg(FileName));
+    d->checkNotHeld();
     // The batch works on the file as it is under the lock, and keeps the
     // lock until it ends, so no other writer changes the file in between.
     FolderLock lock(d->folder());
@@ -1438,6 +1452,17 @@ void TDataFile::BeginBatch()
     d->imageBeforeBatch = d->image;
     d->batchChanged = false;
     d->inBatch = true;
+}
+
+TDataFile::ReadScope::ReadScope(TDataFile &file) : m_file(file)
+{
+    file.d->syncWithDisk();
+    ++file.d->readScopes;
+}
+
+TDataFile::ReadScope::~ReadScope()
+{
+    --m_file.d->readScopes;
 }
 
 void TDataFile::CommitBatch()

@@ -220,6 +220,22 @@ public:
     void CommitBatch();
     void RollbackBatch();
 
+    // Reads that belong together (every entry of a month for a search): the
+    // scope looks at the disk once when it begins, and the reads inside it see
+    // the file as it was then, without a look each. It takes no lock and
+    // allows no write (EInvalidOperation); scopes nest. Outside it every
+    // operation checks the disk again as usual.
+    class ReadScope {
+    public:
+        explicit ReadScope(TDataFile &file);
+        ~ReadScope();
+        ReadScope(const ReadScope &) = delete;
+        ReadScope &operator=(const ReadScope &) = delete;
+
+    private:
+        TDataFile &m_file;
+    };
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

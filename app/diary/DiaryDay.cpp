@@ -22,6 +22,17 @@ bool DiaryDay::isValid() const
 
 QString DiaryDay::dateKey() const
 {
+    // Every record lookup of a month names its day by this key: the usual
+    // dates are written digit by digit, the rest through the format.
+    if (m_month >= 0 && m_month <= 99 && m_day >= 0 && m_day <= 99 && m_year >= 0 && m_year <= 9999) {
+        const char16_t digits[8] = {
+            char16_t('0' + m_month / 10),        char16_t('0' + m_month % 10),
+            char16_t('0' + m_day / 10),          char16_t('0' + m_day % 10),
+            char16_t('0' + m_year / 1000),       char16_t('0' + m_year / 100 % 10),
+            char16_t('0' + m_year / 10 % 10),    char16_t('0' + m_year % 10),
+        };
+        return QString(reinterpret_cast<const QChar *>(digits), 8);
+    }
     return QString::asprintf("%02d%02d%04d", m_month, m_day, m_year);
 }
 

@@ -90,6 +90,17 @@ QByteArray MonthFile::journal(int day)
     return data;
 }
 
+MonthFile::Journals MonthFile::journals()
+{
+    Journals all;
+    const TDataFile::ReadScope held(m_file);
+    for (int day = 0; day <= 31; ++day) {
+        if (m_file.ReadStream(QLatin1String(kJournal), key(day), all.rtf[size_t(day)]) >= 0)
+            all.hasEntry.set(size_t(day));
+    }
+    return all;
+}
+
 qint32 MonthFile::ReadDayIcon(int day)
 {
     if (!hasEntry(day))

@@ -17,6 +17,9 @@
 // every character as \uN, with its text length as "Size"; an empty document
 // without an icon is no entry at all.
 
+#include <array>
+#include <bitset>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -71,6 +74,13 @@ public:
     bool hasEntry(int day);
     // The stored RTF of the day, empty when the day has no entry.
     QByteArray journal(int day);
+    // Every day's stored RTF (day numbers 0 to 31) from one look at the disk:
+    // the month as it was at that moment, for a search that reads them all.
+    struct Journals {
+        std::bitset<32> hasEntry;
+        std::array<QByteArray, 32> rtf; // empty for a day without an entry
+    };
+    Journals journals();
     // "Icon" of a day with an entry (0 when missing); 0 for a day without one.
     qint32 ReadDayIcon(int day);
     // "Size" of a day with an entry (0 when missing); 0 for a day without one.

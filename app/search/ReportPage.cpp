@@ -164,7 +164,13 @@ void ReportPage::Button10Click()
                                    QLocale().toString(ToDate->date(), QLocale::ShortFormat)));
 }
 
-std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goOn)
+void ReportPage::showReportEnd()
+{
+    moveCaretToEnd(*ReportView);
+    DebugSize->setText(QStringLiteral(" Size = ") + QString::number(entryTextLength(*ReportView->document())));
+}
+
+std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goOn, bool paced)
 {
     const AppState &state = m_host.state();
     ReportBuilder::Hooks hooks;
@@ -172,10 +178,8 @@ std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goO
     hooks.appending = [this](const QString &header) {
         m_host.ShowStatus(tr("Processing... ") + header);
     };
-    hooks.appended = [this] {
-        moveCaretToEnd(*ReportView);
-        DebugSize->setText(QStringLiteral(" Size = ") + QString::number(entryTextLength(*ReportView->document())));
-    };
+    if (!paced)
+        hooks.appended = [this] { showReportEnd(); };
     return std::make_unique<ReportBuilder>(*ReportView->document(), DiaryLocation{state.dataDir(), state.DataKey},
                                            &DiaryDay::monthName, std::move(hooks));
 }
@@ -195,12 +199,29 @@ void ReportPage::BuildReport()
     ReportView->setUndoRedoEnabled(false);
     const auto undoBack = qScopeGuard([this] { ReportView->setUndoRedoEnabled(true); });
 
-    ProgressPacer pacer;
-    const std::unique_ptr<ReportBuilder> builder = makeBuilder([this, &pacer] {
-        if (pacer.due())
-            QCoreApplication::processEvents();
-        return !m_session.stopRequested(); // false: the window is closing
+    // What the build appends between two looks of the window is one edit of
+    // the document, laid out once when the window is to show it; the caret
+    // and the size label follow then, and at the end. (Laying out and
+    // counting the report after every day made a year's report cost several
+    // times its own building.)
+    QTextCursor edit(ReportView->document());
+    edit.beginEditBlock();
+    const auto editEnds = qScopeGuard([this, &edit] {
+        edit.endEditBlock();
+        showReportEnd();
     });
+    ProgressPacer pacer(SearchSession::kReportProgressIntervalMs);
+    const std::unique_ptr<ReportBuilder> builder = makeBuilder(
+        [this, &pacer, &edit] {
+            if (pacer.due()) {
+                edit.endEditBlock();
+                showReportEnd();
+                QCoreApplication::processEvents();
+                edit.beginEditBlock();
+            }
+            return !m_session.stopRequested(); // false: the window is closing
+        },
+        true);
     const QScopedValueRollback current(m_builder, builder.get());
     if (builder->build(range))
         m_host.ShowStatus(QString());

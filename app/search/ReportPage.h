@@ -10,8 +10,8 @@
 // ReportBuilder (UI-free) appends each day with an entry at the end of
 // ReportView's document: the header line, then the entry as stored with its
 // own formatting. The report stays read-only while it is built, so what the
-// user does meanwhile never moves the next insert, and the caret stands at
-// the end of the report after each day.
+// user does meanwhile never moves the next insert; the caret stands at the
+// end of the report whenever the window shows it, and when the build ends.
 
 #include <QDate>
 
@@ -87,9 +87,12 @@ private:
     void openHeadingsOnDoubleClick();
     void setRunning(bool running);
     void preparePrinter(QPrinter &printer) const;
-    // A builder into ReportView that keeps the page's status line, size
-    // label and caret up to date.
-    std::unique_ptr<ReportBuilder> makeBuilder(std::function<bool()> goOn = {});
+    // A builder into ReportView that keeps the page's status line up to
+    // date, and its size label and caret after every day unless paced (the
+    // caller then calls showReportEnd() when the window is to show them).
+    std::unique_ptr<ReportBuilder> makeBuilder(std::function<bool()> goOn = {}, bool paced = false);
+    // The caret at the report's end, and its size in the label.
+    void showReportEnd();
 
     SearchSession &m_session;
     std::function<QDate()> m_calendarDate;

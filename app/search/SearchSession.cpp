@@ -43,7 +43,7 @@ SearchSession::Run::~Run()
 
 bool ProgressPacer::due()
 {
-    if (m_timer.isValid() && m_timer.elapsed() < SearchSession::kProgressIntervalMs)
+    if (m_timer.isValid() && m_timer.elapsed() < m_intervalMs)
         return false;
     m_timer.start();
     return true;

@@ -48,6 +48,9 @@ public:
     // How often a run shows its progress and lets events run: often enough to
     // be seen and to answer the user, rarely enough to cost nothing.
     static constexpr int kProgressIntervalMs = 50;
+    // A report lays out and paints what it appended each time it shows its
+    // progress, which costs more than a search's status line: less often.
+    static constexpr int kReportProgressIntervalMs = 100;
 
 signals:
     void runningChanged(bool running);
@@ -62,11 +65,13 @@ private:
 };
 
 // Paces a run's progress: due() is true on the first call and then once every
-// SearchSession::kProgressIntervalMs.
+// intervalMs.
 class ProgressPacer {
 public:
+    explicit ProgressPacer(int intervalMs = SearchSession::kProgressIntervalMs) : m_intervalMs(intervalMs) {}
     bool due();
 
 private:
+    int m_intervalMs;
     QElapsedTimer m_timer;
 };

@@ -16,11 +16,11 @@ std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys 
     }
     try {
         MonthFile file(dataDir, month, year, keys, TDataFile::OpenMode::ExistingOnly);
+        const MonthFile::Journals journals = file.journals();
+        text->hasEntry = journals.hasEntry;
         for (int day = 0; day <= 31; ++day) {
-            if (!file.hasEntry(day))
-                continue;
-            text->hasEntry.set(size_t(day));
-            text->text[size_t(day)] = rtfSearchText(file.journal(day));
+            if (journals.hasEntry.test(size_t(day)))
+                text->text[size_t(day)] = rtfSearchText(journals.rtf[size_t(day)]);
         }
         text->readable = true;
     } catch (...) {

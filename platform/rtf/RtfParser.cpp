@@ -135,6 +135,15 @@ public:
     KeywordTable() : m_keywords(makeKeywords())
     {
         for (const Keyword &k : m_keywords) {
+            if (k.name.size() <= 8) {
+                const uint64_t packed = pack(k.name);
+                size_t slot = shortHash(packed);
+                while (m_short[slot] != 0)
+                    slot = (slot + 1) & kMask;
+                m_short[slot] = packed;
+                m_shortSlots[slot] = &k;
+                continue;
+            }
             size_t slot = hash(k.name) & kMask;
             while (m_slots[slot])
                 slot = (slot + 1) & kMask;
@@ -142,8 +151,29 @@ public:
         }
     }
 
-    const Keyword *find(std::string_view name) const
+    static uint64_t pack(std::string_view name)
     {
+        uint64_t packed = 0;
+        for (size_t i = 0; i < name.size() && i < 8; ++i)
+            packed |= uint64_t(uchar(name[i])) << (8 * i);
+        return packed;
+    }
+
+    // packed: the name's first eight letters, the first in the lowest byte
+    // (the tokenizer gathers them as it reads the word).
+    const Keyword *find(std::string_view name, uint64_t packed) const
+    {
+        if (name.size() <= 8) {
+            // Nearly every control word of a document: one multiply and a
+            // compare of the packed letters, which no other name of eight or
+            // fewer letters shares.
+            for (size_t slot = shortHash(packed);; slot = (slot + 1) & kMask) {
+                if (m_short[slot] == packed)
+                    return m_shortSlots[slot];
+                if (m_short[slot] == 0)
+                    return nullptr;
+            }
+        }
         for (size_t slot = hash(name) & kMask;; slot = (slot + 1) & kMask) {
             const Keyword *k = m_slots[slot];
             if (!k)
@@ -157,6 +187,8 @@ private:
     static constexpr size_t kSlots = 1024; // well over twice the keywords: short probe runs
     static constexpr size_t kMask = kSlots - 1;
 
+    static size_t shortHash(uint64_t packed) { return size_t((packed * 0x9e3779b97f4a7c15ull) >> 54) & kMask; }
+
     static size_t hash(std::string_view name)
     {
         uint32_t h = 2166136261u;
@@ -166,13 +198,15 @@ private:
     }
 
     std::vector<Keyword> m_keywords;
-    std::array<const Keyword *, kSlots> m_slots{};
+    std::array<const Keyword *, kSlots> m_slots{};      // names of more than eight letters
+    std::array<uint64_t, kSlots> m_short{};              // names of up to eight, packed; 0: empty
+    std::array<const Keyword *, kSlots> m_shortSlots{};
 };
 
-const Keyword *findKeyword(std::string_view name)
+const Keyword *findKeyword(std::string_view name, uint64_t packed)
 {
     static const KeywordTable table;
-    return table.find(name);
+    return table.find(name, packed);
 }
 
 // Keywords that may follow \* and still be understood.
@@ -198,6 +232,37 @@ constexpr std::array<bool, 256> makeSpecial()
     return s;
 }
 constexpr std::array<bool, 256> kSpecial = makeSpecial();
+
+// Eight bytes at a time: whether any of them may end a run of plain text
+// ('{', '}', '\\' or a byte below 0x20, which holds every other special
+// byte). Never false when one does; true now and then when none does.
+bool mayHoldSpecial(uint64_t v)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    const auto hasZero = [](uint64_t x) { return (x - ones) & ~x & highs; };
+    return hasZero(v ^ (ones * '{')) | hasZero(v ^ (ones * '}')) | hasZero(v ^ (ones * '\\'))
+        | ((v - ones * 0x20) & ~v & highs);
+}
+
+// The end of the run of plain text that starts at p.
+const char *plainRunEnd(const char *p, const char *end)
+{
+    for (;;) {
+        while (end - p >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            if (mayHoldSpecial(v))
+                break;
+            p += 8;
+        }
+        const char *const stop = std::min(end, p + 8);
+        while (p < stop && !kSpecial[uchar(*p)])
+            ++p;
+        if (p < stop || p == end)
+            return p;
+    }
+}
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -261,6 +326,8 @@ protected:
     bool m_done = false;
     bool m_ignorable = false;
     int m_skip = 0; // fallback characters of \uN still to skip
+    uint64_t m_lastPacked = 0; // the last control word of up to eight letters, packed
+    const Keyword *m_lastKeyword = nullptr;
 
     void tokenize(const char *p)
     {
@@ -296,8 +363,7 @@ protected:
                 break;
             default: {
                 const char *start = p;
-                while (p < m_end && !kSpecial[uchar(*p)])
-                    ++p;
+                p = plainRunEnd(p, m_end);
                 textRun(start, p);
                 break;
             }
@@ -332,8 +398,11 @@ private:
         const char c = *p;
         if (isLetter(c)) {
             const char *word = p;
-            while (p < end && isLetter(*p))
-                ++p;
+            uint64_t packed = 0;
+            for (int shift = 0; p < end && isLetter(*p); ++p, shift += 8) {
+                if (shift < 64)
+                    packed |= uint64_t(uchar(*p)) << shift;
+            }
             const size_t length = size_t(p - word);
             bool hasParam = false;
             bool negative = false;
@@ -371,7 +440,19 @@ private:
                 m_ignorable = false;
                 return p;
             }
-            const Keyword *k = length <= size_t(kMaxKeywordLength) ? findKeyword(name) : nullptr;
+            // The same word often comes again and again (\u before every
+            // character of a script the code page lacks): the last one found
+            // is kept.
+            const Keyword *k;
+            if (length <= 8 && packed == m_lastPacked) {
+                k = m_lastKeyword;
+            } else {
+                k = length <= size_t(kMaxKeywordLength) ? findKeyword(name, packed) : nullptr;
+                if (length <= 8) {
+                    m_lastPacked = packed;
+                    m_lastKeyword = k;
+                }
+            }
             if (m_ignorable) {
                 m_ignorable = false;
                 if (!k || !isKnownDestination(k->kw)) {
@@ -379,8 +460,18 @@ private:
                     return p;
                 }
             }
-            if (k)
+            if (k) {
                 reader().keyword(*k, hasParam, param);
+                // The fallback after \uN is nearly always N escaped bytes,
+                // which then only count the skip down: taken here at once.
+                if (m_skip > 0 && reader().escapesOnlySkip()) {
+                    while (m_skip > 0 && end - p >= 4 && p[0] == '\\' && p[1] == '\'' && hexValue(p[2]) >= 0
+                           && hexValue(p[3]) >= 0) {
+                        p += 4;
+                        --m_skip;
+                    }
+                }
+            }
             return p;
         }
         ++p;
@@ -468,6 +559,9 @@ private:
     }
     bool skippedGroupWord(std::string_view name);
     void skipGroup() { setDest(Dest::Skip); }
+    // An escaped byte while characters are skipped does nothing but count
+    // (escapedByte: the font table marks a name, the colour table ignores it).
+    bool escapesOnlySkip() { return top().dest != Dest::FontTable && top().dest != Dest::ColourTable; }
     void escapedByte(uchar byte, bool fromHex);
     void lineBreakWord()
     {
@@ -1408,6 +1502,7 @@ private:
     }
     bool skippedGroupWord(std::string_view) { return top().dest == D::Skip; }
     void skipGroup() { top().dest = D::Skip; }
+    bool escapesOnlySkip() { return top().dest != D::FontTable && top().dest != D::ColourTable; }
     void escapedByte(uchar byte, bool fromHex)
     {
         const D d = top().dest;
@@ -1543,13 +1638,23 @@ void TextScanner::text(const char *begin, const char *end)
         if (g.hidden)
             return;
         const char *p = begin;
-        while (p < end && uchar(*p) < 0x80)
-            ++p;
-        if (p - begin > 0) {
-            put(uchar(*begin)); // the pending break, and the first character
-            for (const char *q = begin + 1; q < p; ++q)
-                *m_dst++ = char16_t(uchar(*q));
+        if (p < end && uchar(*p) < 0x80)
+            put(uchar(*p++)); // the pending break, and the first character
+        // The rest of the ASCII run as it stands, eight bytes at a time.
+        char16_t *dst = m_dst;
+        while (end - p >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            if (v & 0x8080808080808080ull)
+                break;
+            for (int i = 0; i < 8; ++i)
+                dst[i] = char16_t(uchar(p[i]));
+            dst += 8;
+            p += 8;
         }
+        while (p < end && uchar(*p) < 0x80)
+            *dst++ = char16_t(uchar(*p++));
+        m_dst = dst;
         for (; p < end; ++p)
             appendByte(uchar(*p));
         return;

@@ -741,6 +741,34 @@ TEST_F(DataFileTest, TwoStoresOnOneFileSeeEachOthersWrites)
     EXPECT_EQ(bytesOf(path()), recordBytes("E", "v", hex("05000000")));
 }
 
+TEST_F(DataFileTest, AReadScopeHoldsTheFileAsItWasWhenItBegan)
+{
+    TDataFile reader(path());
+    TDataFile writer(path());
+    writer.WriteInteger("A", "x", 1);
+    {
+        const TDataFile::ReadScope held(reader); // the one look at the disk
+        EXPECT_EQ(reader.ReadInteger("A", "x", 0), 1);
+        writer.WriteInteger("A", "x", 2);
+        writer.WriteInteger("B", "y", 3);
+        EXPECT_EQ(reader.ReadInteger("A", "x", 0), 1);
+        EXPECT_FALSE(reader.ValueExists("B", "y"));
+        {
+            const TDataFile::ReadScope nested(reader);
+            EXPECT_EQ(reader.GetSectionCount(), 1);
+        }
+        EXPECT_EQ(reader.GetSectionCount(), 1); // still held by the outer scope
+        // A write from the held image would drop the other writer's change.
+        EXPECT_THROW(reader.WriteInteger("C", "z", 4), EInvalidOperation);
+        EXPECT_THROW(reader.BeginBatch(), EInvalidOperation);
+    }
+    EXPECT_EQ(reader.ReadInteger("A", "x", 0), 2);
+    EXPECT_EQ(reader.ReadInteger("B", "y", 0), 3);
+    reader.WriteInteger("C", "z", 4);
+    EXPECT_EQ(writer.ReadInteger("B", "y", 0), 3);
+    EXPECT_EQ(writer.ReadInteger("C", "z", 0), 4);
+}
+
 TEST_F(DataFileTest, ReplacementKeepsPermissionsAndSymlinks)
 {
     setBytes(path("target.dat"), {});

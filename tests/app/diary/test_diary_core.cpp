@@ -8,6 +8,7 @@
 #include "app/diary/DiaryDay.h"
 #include "app/diary/MonthFile.h"
 #include "app/diary/TextCounts.h"
+#include "platform/Errors.h"
 #include "platform/rtf/RtfCodec.h"
 
 Q_DECLARE_METATYPE(DiaryDay)
@@ -36,6 +37,14 @@ private slots:
         QCOMPARE(DiaryDay(812, 11, 30).dateKey(), QStringLiteral("11300812"));
         QCOMPARE(DiaryDay(812, 11, 30).monthFileName(QString()), QStringLiteral("DIARY11812.DAT"));
         QCOMPARE(MonthFiles::fileName(QStringLiteral("/d/"), 3, 2001), day.monthFileName(QStringLiteral("/d/")));
+        // The keys of days the walk visits outside the calendar and of years
+        // past four digits: as the format writes them.
+        QCOMPARE(DiaryDay(2001, 3, 0).dateKey(), QStringLiteral("03002001"));
+        QCOMPARE(DiaryDay(0, 12, 31).dateKey(), QStringLiteral("12310000"));
+        QCOMPARE(DiaryDay(9999, 1, 9).dateKey(), QStringLiteral("01099999"));
+        QCOMPARE(DiaryDay(10000, 1, 9).dateKey(), QStringLiteral("010910000"));
+        QCOMPARE(DiaryDay(2001, 3, -1).dateKey(), QStringLiteral("03-12001"));
+        QCOMPARE(DiaryDay(2001, 100, 1).dateKey(), QStringLiteral("100012001"));
     }
 
     void validity_data()
@@ -221,6 +230,32 @@ private slots:
         const TextCounts counted = countText(text);
         QCOMPARE(counted.words, words);
         QCOMPARE(counted.characters, characters);
+    }
+
+    // A month's journals read at once: the same days and bytes as the day by
+    // day reads, an icon alone counted as an entry with an empty journal, day
+    // 0 as the walk names it.
+    void journalsAtOnce()
+    {
+        MonthFile file(dataDir(), 8, 2004, QByteArrayLiteral("k"));
+        file.writeEntry(0, "{\\rtf1 zero}", 0, 4);
+        file.writeEntry(3, "{\\rtf1 three}", 1, 5);
+        file.writeEntry(31, {}, 2, 0);
+        file.file().WriteStream(QLatin1String(MonthFiles::kJournal), DiaryDay(2004, 8, 3).dateKey(), "first");
+        file.file().WriteStream(QLatin1String(MonthFiles::kJournal), DiaryDay(2004, 8, 9).dateKey(), "nine");
+        const MonthFile::Journals all = file.journals();
+        QCOMPARE(int(all.hasEntry.count()), 4);
+        for (int day = 0; day <= 31; ++day) {
+            QCOMPARE(all.hasEntry.test(size_t(day)), file.hasEntry(day));
+            QCOMPARE(all.rtf[size_t(day)], file.journal(day));
+        }
+        QCOMPARE(all.rtf[9], QByteArray("nine"));
+        QVERIFY(all.hasEntry.test(31));
+
+        MonthFile missing(dataDir(), 9, 2004, QByteArrayLiteral("k"), TDataFile::OpenMode::ExistingOnly);
+        QVERIFY(missing.journals().hasEntry.none());
+        MonthFile wrongKey(dataDir(), 8, 2004, QByteArrayLiteral("other"), TDataFile::OpenMode::ExistingOnly);
+        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, wrongKey.journals());
     }
 };
 

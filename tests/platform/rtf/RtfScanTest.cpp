@@ -89,6 +89,36 @@ TEST(RtfScan, AgreesOnConstructsWhereTheyCouldPart)
     }
 }
 
+// Both extractions share the tokenizer, so agreeing is not enough where it
+// takes shortcuts: the escaped fallback bytes after \uN, and plain text taken
+// eight bytes at a time. These give the characters stated here.
+TEST(RtfScan, FallbacksAndLongRunsGiveTheseCharacters)
+{
+    struct Case {
+        const char *rtf;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\uc2\\u26085\\'a4\\'e9x}", u"日x"},
+        {"{\\rtf1\\uc2\\u26085\\'A4\\'E9\\'41x}", u"日Ax"},               // upper-case hex; a third escape is text
+        {"{\\rtf1\\uc3\\u26085\\'a4 xy}", u"日y"},                        // a space and a letter end the fallback
+        {"{\\rtf1\\uc2\\u26085\\'a4\\'zzq}", u"日zzq"},                     // a broken escape still counts as one
+        {"{\\rtf1\\uc2\\u26085\\'a4}x}", u"日"},                           // the group's end ends the document
+        {"{\\rtf1{\\uc2\\u26085\\'a4}\\'41x}", u"日Ax"},                    // and the skip
+        {"{\\rtf1\\uc1\\u26085\\'a4\\u26412\\'a5z}", u"日本z"},
+        {"{\\rtf1{\\colortbl\\uc1\\u65\\'41\\red1;}x}", u"x"},             // the colour table's escapes do not count
+        {"{\\rtf1 0123456789abcdef0123456789{b}c\\par d}", u"0123456789abcdef0123456789bc\u2029d"},
+        {"{\\rtf1 0123456}", u"0123456"},
+        {"{\\rtf1 01234567890123\\'e9456789abcdefgh}", u"01234567890123\u00e9456789abcdefgh"},
+        {"{\\rtf1 0123456789\x01" "0123456789\\tab x}", u"0123456789\u0001" "0123456789\tx"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        EXPECT_EQ(rtfPlainText(QByteArrayView(c.rtf)).toStdU16String(), c.text);
+        EXPECT_EQ(rtfSearchText(QByteArrayView(c.rtf)).toStdU16String(), c.text);
+    }
+}
+
 TEST(RtfScan, AgreesOnWhatTheWriterWrites)
 {
     QTextDocument doc;
