@@ -1,6 +1,8 @@
-// The table of dayvane-records commands.
+// The table of dayvane-records commands, and what several commands share.
 
 #include "tools/records/Commands.h"
+
+#include <QGuiApplication>
 
 namespace RecordsTool {
 
@@ -72,6 +74,17 @@ const QList<Command> &commands()
          {}, 1, 1, runRtfRewrite},
     };
     return table;
+}
+
+std::unique_ptr<QGuiApplication> documentApplication()
+{
+    if (QGuiApplication::instance())
+        return nullptr;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "dayvane-records";
+    static char *argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 } // namespace RecordsTool

@@ -1,10 +1,13 @@
 #pragma once
 // The commands of dayvane-records, one function each (see RecordsTool.h).
 
+#include <memory>
+
 #include "app/diary/DiaryDay.h"
 #include "tools/records/RecordsTool.h"
 
 class DataRekey;
+class QGuiApplication;
 
 namespace RecordsTool {
 
@@ -26,6 +29,11 @@ int runExport(Invocation &inv);
 // The date of option --NAME given as MMDDYYYY, the application's
 // command-line date; raises UsageError for anything else.
 DiaryDay parseDate(const char *option, const QByteArray &text);
+
+// Documents lay text out with fonts, which needs a GUI application: one on
+// the offscreen platform, with no window, when none runs yet (null when one
+// does). It lives as long as the returned pointer.
+std::unique_ptr<QGuiApplication> documentApplication();
 
 // The passes over a whole diary (rekey, seal, unseal):
 // The application directory of the first argument, ending with '/'; raises

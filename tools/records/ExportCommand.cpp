@@ -38,15 +38,7 @@ int runExport(Invocation &inv)
     // data key, unlocked by the password).
     const DataKeys key = inv.dataKey(appDir);
 
-    // Documents lay text out with fonts: a GUI application without a window.
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "dayvane-records";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    const std::unique_ptr<QGuiApplication> app = documentApplication();
 
     QTextDocument report;
     int days = 0;

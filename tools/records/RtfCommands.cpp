@@ -40,15 +40,7 @@ int runRtfText(Invocation &inv)
 int runRtfRewrite(Invocation &inv)
 {
     const QByteArray data = readRtfFile(inv);
-    // QTextDocument needs a GUI application for its fonts; no window is shown.
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "dayvane-records";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    const std::unique_ptr<QGuiApplication> app = documentApplication();
     QTextDocument doc;
     loadRtf(doc, data);
     inv.print(saveRtf(doc));
