@@ -524,11 +524,12 @@ void DiaryPage::offerRepair(const DiaryDay &month, const QString &description, b
                 // A sealed month that does not open was changed or replaced:
                 // nothing in it can be told apart, so there is nothing to
                 // salvage; only a copy of the genuine file helps.
-                QMessageBox::warning(this, QApplication::applicationName(),
-                                     tr("The month file \"%1\" is damaged or was changed (%2).\n\n"
-                                        "Nothing of it can be read, and nothing of this month is saved while it is "
-                                        "so. Put back a copy of the file from a backup.")
-                                         .arg(name, description));
+                PlainMessage::show(QApplication::applicationName(),
+                                   tr("The month file \"%1\" is damaged or was changed (%2).\n\n"
+                                      "Nothing of it can be read, and nothing of this month is saved while it is "
+                                      "so. Put back a copy of the file from a backup.")
+                                       .arg(name, description),
+                                   PlainMessage::Icon::Warning);
                 return;
             }
             QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
