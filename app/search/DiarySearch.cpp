@@ -1,13 +1,17 @@
 #include "app/search/DiarySearch.h"
 
-#include <deque>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <QScopeGuard>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/diary/MonthFile.h"
+#include "app/search/PhraseFinder.h"
 #include "app/search/SearchTextCache.h"
 #include "platform/rtf/RtfCodec.h"
 
@@ -58,7 +62,7 @@ qint32 DiarySearch::findInText(const QString &text, const QString &phrase, qint3
     // stand still on the same place for ever.
     if (phrase.isEmpty() || from < 0 || from > text.size())
         return -1;
-    return qint32(text.indexOf(phrase, from, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive));
+    return qint32(PhraseFinder(phrase, matchCase).indexIn(text, from));
 }
 
 qint32 DiarySearch::FindInEntry(const DiaryDay &day, const QString &phrase)
@@ -101,80 +105,138 @@ struct DiarySearch::MonthMatches {
 
 namespace {
 
-// The months ahead of the walk, read and searched on the thread pool a few at
-// a time, taken in date order.
+// The months ahead of the walk, read and searched on the thread pool and by
+// the walk's own thread, taken in date order.
+//
+// Every thread takes the next month nobody has taken from one counter, never
+// more than a window ahead of the walk, so a Find that stops at an early
+// match reads little past it. When the month the walk needs is not done yet,
+// its thread does the next free month itself instead of waiting: a thread
+// only sleeps when there is nothing left to take, which keeps hand-overs
+// between threads (each a wake-up through the kernel) rare.
 template <typename Matches>
 class MonthsAhead {
 public:
-    MonthsAhead(std::shared_ptr<SearchTextCache> cache, const DiaryLocation &location, const QString &phrase,
-                bool matchCase, int month, int year, int lastYear)
-        : m_cache(std::move(cache)), m_location(location), m_phrase(phrase), m_matchCase(matchCase),
-          m_month(month), m_year(year), m_lastYear(lastYear),
-          m_window(std::max(2, QThreadPool::globalInstance()->maxThreadCount()) * 3)
+    using Work = std::function<Matches(int month, int year)>;
+
+    MonthsAhead(Work work, int month, int year, int lastYear)
+        : m_state(std::make_shared<State>(std::move(work), month, year, lastYear))
     {
-        fill();
+        startWorkers();
     }
     ~MonthsAhead()
     {
-        // The tasks only read; waiting keeps none running past the walk.
-        for (auto &pending : m_pending)
-            pending.future.waitForFinished();
+        // The work only reads; waiting keeps none running past the walk.
+        State &s = *m_state;
+        s.stopping = true;
+        std::unique_lock lock(s.mutex);
+        s.changed.wait(lock, [&s] { return s.workers == 0; });
     }
+    MonthsAhead(const MonthsAhead &) = delete;
+    MonthsAhead &operator=(const MonthsAhead &) = delete;
 
     // The next month of the walk, which must be (month, year).
     Matches take(int month, int year)
     {
-        Q_ASSERT(!m_pending.empty() && m_pending.front().month == month && m_pending.front().year == year);
-        Q_UNUSED(month);
-        Q_UNUSED(year);
-        Matches result = m_pending.front().future.result();
-        m_pending.pop_front();
-        fill();
+        State &s = *m_state;
+        const int index = (year - s.firstYear) * 12 + (month - s.firstMonth);
+        Q_ASSERT(index == s.taken);
+        Slot &slot = s.ring[size_t(index % s.window)];
+        while (!slot.ready) {
+            if (const int other = s.claim(); other >= 0) {
+                s.run(other);
+                continue;
+            }
+            // Another thread has the month: wait for it.
+            std::unique_lock lock(s.mutex);
+            s.waitingFor = index;
+            s.changed.wait(lock, [&slot] { return slot.ready.load(); });
+            s.waitingFor = -1;
+        }
+        Matches result = std::move(slot.value);
+        slot.value = Matches{};
+        slot.ready = false;
+        s.taken = index + 1;
+        startWorkers();
         return result;
     }
 
 private:
-    struct Pending {
-        int month;
-        int year;
-        QFuture<Matches> future;
+    struct Slot {
+        std::atomic<bool> ready{false};
+        Matches value;
     };
 
-    void fill()
-    {
-        while (int(m_pending.size()) < m_window && m_year <= m_lastYear) {
-            const int month = m_month;
-            const int year = m_year;
-            m_pending.push_back({month, year,
-                                 QtConcurrent::run([cache = m_cache, location = m_location, phrase = m_phrase,
-                                                    matchCase = m_matchCase, month, year] {
-                                     Matches m;
-                                     m.text = cache->month(location.dataDir, location.key, month, year);
-                                     for (int day = 0; day <= 31; ++day) {
-                                         m.first[size_t(day)] =
-                                             m.text->hasEntry.test(size_t(day))
-                                                 ? DiarySearch::findInText(m.text->text[size_t(day)], phrase, 0,
-                                                                           matchCase)
-                                                 : -1;
-                                     }
-                                     return m;
-                                 })});
-            if (++m_month > 12) {
-                m_month = 1;
-                ++m_year;
+    struct State {
+        State(Work w, int month, int year, int lastYear)
+            : work(std::move(w)), firstMonth(month), firstYear(year),
+              count((lastYear - year) * 12 + (12 - month) + 1),
+              threads(std::max(0, QThreadPool::globalInstance()->maxThreadCount() - 1)),
+              window(std::max(2, threads + 1) * 4), ring(size_t(window))
+        {
+        }
+
+        // The next month no thread has taken, or -1.
+        int claim()
+        {
+            int next = this->next;
+            for (;;) {
+                if (stopping || next >= count || next >= taken + window)
+                    return -1;
+                if (this->next.compare_exchange_weak(next, next + 1))
+                    return next;
             }
+        }
+
+        void run(int index)
+        {
+            const int months = firstMonth - 1 + index;
+            Slot &slot = ring[size_t(index % window)];
+            slot.value = work(months % 12 + 1, firstYear + months / 12);
+            slot.ready = true;
+            // Sequentially consistent with the walk's thread, which names the
+            // month it waits for before it looks at the slot once more.
+            if (waitingFor == index) {
+                std::lock_guard lock(mutex);
+                changed.notify_all();
+            }
+        }
+
+        void workLoop()
+        {
+            for (int index = claim(); index >= 0; index = claim())
+                run(index);
+            std::lock_guard lock(mutex);
+            --workers;
+            changed.notify_all();
+        }
+
+        const Work work;
+        const int firstMonth;
+        const int firstYear;
+        const int count; // months in the walk's range
+        const int threads; // pool threads beside the walk's own
+        const int window;
+        std::vector<Slot> ring; // month index % window
+        std::atomic<int> next{0}; // the first month no thread has taken
+        std::atomic<int> taken{0}; // months the walk has taken
+        std::atomic<int> waitingFor{-1};
+        std::atomic<int> workers{0};
+        std::atomic<bool> stopping{false};
+        std::mutex mutex;
+        std::condition_variable changed;
+    };
+
+    void startWorkers()
+    {
+        State &s = *m_state;
+        while (s.workers < s.threads && s.next < s.count && s.next < s.taken + s.window) {
+            ++s.workers;
+            QThreadPool::globalInstance()->start([state = m_state] { state->workLoop(); });
         }
     }
 
-    std::shared_ptr<SearchTextCache> m_cache;
-    DiaryLocation m_location;
-    QString m_phrase;
-    bool m_matchCase;
-    int m_month;
-    int m_year;
-    int m_lastYear;
-    int m_window;
-    std::deque<Pending> m_pending;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace
@@ -194,8 +256,23 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
         result.outcome = Outcome::EmptyRange;
         return result;
     }
-    MonthsAhead<MonthMatches> ahead(textCache(), location, FindPhrase, FindMatchCase, start.month(), start.year(),
-                                    end.year());
+    const auto finder = std::make_shared<const PhraseFinder>(FindPhrase, FindMatchCase);
+    MonthsAhead<MonthMatches> ahead(
+        [cache = textCache(), location, finder](int month, int year) {
+            MonthMatches m;
+            try {
+                m.text = cache->month(location.dataDir, location.key, month, year);
+            } catch (...) {
+                // Left to the record store's walk below, which reports it.
+                m.text = std::make_shared<MonthText>();
+            }
+            for (int day = 0; day <= 31; ++day) {
+                m.first[size_t(day)] =
+                    m.text->hasEntry.test(size_t(day)) ? qint32(finder->indexIn(m.text->text[size_t(day)])) : -1;
+            }
+            return m;
+        },
+        start.month(), start.year(), end.year());
     std::optional<MonthMatches> current;
     int currentMonth = 0, currentYear = 0;
     for (DiaryDay day = start; day.year() <= end.year(); day = nextScanDay(day)) {

@@ -295,11 +295,13 @@ private slots:
         diary.write(4, 10, 2002, {QStringLiteral("before typing")});
         diary.write(5, 11, 2002, {QStringLiteral("another month")});
         DiarySearch search;
-        auto r = search.startSearch(d(4, 1, 2002), d(5, 31, 2002), QStringLiteral("typed words"), false,
+        // To the end of the year: every month a later walk may read ahead
+        // is read once here.
+        auto r = search.startSearch(d(4, 1, 2002), d(12, 31, 2002), QStringLiteral("typed words"), false,
                                     diary.location());
         QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
         const int first = search.textCache()->extractions();
-        QVERIFY(first >= 2);
+        QCOMPARE(first, 9);
 
         // Nothing changed: the second Find reads no month again.
         r = search.startSearch(d(4, 1, 2002), d(5, 31, 2002), QStringLiteral("another"), false, diary.location());
