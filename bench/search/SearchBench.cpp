@@ -1,8 +1,10 @@
 // Find and report timings on the 20-year data set (an entry every day, about
 // 2 KB of formatted RTF each).
-//   - Find over all 20 years for a phrase that is not there, through the Find
-//     page as the user starts it (status line and events included, up to the
-//     moment the end message would show). Target: under 0.3 s.
+//   - Find over all 20 years for a phrase that is not there (/0 Chinese, /1
+//     English), through the Find page as the user starts it (status line and
+//     events included, up to the moment the end message would show). The
+//     first iteration reads the months; every later one is a second Find,
+//     from the texts kept in memory. Target: under 20 ms.
 //   - The same walk in the search class alone, and one Find next that stops
 //     on a match (the entry loaded into the view).
 //   - A report of one full year (365 entries) through the report page, with
@@ -98,13 +100,16 @@ struct Pages {
 const QDate kFirst(BenchData::kStartYear, 1, 1);
 const QDate kLast(BenchData::kStartYear + BenchData::kYears - 1, 12, 31);
 const QString kAbsent = QStringLiteral("這個片語不在日記裡");
+// Found nowhere either, but its first and last letters are everywhere: the
+// harder case for the phrase matching (without case).
+const QString kAbsentLatin = QStringLiteral("an absent phrase");
 
 void BM_FindPageAbsentPhrase20Years(benchmark::State &state)
 {
     Pages p;
     p.find->FindFromDate->setDate(kFirst);
     p.find->FindToDate->setDate(kLast);
-    p.find->Phrase->setText(kAbsent);
+    p.find->Phrase->setText(state.range(0) == 0 ? kAbsent : kAbsentLatin);
     int progress = 0;
     for (auto _ : state) {
         p.host.endedAtNs = -1;
@@ -120,7 +125,7 @@ void BM_FindPageAbsentPhrase20Years(benchmark::State &state)
     }
     state.counters["status_updates"] = progress;
 }
-BENCHMARK(BM_FindPageAbsentPhrase20Years)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FindPageAbsentPhrase20Years)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SearchClassAbsentPhrase20Years(benchmark::State &state)
 {
