@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace RtfParse {
 
 namespace {
@@ -203,10 +207,13 @@ private:
     std::array<const Keyword *, kSlots> m_shortSlots{};
 };
 
+// Made when the program loads: the tokenizer looks words up without asking
+// each time whether it is made yet.
+const KeywordTable kKeywordTable;
+
 const Keyword *findKeyword(std::string_view name, uint64_t packed)
 {
-    static const KeywordTable table;
-    return table.find(name, packed);
+    return kKeywordTable.find(name, packed);
 }
 
 // Keywords that may follow \* and still be understood.
@@ -233,6 +240,7 @@ constexpr std::array<bool, 256> makeSpecial()
 }
 constexpr std::array<bool, 256> kSpecial = makeSpecial();
 
+#if !defined(__SSE2__)
 // Eight bytes at a time: whether any of them may end a run of plain text
 // ('{', '}', '\\' or a byte below 0x20, which holds every other special
 // byte). Never false when one does; true now and then when none does.
@@ -244,11 +252,30 @@ bool mayHoldSpecial(uint64_t v)
     return hasZero(v ^ (ones * '{')) | hasZero(v ^ (ones * '}')) | hasZero(v ^ (ones * '\\'))
         | ((v - ones * 0x20) & ~v & highs);
 }
+#endif
 
 // The end of the run of plain text that starts at p.
 const char *plainRunEnd(const char *p, const char *end)
 {
     for (;;) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: '{', '}', '\\' or a byte below 0x20.
+        const __m128i open = _mm_set1_epi8('{');
+        const __m128i close = _mm_set1_epi8('}');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i belowSpace = _mm_set1_epi8(0x1f);
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hit = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+                _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(_mm_min_epu8(v, belowSpace), v)));
+            if (const int mask = _mm_movemask_epi8(hit)) {
+                p += __builtin_ctz(unsigned(mask));
+                break;
+            }
+            p += 16;
+        }
+#else
         while (end - p >= 8) {
             uint64_t v;
             std::memcpy(&v, p, 8);
@@ -256,7 +283,9 @@ const char *plainRunEnd(const char *p, const char *end)
                 break;
             p += 8;
         }
-        const char *const stop = std::min(end, p + 8);
+#endif
+        // A byte below 0x20 may be plain text after all.
+        const char *const stop = std::min(end, p + 16);
         while (p < stop && !kSpecial[uchar(*p)])
             ++p;
         if (p < stop || p == end)
@@ -267,12 +296,54 @@ const char *plainRunEnd(const char *p, const char *end)
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::array<signed char, 256> makeHexValues()
+{
+    std::array<signed char, 256> v{};
+    for (int c = 0; c < 256; ++c) {
+        v[size_t(c)] = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'          ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'          ? c - 'A' + 10
+                                            : -1;
+    }
+    return v;
+}
+constexpr std::array<signed char, 256> kHexValues = makeHexValues();
+
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return kHexValues[uchar(c)];
+}
+
+// The letters of a control word that starts at p: how many there are, and
+// the first eight of them packed, the first in the lowest byte.
+[[gnu::always_inline]] inline size_t controlWordLetters(const char *p, const char *end, uint64_t &packed)
+{
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        // Sixteen bytes at a time: a letter is a byte that, made lower case
+        // by setting bit 5, lies in 'a'..'z' (bytes of 0x80 and up are
+        // negative and fall outside).
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const unsigned notLetters = ~unsigned(_mm_movemask_epi8(letter));
+        if (notLetters & 0xffffu) {
+            const size_t length = size_t(__builtin_ctz(notLetters));
+            uint64_t v8;
+            std::memcpy(&v8, p, 8);
+            packed = length >= 8 ? v8 : v8 & ((uint64_t(1) << (8 * length)) - 1);
+            return length;
+        }
+    }
+#endif
+    packed = 0;
+    const char *q = p;
+    for (int shift = 0; q < end && isLetter(*q); ++q, shift += 8) {
+        if (shift < 64)
+            packed |= uint64_t(uchar(*q)) << shift;
+    }
+    return size_t(q - p);
 }
 
 int clampTwips(long long v)
@@ -398,12 +469,9 @@ private:
         const char c = *p;
         if (isLetter(c)) {
             const char *word = p;
-            uint64_t packed = 0;
-            for (int shift = 0; p < end && isLetter(*p); ++p, shift += 8) {
-                if (shift < 64)
-                    packed |= uint64_t(uchar(*p)) << shift;
-            }
-            const size_t length = size_t(p - word);
+            uint64_t packed;
+            const size_t length = controlWordLetters(p, end, packed);
+            p += length;
             bool hasParam = false;
             bool negative = false;
             long long param = 0;
@@ -413,6 +481,10 @@ private:
             }
             if (p < end && isDigit(*p)) {
                 hasParam = true;
+                // Eighteen digits cannot overflow; past them the value stops
+                // growing once it is over the largest kept.
+                for (const char *const plain = std::min(end, p + 18); p < plain && isDigit(*p); ++p)
+                    param = param * 10 + (*p - '0');
                 while (p < end && isDigit(*p)) {
                     if (param <= kMaxParameter)
                         param = param * 10 + (*p - '0');
@@ -1640,8 +1712,21 @@ void TextScanner::text(const char *begin, const char *end)
         const char *p = begin;
         if (p < end && uchar(*p) < 0x80)
             put(uchar(*p++)); // the pending break, and the first character
-        // The rest of the ASCII run as it stands, eight bytes at a time.
+        // The rest of the ASCII run as it stands, sixteen or eight bytes at a
+        // time. (The buffer holds a character for every byte of the entry.)
         char16_t *dst = m_dst;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (_mm_movemask_epi8(v))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(v, zero));
+            dst += 16;
+            p += 16;
+        }
+#endif
         while (end - p >= 8) {
             uint64_t v;
             std::memcpy(&v, p, 8);
