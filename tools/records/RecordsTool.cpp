@@ -278,6 +278,11 @@ int run(int argc, char **argv, const QList<Runner> &runners)
             if (!runCommand && inv.command == r.name)
                 runCommand = r.run;
         }
+        // The helper (given runners) never hands over: it would start itself
+        // again and again.
+        if (!runCommand && !runners.isEmpty())
+            throw DayvaneError(QCoreApplication::translate("dayvane-records", "No runner for the command %1.")
+                                   .arg(QString::fromLatin1(command->name)));
         // Before any password is read: the helper reads standard input from
         // its start.
         if (!runCommand)
