@@ -1385,6 +1385,14 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
         <source>restored %1; the state before is kept in %2.</source>
         <translation>restored %1; the state before is kept in %2.</translation>
     </message>
+    <message>
+        <source>The command %1 is run by %2, which cannot be started: %3 (looked for %4).</source>
+        <translation>The command %1 is run by %2, which cannot be started: %3 (looked for %4).</translation>
+    </message>
+    <message>
+        <source>No runner for the command %1.</source>
+        <translation>No runner for the command %1.</translation>
+    </message>
 </context>
 <context>
     <name>dayvane-registry</name>

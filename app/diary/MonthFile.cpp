@@ -2,18 +2,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QTextDocument>
 
-#include "platform/rtf/RtfCodec.h"
 #include "recordstore/RecordBatch.h"
-
-namespace {
-
-// Entries are written with Big5 as the declared code page: every character is
-// stored as \uN, and readers that know only the code page see Big5 text.
-constexpr int kEntryCodePage = 950;
-
-} // namespace
 
 namespace MonthFiles {
 
@@ -139,24 +129,4 @@ void MonthFile::removeEntry(int day)
     removeEveryCopy(m_file, QLatin1String(kJournal), k);
     removeEveryCopy(m_file, QLatin1String(kSize), k);
     batch.commit();
-}
-
-void MonthFile::saveEntry(int day, const QTextDocument &document, qint32 icon)
-{
-    const int length = entryTextLength(document);
-    if (length == 0 && icon < 1) {
-        removeEntry(day);
-        return;
-    }
-    RtfWriteOptions options;
-    options.codePage = kEntryCodePage;
-    writeEntry(day, saveRtf(document, options), icon, length);
-}
-
-bool MonthFile::loadEntry(int day, QTextDocument &document)
-{
-    if (!hasEntry(day))
-        return false;
-    loadRtf(document, journal(day));
-    return true;
 }

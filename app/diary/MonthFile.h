@@ -15,7 +15,9 @@
 // What an entry is lives here as well (saveEntry, loadEntry): the editor's
 // document is stored as RTF that declares Big5 (code page 950) and writes
 // every character as \uN, with its text length as "Size"; an empty document
-// without an icon is no entry at all.
+// without an icon is no entry at all. These two are defined in
+// MonthFileDocument.cpp, in dv_diary_core (QtGui); the rest of MonthFile is in
+// dv_diary_files (QtCore only).
 
 #include <array>
 #include <bitset>

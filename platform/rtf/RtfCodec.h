@@ -3,6 +3,10 @@
 // and written from a QTextDocument. UI-free (QtGui only), usable without a
 // widget. doc/rtf.md lists the control words read and written.
 //
+// Two libraries: the plain text of RTF (isRtf, rtfPlainText, rtfSearchText,
+// entryTextLength of bytes) needs only QtCore and is in dv_rtf_scan; reading
+// into and writing from documents is in dv_rtf, which links dv_rtf_scan.
+//
 // Every diary entry, note and to-do text is stored as RTF. The reader accepts
 // what rich-edit controls, word processors and this writer produce, in any
 // Windows code page; the writer produces RTF that rich-edit controls, word

@@ -988,7 +988,7 @@ void Parser::commitColour()
 {
     if (int(m_tables.colours.size()) < kMaxColours) {
         if (m_colourSet)
-            m_tables.colours.push_back(QColor(m_red, m_green, m_blue));
+            m_tables.colours.push_back(Rgb{uint8_t(m_red), uint8_t(m_green), uint8_t(m_blue)});
         else
             m_tables.colours.push_back(std::nullopt);
     }

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QColor>
 #include <QHash>
 #include <QString>
 
@@ -70,9 +69,17 @@ struct Font {
     int codePage = 0; // 0: the document's code page
 };
 
+// A colour-table entry, each component 0-255. The parser keeps to QtCore; the
+// document builder makes a QColor of it.
+struct Rgb {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
 struct Tables {
     QHash<int, Font> fonts;
-    std::vector<std::optional<QColor>> colours; // nullopt: automatic
+    std::vector<std::optional<Rgb>> colours; // nullopt: automatic
     std::vector<QString> links;
     int defaultFont = -1;
     int codePage = 1252;

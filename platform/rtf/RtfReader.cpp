@@ -1,13 +1,17 @@
-// Building a QTextDocument from RTF, and the plain text of RTF without one.
+// Building a QTextDocument from RTF. The plain text of RTF, without a
+// document, is in RtfPlainText.cpp (QtCore only).
 
 #include "platform/rtf/RtfCodec.h"
 #include "platform/rtf/RtfFormat.h"
 #include "platform/rtf/RtfParser.h"
 
+#include <QColor>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+
+#include <optional>
 
 using namespace RtfParse;
 
@@ -110,9 +114,9 @@ private:
             f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         else if (s.vAlign == 2)
             f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-        if (const QColor *c = colour(s.fg))
+        if (const std::optional<QColor> c = colour(s.fg))
             f.setForeground(*c);
-        if (const QColor *c = colour(s.bg))
+        if (const std::optional<QColor> c = colour(s.bg))
             f.setBackground(*c);
         if (s.link >= 0 && size_t(s.link) < tables->links.size()) {
             f.setAnchor(true);
@@ -124,12 +128,14 @@ private:
         return m_lastFormat;
     }
 
-    const QColor *colour(int index) const
+    std::optional<QColor> colour(int index) const
     {
         if (index < 0 || size_t(index) >= tables->colours.size())
-            return nullptr;
-        const auto &c = tables->colours[size_t(index)];
-        return c ? &*c : nullptr;
+            return std::nullopt;
+        const std::optional<Rgb> &c = tables->colours[size_t(index)];
+        if (!c)
+            return std::nullopt;
+        return QColor(c->red, c->green, c->blue);
     }
 
     static QTextBlockFormat blockFormat(const ParaInfo &info)
@@ -176,32 +182,7 @@ private:
     ListKey m_listKey{};
 };
 
-class TextSink final : public Sink {
-public:
-    explicit TextSink(QChar separator) : m_separator(separator) {}
-    void text(const QString &text, const CharState &) override { m_text += text; }
-    void startBlock(const CharState &) override { m_text += m_separator; }
-    void finishBlock(const ParaInfo &, const CharState &) override {}
-    void finishLast(const ParaInfo &, const CharState &) override {}
-    QString m_text;
-    QChar m_separator;
-};
-
-class CountSink final : public Sink {
-public:
-    void text(const QString &text, const CharState &) override { m_count += text.size(); }
-    void startBlock(const CharState &) override { ++m_count; }
-    void finishBlock(const ParaInfo &, const CharState &) override {}
-    void finishLast(const ParaInfo &, const CharState &) override {}
-    qsizetype m_count = 0;
-};
-
 } // namespace
-
-bool isRtf(QByteArrayView data)
-{
-    return data.startsWith("{\\rtf");
-}
 
 void loadRtf(QTextDocument &document, QByteArrayView data)
 {
@@ -230,31 +211,7 @@ void insertRtf(QTextCursor &cursor, QByteArrayView data)
     cursor.clearSelection();
 }
 
-QString rtfPlainText(QByteArrayView data, RtfBreaks breaks)
-{
-    TextSink sink(breaks == RtfBreaks::Raw ? QChar(QChar::ParagraphSeparator) : QChar(u'\n'));
-    parse(data, sink, false);
-    if (breaks == RtfBreaks::Newlines)
-        sink.m_text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
-    return sink.m_text;
-}
-
 int entryTextLength(const QTextDocument &document)
 {
     return document.characterCount() - 1;
-}
-
-int entryTextLength(QByteArrayView data)
-{
-    CountSink sink;
-    parse(data, sink, false);
-    return int(std::min<qsizetype>(sink.m_count, INT_MAX));
-}
-
-QString rtfSearchText(QByteArrayView data)
-{
-    QString text;
-    if (scanPlainText(data, text))
-        return text;
-    return rtfPlainText(data);
 }

@@ -1,8 +1,7 @@
-// The table of dayvane-records commands, and what several commands share.
+// The table of dayvane-records commands. A null run function marks the
+// commands that dayvane-records-full runs (FullMain.cpp names their runners).
 
 #include "tools/records/Commands.h"
-
-#include <QGuiApplication>
 
 namespace RecordsTool {
 
@@ -32,7 +31,7 @@ const QList<Command> &commands()
          "the report page does (a header line with the date over each day's entry), and writes it to OUT as "
          "RTF, PDF, HTML, Markdown or plain text. OUT is replaced only when the new file is complete. Dates "
          "given later to earlier are swapped. Exit status 1 when the range has no entry (nothing written).",
-         {"from", "to", "format"}, 2, 2, runExport, {}, true},
+         {"from", "to", "format"}, 2, 2, nullptr, {}, true},
         {"rekey", "DIR [--old P --new Q]",
          "Changes the password of the application directory DIR (calstore.dat and DATA1) from P to Q, "
          "re-keying every data file; an empty P or Q means no password. Without --old and --new the two "
@@ -62,29 +61,18 @@ const QList<Command> &commands()
          "Images, named by date and time, in FOLDER (default: the folder chosen on the setup page, else "
          "DIR/Backup). The archive is read back and checked before it is kept; then only the newest N "
          "backups there are kept (default 10). Prints the archive's path.",
-         {"to", "keep"}, 1, 1, runBackup, {}, true},
+         {"to", "keep"}, 1, 1, nullptr, {}, true},
         {"restore", "DIR ARCHIVE",
          "Replaces the diary of the application directory DIR with the backup ARCHIVE, after a backup of "
          "the present state. A damaged archive is refused with nothing changed; a crash leaves the old "
          "state or the restored one. Refuses while dayvane has DIR open.",
-         {}, 2, 2, runRestore, {}, true},
+         {}, 2, 2, nullptr, {}, true},
         {"rtf-text", "FILE.rtf", "Prints the plain text of an RTF file (UTF-8, a newline after each paragraph).",
          {}, 1, 1, runRtfText},
         {"rtf-rewrite", "FILE.rtf", "Reads an RTF file and writes it again, as Dayvane writes RTF, on stdout.",
-         {}, 1, 1, runRtfRewrite},
+         {}, 1, 1, nullptr},
     };
     return table;
-}
-
-std::unique_ptr<QGuiApplication> documentApplication()
-{
-    if (QGuiApplication::instance())
-        return nullptr;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "dayvane-records";
-    static char *argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 } // namespace RecordsTool

@@ -11,6 +11,7 @@ class QGuiApplication;
 
 namespace RecordsTool {
 
+// dayvane-records runs these:
 int runList(Invocation &inv);
 int runGet(Invocation &inv);
 int runPut(Invocation &inv);
@@ -20,9 +21,10 @@ int runRekey(Invocation &inv);
 int runSalvage(Invocation &inv);
 int runSeal(Invocation &inv);
 int runUnseal(Invocation &inv);
+int runRtfText(Invocation &inv);
+// and dayvane-records-full these (QtGui or libarchive):
 int runBackup(Invocation &inv);
 int runRestore(Invocation &inv);
-int runRtfText(Invocation &inv);
 int runRtfRewrite(Invocation &inv);
 int runExport(Invocation &inv);
 
@@ -32,7 +34,7 @@ DiaryDay parseDate(const char *option, const QByteArray &text);
 
 // Documents lay text out with fonts, which needs a GUI application: one on
 // the offscreen platform, with no window, when none runs yet (null when one
-// does). It lives as long as the returned pointer.
+// does). It lives as long as the returned pointer. dayvane-records-full only.
 std::unique_ptr<QGuiApplication> documentApplication();
 
 // The passes over a whole diary (rekey, seal, unseal):
@@ -57,5 +59,8 @@ const QList<ValueFormat> &valueFormats();
 // `get --as text`: the plain text of an RTF record, a newline after each
 // paragraph.
 int printRtfText(Invocation &inv, const QByteArray &record);
+
+// The bytes of the file named by the first argument (rtf-text, rtf-rewrite).
+QByteArray readRtfFile(const Invocation &inv);
 
 } // namespace RecordsTool

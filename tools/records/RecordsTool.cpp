@@ -2,7 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/core/DiaryPassword.h"
 #include "app/core/Settings.h"
@@ -150,7 +160,51 @@ DataKeys fileKeys(const Invocation &inv, const QByteArray &password)
     return *keys;
 }
 
+// The helper's places, in the order they are tried: beside this program,
+// then the libexec folder of the installation this program belongs to.
+QStringList helperCandidates()
+{
+    const QString self = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    const QString name = QString::fromLatin1(kHelperName);
+    return {
+        self + QLatin1Char('/') + name,
+        QDir::cleanPath(self + QStringLiteral("/" DAYVANE_LIBEXEC_FROM_BINDIR "/") + name),
+    };
+}
+
+// Replaces this process with the helper running the same command line
+// (never through a shell); returns only by raising the error.
+[[noreturn]] void handOver(const Command &command, char **argv)
+{
+    const QStringList candidates = helperCandidates();
+    int error = ENOENT;
+    for (const QString &path : candidates) {
+        ::execv(QFile::encodeName(path).constData(), argv);
+        if (errno != ENOENT)
+            error = errno;
+    }
+    throw DayvaneError(QCoreApplication::translate("dayvane-records",
+            "The command %1 is run by %2, which cannot be started: %3 (looked for %4).")
+                           .arg(QString::fromLatin1(command.name), QString::fromLatin1(kHelperName),
+                                QString::fromLocal8Bit(std::strerror(error)), candidates.join(QStringLiteral(", "))));
+}
+
 } // namespace
+
+void prepareAllocator()
+{
+#if defined(__GLIBC__)
+    // The tool lives for one pass over a diary: a find or an export reads
+    // hundreds of month files of some hundred kilobytes each on every core.
+    // Left to its defaults, the allocator hands each file's memory back to
+    // the system when it is freed and asks for it again (zeroed) for the
+    // next, which cost more than reading the files. The memory goes back when
+    // the process ends, a moment later.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
 
 QString Invocation::fileName() const
 {
@@ -194,7 +248,7 @@ void Invocation::warn(const QString &text) const
     std::fwrite(bytes.constData(), 1, bytes.size(), err);
 }
 
-int run(int argc, char **argv)
+int run(int argc, char **argv, const QList<Runner> &runners)
 {
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
@@ -219,6 +273,20 @@ int run(int argc, char **argv)
         if (int(inv.has("key")) + int(inv.has("password")) + int(inv.has("password-stdin")) > 1)
             throw UsageError(QCoreApplication::translate("dayvane-records",
                     "Give only one of --key, --password and --password-stdin."));
+        int (*runCommand)(Invocation &) = command->run;
+        for (const Runner &r : runners) {
+            if (!runCommand && inv.command == r.name)
+                runCommand = r.run;
+        }
+        // The helper (given runners) never hands over: it would start itself
+        // again and again.
+        if (!runCommand && !runners.isEmpty())
+            throw DayvaneError(QCoreApplication::translate("dayvane-records", "No runner for the command %1.")
+                                   .arg(QString::fromLatin1(command->name)));
+        // Before any password is read: the helper reads standard input from
+        // its start.
+        if (!runCommand)
+            handOver(*command, argv);
         if (inv.has("password"))
             inv.passwords = PasswordInput::Source::given(inv.option("password"));
         else if (inv.has("password-stdin"))
@@ -231,7 +299,7 @@ int run(int argc, char **argv)
             inv.key = fileKeys(inv, inv.passwords.next(QString()));
         else
             inv.key = QByteArray(RecordFormat::kDefaultKey);
-        const int status = command->run(inv);
+        const int status = runCommand(inv);
         std::fflush(stdout);
         return status;
     } catch (const UsageError &e) {

@@ -9,6 +9,15 @@
 //
 // Adding a command: write `int runX(Invocation &)` in a file of its own, then
 // add a row to the table in Commands.cpp.
+//
+// Two programs share the table. dayvane-records runs the commands that need
+// only QtCore (and libsodium): finding, reading and repairing records starts
+// without loading the GUI or archive libraries. The commands that build
+// documents (QtGui) or zip archives (libarchive) have no run function in the
+// table; dayvane-records hands their command line, unchanged, to the helper
+// dayvane-records-full (execv: the helper takes over the process, its
+// standard input and output and its exit status), which gets their runners
+// from its main() and runs every command.
 
 #include <cstdio>
 #include <memory>
@@ -76,7 +85,7 @@ struct Command {
     QList<const char *> valueOptions;  // options of this command that take a value
     int minArgs;
     int maxArgs;
-    int (*run)(Invocation &);
+    int (*run)(Invocation &);          // null: run by dayvane-records-full
     QList<const char *> flagOptions = {}; // options of this command without a value ("--case")
     // The command reads its passwords itself (an application directory, see
     // Invocation::dataKey); otherwise the key is chosen before it runs.
@@ -89,7 +98,23 @@ QByteArray storedKey(const QString &appDir);
 
 const QList<Command> &commands();
 
+// A run function for a command whose run is null in the table.
+struct Runner {
+    const char *name;
+    int (*run)(Invocation &);
+};
+
+// The helper program: looked for next to dayvane-records (a build tree),
+// then in the installation's libexec folder for dayvane.
+constexpr char kHelperName[] = "dayvane-records-full";
+
+// Sets the allocator up for one pass over a diary (both programs' main()).
+void prepareAllocator();
+
 // The whole program: parses argv, runs the command, maps errors to status 2.
-int run(int argc, char **argv);
+// A command the table leaves to the helper runs with its runner from runners;
+// without one (dayvane-records) the command line goes to the helper program,
+// after the same checks of its syntax and before anything is read.
+int run(int argc, char **argv, const QList<Runner> &runners = {});
 
 } // namespace RecordsTool

@@ -1,16 +1,12 @@
-// get --as text, rtf-text and rtf-rewrite: the rich-text codec on records and
-// loose RTF files.
+// get --as text and rtf-text: the plain text of records and loose RTF files
+// (QtCore only; rtf-rewrite, which builds a document, is DocumentCommands.cpp).
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QTextDocument>
 
 #include "platform/rtf/RtfCodec.h"
 #include "tools/records/Commands.h"
 
 namespace RecordsTool {
-
-namespace {
 
 QByteArray readRtfFile(const Invocation &inv)
 {
@@ -19,8 +15,6 @@ QByteArray readRtfFile(const Invocation &inv)
         throw EFileError(QStringLiteral("Cannot open \"%1\": %2").arg(inv.fileName(), file.errorString()));
     return file.readAll();
 }
-
-} // namespace
 
 int printRtfText(Invocation &inv, const QByteArray &record)
 {
@@ -35,16 +29,6 @@ int printRtfText(Invocation &inv, const QByteArray &record)
 int runRtfText(Invocation &inv)
 {
     return printRtfText(inv, readRtfFile(inv));
-}
-
-int runRtfRewrite(Invocation &inv)
-{
-    const QByteArray data = readRtfFile(inv);
-    const std::unique_ptr<QGuiApplication> app = documentApplication();
-    QTextDocument doc;
-    loadRtf(doc, data);
-    inv.print(saveRtf(doc));
-    return kExitOk;
 }
 
 } // namespace RecordsTool

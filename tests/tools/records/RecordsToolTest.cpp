@@ -20,10 +20,10 @@ struct ToolRun {
     QByteArray err;
 };
 
-ToolRun runTool(const QStringList &args, const QByteArray &input = {})
+ToolRun runProgram(const QString &program, const QStringList &args, const QByteArray &input = {})
 {
     QProcess p;
-    p.start(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"), args);
+    p.start(program, args);
     if (!p.waitForStarted())
         return {};
     p.write(input);
@@ -31,6 +31,11 @@ ToolRun runTool(const QStringList &args, const QByteArray &input = {})
     p.waitForFinished(30000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
+}
+
+ToolRun runTool(const QStringList &args, const QByteArray &input = {})
+{
+    return runProgram(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"), args, input);
 }
 
 class RecordsToolTest : public ::testing::Test {
@@ -273,4 +278,51 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// dayvane-records loads neither the GUI nor the archive libraries: the names
+// of the shared libraries a program needs are in its dynamic string table,
+// so they are in its bytes exactly when it needs them.
+TEST_F(RecordsToolTest, StartsWithoutTheGuiAndArchiveLibraries)
+{
+    const QByteArray lean = bytesOf(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"));
+    const QByteArray full = bytesOf(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records-full"));
+    ASSERT_TRUE(lean.contains("libQt6Core.so"));
+    ASSERT_TRUE(full.contains("libQt6Gui.so") && full.contains("libarchive.so"));
+    for (const char *library : {"libQt6Gui.so", "libQt6DBus.so", "libQt6Widgets.so", "libarchive.so"})
+        EXPECT_FALSE(lean.contains(library)) << library;
+}
+
+// The commands that need those run in dayvane-records-full; without it,
+// dayvane-records names the places it looked and runs the others as before.
+TEST_F(RecordsToolTest, CommandsOfTheHelperFailClearlyWithoutIt)
+{
+    const QString alone = dir.filePath(QStringLiteral("alone/bin/dayvane-records"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(alone).path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"), alone));
+    {
+        TDataFile store(file);
+        store.WriteString("System", "Handle", "");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DATA1")));
+    const QString out = dir.filePath(QStringLiteral("report.txt"));
+    const QList<QStringList> helperCommands{
+        {"export", dir.path(), out, "--from", "01012001", "--to", "01312001", "--format", "txt"},
+        {"backup", dir.path(), "--to", dir.filePath(QStringLiteral("backups"))},
+        {"rtf-rewrite", file},
+    };
+    for (const QStringList &args : helperCommands) {
+        const ToolRun r = runProgram(alone, args);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains("dayvane-records-full") && r.err.contains("libexec/dayvane"))
+            << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("backups"))));
+    // A wrong command line is still refused as such, and its own commands run.
+    EXPECT_TRUE(runProgram(alone, {"export", dir.path()}).err.contains("Try dayvane-records --help"));
+    const ToolRun list = runProgram(alone, {"list", file});
+    EXPECT_EQ(list.status, 0) << list.err.toStdString();
+    EXPECT_EQ(list.out, QByteArray("System\tHandle\t1\n"));
 }
