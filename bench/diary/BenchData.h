@@ -56,6 +56,14 @@ inline QString ensure(const QString &dir)
     if (stampFile.open(QIODevice::ReadOnly) && stampFile.readAll() == stamp)
         return appDir;
     stampFile.close();
+    // A diary made by other means in the folder DIARY_BENCH_DIR names (such
+    // as the long entries of `dayvane-dataset --years 20 --start-year 2000
+    // --text-chars 1800`): used as it is, never made again over it.
+    if (!stampFile.exists() && !qEnvironmentVariableIsEmpty("DIARY_BENCH_DIR")
+        && QFileInfo(appDir + QStringLiteral("DATA1")).isDir()
+        && QFileInfo(appDir + QStringLiteral("calstore.dat")).isFile()) {
+        return appDir;
+    }
     std::printf("making the data set in %s ...\n", qPrintable(appDir));
     std::fflush(stdout);
     QElapsedTimer timer;
@@ -75,6 +83,11 @@ inline QString ensure(const QString &dir)
 inline void printSize(const QString &appDir)
 {
     const SetSize size = measure(appDir);
+    if (!QFileInfo::exists(appDir + QStringLiteral("dataset.stamp"))) {
+        std::printf("data set: %s, made by other means; %d month files, %.1f MB\n", qPrintable(appDir),
+                    size.monthFiles, size.bytes / 1048576.0);
+        return;
+    }
     std::printf("data set: %d years from %d, an entry of about %d bytes of RTF every day; "
                 "%d month files, %.1f MB\n",
                 kYears, kStartYear, kEntrySize, size.monthFiles, size.bytes / 1048576.0);
