@@ -1,12 +1,25 @@
 #include "app/search/DatePicker.h"
 
 #include <QDateEdit>
+#include <QLocale>
+
+QString datePickerFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
 
 QDateEdit *createDatePicker(QWidget *parent, const char *objectName, const QDate &date)
 {
     auto *picker = new QDateEdit(parent);
     picker->setObjectName(QString::fromLatin1(objectName));
-    // The default display format is the locale's short date.
+    // The locale's short date, with the year in four digits: a two-digit year
+    // reads 1919 and 2019 alike, and one typed into the picker stays in the
+    // century of the date shown (the first date shown is in 1999), so "19"
+    // could never reach 2019.
+    picker->setDisplayFormat(datePickerFormat(QLocale()));
     picker->setCalendarPopup(true);
     // QDateEdit's own range starts in 1752; the calendar page reaches year 100
     // and beyond, and its dates are handed to these pickers.

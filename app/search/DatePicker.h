@@ -1,13 +1,19 @@
 #pragma once
 // The date pickers of the Find and report pages: the system's short date
-// with a calendar pop-up, over the calendar page's years.
+// (its year in four digits) with a calendar pop-up, over the calendar page's
+// years.
 
 #include <QDate>
 
 #include "app/search/DiarySearch.h"
 
 class QDateEdit;
+class QLocale;
+class QString;
 class QWidget;
+
+// The pickers' display format: the locale's short date with a four-digit year.
+QString datePickerFormat(const QLocale &locale);
 
 QDateEdit *createDatePicker(QWidget *parent, const char *objectName, const QDate &date);
 

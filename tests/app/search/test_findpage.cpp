@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 #include <QTextList>
 
+#include "app/search/DatePicker.h"
 #include "platform/Errors.h"
 #include "tests/app/search/PagesFixture.h"
 
@@ -70,6 +72,28 @@ private slots:
         QCOMPARE(p.host.attached.value(p.find->FndEdit), EditorRole::View);
         p.find->enterPage();
         QTRY_VERIFY(p.find->Phrase->hasFocus());
+    }
+
+    void aTypedYearIsTheYearTyped()
+    {
+        // Two-digit years left the century of the date shown: "12/31/19"
+        // typed over 1999 meant 1919, and a Find over 2000 to 2019 found
+        // nothing.
+        for (const char *name : {"en_US", "de_DE", "zh_TW"}) {
+            const QString format = datePickerFormat(QLocale(QString::fromLatin1(name)));
+            QVERIFY2(format.count(QLatin1String("yyyy")) == 1, qPrintable(format));
+        }
+        const QLocale before;
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        Pages p;
+        QDateEdit *to = p.find->FindToDate;
+        QCOMPARE(to->displayFormat(), QStringLiteral("M/d/yyyy"));
+        QCOMPARE(to->text(), QStringLiteral("11/21/1999"));
+        to->setFocus();
+        to->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(to, QStringLiteral("2019"));
+        QCOMPARE(to->date(), QDate(2019, 11, 21));
     }
 
     void findThenFindNextToTheEnd()
