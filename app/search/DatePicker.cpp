@@ -26,5 +26,7 @@ QDateEdit *createDatePicker(QWidget *parent, const char *objectName, const QDate
     picker->setMinimumDate(QDate(100, 1, 1));
     picker->setMaximumDate(QDate(9999, 12, 31));
     picker->setDate(date);
+    // Never narrower than its longest date: a crowded bar clips other things.
+    picker->setMinimumWidth(picker->sizeHint().width());
     return picker;
 }

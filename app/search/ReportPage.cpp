@@ -105,6 +105,8 @@ void ReportPage::createBottomBar()
                           tr("儲存這個報告視窗說明主題到磁碟檔案"));
     DebugSize = new QLabel(Panel6);
     DebugSize->setObjectName(QStringLiteral("DebugSize"));
+    // The size takes what room is left; it never pushes the dates or buttons.
+    DebugSize->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *fromLabel = new QLabel(tr("從:"), Panel6);
     fromLabel->setBuddy(FromDate);
