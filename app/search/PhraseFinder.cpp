@@ -73,6 +73,8 @@ PhraseFinder::PhraseFinder(const QString &phrase, bool matchCase) : m_phrase(phr
     if (isSurrogate(first) || isSurrogate(last))
         return;
     m_fast = unitsFoldingLike(first, m_first) && unitsFoldingLike(last, m_last);
+    if (std::all_of(phrase.cbegin(), phrase.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        m_asciiLower = phrase.toLower();
 }
 
 qsizetype PhraseFinder::indexIn(QStringView text, qsizetype from) const
@@ -91,8 +93,25 @@ qsizetype PhraseFinder::scan(QStringView text, qsizetype from) const
     if (size - from < n)
         return -1;
     const char16_t *const s = text.utf16();
+    const char16_t *const lower = m_asciiLower.isEmpty() ? nullptr : QStringView(m_asciiLower).utf16();
     const auto matchesAt = [&](qsizetype i) {
-        return n == 1 || QStringView(s + i, n).compare(m_phrase, Qt::CaseInsensitive) == 0;
+        if (n == 1)
+            return true;
+        if (lower) {
+            // An ASCII phrase: ASCII characters of the text compare by their
+            // lower case, and most places fail at once. A character past
+            // ASCII may still fold to one (the Kelvin sign to k): Qt decides.
+            for (qsizetype k = 0; k < n; ++k) {
+                const char16_t c = s[i + k];
+                if (c >= 0x80)
+                    break;
+                if (char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c) != lower[k])
+                    return false;
+                if (k == n - 1)
+                    return true;
+            }
+        }
+        return QStringView(s + i, n).compare(m_phrase, Qt::CaseInsensitive) == 0;
     };
     const auto isIn = [](const Units &units, char16_t c) {
         for (int k = 0; k < units.count; ++k) {

@@ -35,4 +35,5 @@ private:
     bool m_fast = false; // without case, and the first and last characters are no surrogates
     Units m_first;
     Units m_last;
+    QString m_asciiLower; // the phrase in lower case when it is all ASCII
 };
