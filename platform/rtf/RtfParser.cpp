@@ -537,11 +537,13 @@ private:
                 // The fallback after \uN is nearly always N escaped bytes,
                 // which then only count the skip down: taken here at once.
                 if (m_skip > 0 && reader().escapesOnlySkip()) {
-                    while (m_skip > 0 && end - p >= 4 && p[0] == '\\' && p[1] == '\'' && hexValue(p[2]) >= 0
-                           && hexValue(p[3]) >= 0) {
+                    int skip = m_skip;
+                    while (skip > 0 && end - p >= 4 && p[0] == '\\' && p[1] == '\''
+                           && (hexValue(p[2]) | hexValue(p[3])) >= 0) {
                         p += 4;
-                        --m_skip;
+                        --skip;
                     }
+                    m_skip = skip;
                 }
             }
             return p;
@@ -1591,8 +1593,8 @@ private:
     void keyword(const Keyword &k, bool hasParam, long long param);
     void text(const char *begin, const char *end);
     void appendByte(uchar byte);
-    void appendUnicode(char32_t ch);
-    void put(char16_t c);
+    [[gnu::always_inline]] inline void appendUnicode(char32_t ch);
+    [[gnu::always_inline]] inline void put(char16_t c);
     void paragraphEnd();
     void finishFont();
     const ByteTable &tableFor(const G &g);
