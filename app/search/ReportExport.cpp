@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextFrame>
@@ -100,8 +101,18 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
         writer.write(copy.get());
         return buffer.data();
     }
-    case Format::Markdown:
-        return report.toMarkdown().toUtf8();
+    case Format::Markdown: {
+        // Markdown has no underline, and Qt writes one as "_" closed in the
+        // wrong order after bold or italic ("**_x**_"), so every underlined
+        // header came out with stray marks. Underline is dropped here.
+        const std::unique_ptr<QTextDocument> copy(report.clone());
+        QTextCursor all(copy.get());
+        all.select(QTextCursor::Document);
+        QTextCharFormat plain;
+        plain.setFontUnderline(false);
+        all.mergeCharFormat(plain);
+        return copy->toMarkdown().toUtf8();
+    }
     case Format::Text: {
         QByteArray text = report.toPlainText().toUtf8();
         if (!text.isEmpty() && !text.endsWith('\n'))

@@ -517,6 +517,9 @@ private slots:
             QVERIFY(text.contains(QStringLiteral("<title>Dayvane -- Report</title>")));
         } else if (filter.startsWith(QStringLiteral("Markdown"))) {
             QVERIFY2(text.contains(QStringLiteral("**bold**")), qPrintable(text));
+            // The header is bold and underlined: its marks close in order.
+            QVERIFY2(text.contains(QStringLiteral("**一月 5, 2000**")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("**_")), qPrintable(text));
         } else if (filter.startsWith(QStringLiteral("Plain"))) {
             QVERIFY(text.contains(QStringLiteral("漢字 bold end\n")));
             QVERIFY(!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('*')));
