@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLatin1String>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include "platform/LegacyText.h"
@@ -93,6 +94,12 @@ QByteArray foldAscii(const QByteArray &bytes)
     return folded;
 }
 
+// A name field of a record header as the file holds it: up to its first NUL.
+QByteArrayView nameField(const char *field)
+{
+    return QByteArrayView(field, static_cast<qsizetype>(::strnlen(field, kNameSize)));
+}
+
 // A name as the file holds it or as a caller asks for it. Plain ASCII names
 // (every name the programs use) compare by their folded bytes; any other pair
 // compares as text with Unicode case folding.
@@ -105,7 +112,7 @@ struct Name {
     static Name fromFile(const char *field)
     {
         Name n;
-        n.bytes = QByteArray(field, static_cast<qsizetype>(::strnlen(field, kNameSize)));
+        n.bytes = nameField(field).toByteArray();
         n.ascii = isAscii(n.bytes);
         if (n.ascii)
             n.folded = foldAscii(n.bytes);
@@ -635,6 +642,7 @@ struct TDataFile::Impl {
         PaddingCheck padding; // of the headers, unscrambled, to judge the key by
         char header[kHeaderSize];
         bool badMarker = false;
+        QVarLengthArray<Name, 8> sections; // the section names met so far
         while (total - pos >= kHeaderSize) {
             std::memcpy(header, data + pos, kHeaderSize);
             xorWithKey(header, kHeaderSize, key);
@@ -654,7 +662,18 @@ struct TDataFile::Impl {
             Entry e;
             e.offset = pos;
             e.size = size;
-            e.section = Name::fromFile(header + kSectionOffset);
+            // A file's records fall in a few sections ("Journal" and the
+            // like): each section's name is made once and shared.
+            const QByteArrayView section = nameField(header + kSectionOffset);
+            const auto known = std::find_if(sections.cbegin(), sections.cend(),
+                                            [section](const Name &n) { return QByteArrayView(n.bytes) == section; });
+            if (known != sections.cend()) {
+                e.section = *known;
+            } else {
+                e.section = Name::fromFile(header + kSectionOffset);
+                if (sections.size() < 8)
+                    sections.append(e.section);
+            }
             e.ident = Name::fromFile(header + kIdentOffset);
             entries.append(std::move(e));
             padding.add(header);
