@@ -713,6 +713,7 @@ struct TDataFile::Impl {
         indexed = std::all_of(entries.cbegin(), entries.cend(),
                               [](const Entry &e) { return e.section.ascii && e.ident.ascii; });
         if (indexed) {
+            firstOfPair.reserve(entries.size());
             for (qsizetype i = 0; i < entries.size(); ++i)
                 index(i);
         }
