@@ -8,7 +8,8 @@
 //   - The same walk in the search class alone, and one Find next that stops
 //     on a match (the entry loaded into the view).
 //   - A report of one full year (365 entries) through the report page, with
-//     the report view shown and painted. Target: under 0.5 s.
+//     the report view shown and painted (target: under 0.2 s), and the same
+//     year built into a bare document, to tell building from layout.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@
 #include "app/editor/RichEditRawRtf.h"
 #include "app/page/AppState.h"
 #include "app/search/FindPage.h"
+#include "app/search/ReportBuilder.h"
 #include "app/search/ReportPage.h"
 #include "app/search/SearchSession.h"
 #include "bench/diary/BenchData.h"
@@ -174,6 +176,25 @@ void BM_ReportOneYear(benchmark::State &state)
     state.counters["report_blocks"] = p.report->ReportView->document()->blockCount();
 }
 BENCHMARK(BM_ReportOneYear)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same year built into a bare document (no view, so nothing laid out):
+// what building costs apart from layout and painting.
+void BM_ReportOneYearBuiltOnly(benchmark::State &state)
+{
+    const DiaryLocation location{g_appDir + QStringLiteral("DATA1/"), QByteArray()};
+    int length = 0;
+    for (auto _ : state) {
+        QTextDocument report;
+        ReportBuilder builder(report, location, &DiaryDay::monthName);
+        ScanRangeRecord range;
+        range.cursor = DiaryDay(2010, 1, 1);
+        range.end = DiaryDay(2010, 12, 31);
+        builder.build(range);
+        length = report.characterCount();
+    }
+    state.counters["report_chars"] = length;
+}
+BENCHMARK(BM_ReportOneYearBuiltOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
