@@ -305,8 +305,7 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
         } else if (current->text->hasEntry.test(size_t(day.day()))) {
             position = FindResumeOffset == 0
                            ? current->first[size_t(day.day())]
-                           : findInText(current->text->text[size_t(day.day())], FindPhrase, FindResumeOffset,
-                                        FindMatchCase);
+                           : qint32(finder->indexIn(current->text->text[size_t(day.day())], FindResumeOffset));
             if (position != -1) {
                 // The entry as stored, for the view; read now, so a file
                 // changed since its text was taken is searched as it is.
@@ -314,7 +313,7 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
                                TDataFile::OpenMode::ExistingOnly);
                 m_entryRtf = file.journal(day.day());
                 m_entryText = rtfSearchText(m_entryRtf);
-                position = findInText(m_entryText, FindPhrase, FindResumeOffset, FindMatchCase);
+                position = qint32(finder->indexIn(m_entryText, FindResumeOffset));
             }
         }
         if (position != -1) {
