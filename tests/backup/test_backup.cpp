@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "recordstore/DataFile.h"
+#include "tests/ToolRun.h"
 
 namespace {
 
@@ -44,22 +44,6 @@ QMap<QString, QByteArray> treeOf(const QString &dir)
         tree.insert(QDir(dir).relativeFilePath(path), bytesOf(path));
     }
     return tree;
-}
-
-struct ToolRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun runTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"), args);
-    if (!p.waitForStarted() || !p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
 }
 
 class BackupTest : public ::testing::Test {
@@ -214,25 +198,26 @@ TEST_F(BackupTest, AnInterruptedRestoreIsFinishedOrThrownAway)
 TEST_F(BackupTest, TheCommandLineMakesAndRestoresAndRefusesWhileHeld)
 {
     const QString elsewhere = scratch.filePath(QStringLiteral("elsewhere"));
-    const ToolRun made = runTool({QStringLiteral("backup"), appDir, QStringLiteral("--to"), elsewhere});
+    const ToolRun made = runRecordsTool({QStringLiteral("backup"), appDir, QStringLiteral("--to"), elsewhere});
     ASSERT_EQ(made.status, 0) << made.err.constData();
     const QString archive = QString::fromUtf8(made.out.trimmed());
     EXPECT_TRUE(archive.startsWith(elsewhere + QStringLiteral("/dayvane-")));
     EXPECT_TRUE(QFileInfo(archive).isFile());
-    EXPECT_EQ(runTool({QStringLiteral("backup"), appDir, QStringLiteral("--keep"), QStringLiteral("0")}).status, 2);
-    EXPECT_EQ(runTool({QStringLiteral("backup"), scratch.filePath(QStringLiteral("none"))}).status, 2);
+    EXPECT_EQ(runRecordsTool({QStringLiteral("backup"), appDir, QStringLiteral("--keep"), QStringLiteral("0")}).status,
+              2);
+    EXPECT_EQ(runRecordsTool({QStringLiteral("backup"), scratch.filePath(QStringLiteral("none"))}).status, 2);
 
     const QMap<QString, QByteArray> before = diary();
     writeFile(appDir + QStringLiteral("DATA1/STORE.DAT"), "changed");
     {
         const auto held = AppDirLock::tryAcquire(appDir, QStringLiteral("dayvane"));
         ASSERT_TRUE(held && held->holds());
-        const ToolRun refused = runTool({QStringLiteral("restore"), appDir, archive});
+        const ToolRun refused = runRecordsTool({QStringLiteral("restore"), appDir, archive});
         EXPECT_EQ(refused.status, 2);
         EXPECT_TRUE(refused.err.contains("dayvane (pid")) << refused.err.constData();
         EXPECT_EQ(bytesOf(appDir + QStringLiteral("DATA1/STORE.DAT")), "changed");
     }
-    const ToolRun restored = runTool({QStringLiteral("restore"), appDir, archive});
+    const ToolRun restored = runRecordsTool({QStringLiteral("restore"), appDir, archive});
     EXPECT_EQ(restored.status, 0) << restored.err.constData();
     EXPECT_EQ(diary(), before);
     EXPECT_EQ(Backup::list(appDir + QStringLiteral("Backup")).size(), 1); // the state before the restore

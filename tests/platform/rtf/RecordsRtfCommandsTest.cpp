@@ -4,8 +4,8 @@
 #include "platform/rtf/RtfCodec.h"
 #include "recordstore/DataFile.h"
 #include "tests/platform/rtf/RtfTestSupport.h"
+#include "tests/ToolRun.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,22 +13,6 @@
 using namespace RtfTest;
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun runTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"), args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
 
 QByteArray withNewline(const QByteArray &text)
 {
@@ -43,7 +27,7 @@ TEST(RecordsRtfCommands, RtfTextPrintsEveryFixturesText)
                                 QStringLiteral("handwritten/01-big5-split-escapes.rtf")}) {
         SCOPED_TRACE(name.toStdString());
         const QString path = dataDir() + QLatin1Char('/') + name;
-        const ToolRun run = runTool({QStringLiteral("rtf-text"), path});
+        const ToolRun run = runRecordsTool({QStringLiteral("rtf-text"), path});
         EXPECT_EQ(run.status, 0) << run.err.constData();
         EXPECT_EQ(run.out, withNewline(readFile(path.chopped(4) + QStringLiteral(".expected.txt"))));
     }
@@ -52,7 +36,7 @@ TEST(RecordsRtfCommands, RtfTextPrintsEveryFixturesText)
 TEST(RecordsRtfCommands, RtfRewriteWritesOurRtfOfTheSameDocument)
 {
     const QString path = dataDir() + QStringLiteral("/samples/07-riched20-10-bullets-numbering.rtf");
-    const ToolRun run = runTool({QStringLiteral("rtf-rewrite"), path});
+    const ToolRun run = runRecordsTool({QStringLiteral("rtf-rewrite"), path});
     ASSERT_EQ(run.status, 0) << run.err.constData();
     EXPECT_TRUE(run.out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
     EXPECT_TRUE(run.out.contains("{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt"));
@@ -61,7 +45,7 @@ TEST(RecordsRtfCommands, RtfRewriteWritesOurRtfOfTheSameDocument)
 
 TEST(RecordsRtfCommands, MissingFileIsAnError)
 {
-    const ToolRun run = runTool({QStringLiteral("rtf-text"), QStringLiteral("/nonexistent/x.rtf")});
+    const ToolRun run = runRecordsTool({QStringLiteral("rtf-text"), QStringLiteral("/nonexistent/x.rtf")});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.contains("Cannot open"));
 }
@@ -77,7 +61,7 @@ TEST(RecordsRtfCommands, GetAsTextOfAJournalRecord)
         store.WriteStream(QStringLiteral("Journal"), QStringLiteral("03052001"), rtf);
         store.Flush();
     }
-    const ToolRun run = runTool({QStringLiteral("get"), file, QStringLiteral("Journal"),
+    const ToolRun run = runRecordsTool({QStringLiteral("get"), file, QStringLiteral("Journal"),
                                  QStringLiteral("03052001"), QStringLiteral("--as"), QStringLiteral("text")});
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(run.out, QByteArray("今天\nsecond\nline\n"));

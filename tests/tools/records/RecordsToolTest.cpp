@@ -4,39 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "recordstore/DataFile.h"
 #include "recordstore/PasswordTransform.h"
+#include "tests/ToolRun.h"
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun runProgram(const QString &program, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted())
-        return {};
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-
-ToolRun runTool(const QStringList &args, const QByteArray &input = {})
-{
-    return runProgram(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"), args, input);
-}
 
 class RecordsToolTest : public ::testing::Test {
 protected:
@@ -61,11 +37,11 @@ TEST_F(RecordsToolTest, PutThenGetInEveryFormat)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(binary);
     }
-    EXPECT_EQ(runTool({"put", file, "System", "Handle", "--string", QString::fromUtf8("pässwörd")}).status, 0);
-    EXPECT_EQ(runTool({"put", file, "Main", "Top", "--int", "-42"}).status, 0);
-    EXPECT_EQ(runTool({"put", file, "Blob", "One", "--from-file", binaryFile}).status, 0);
-    EXPECT_EQ(runTool({"put", file, "Blob", "Two", "--from-file", "-"}, "from stdin").status, 0);
-    EXPECT_EQ(runTool({"put", file, "Main", "Left", "--int=7"}).status, 0);
+    EXPECT_EQ(runRecordsTool({"put", file, "System", "Handle", "--string", QString::fromUtf8("pässwörd")}).status, 0);
+    EXPECT_EQ(runRecordsTool({"put", file, "Main", "Top", "--int", "-42"}).status, 0);
+    EXPECT_EQ(runRecordsTool({"put", file, "Blob", "One", "--from-file", binaryFile}).status, 0);
+    EXPECT_EQ(runRecordsTool({"put", file, "Blob", "Two", "--from-file", "-"}, "from stdin").status, 0);
+    EXPECT_EQ(runRecordsTool({"put", file, "Main", "Left", "--int=7"}).status, 0);
 
     // What the tool wrote is what the store reads, under the default key.
     TDataFile store(file);
@@ -90,12 +66,12 @@ TEST_F(RecordsToolTest, PutThenGetInEveryFormat)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ToolRun r = runTool(QStringList{"get", file} + c.args);
+        const ToolRun r = runRecordsTool(QStringList{"get", file} + c.args);
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(r.out.toHex(), c.out.toHex());
     }
 
-    const ToolRun list = runTool({"list", file});
+    const ToolRun list = runRecordsTool({"list", file});
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out, QString::fromUtf8("System\tHandle\t11\nMain\tTop\t4\nBlob\tOne\t7\nBlob\tTwo\t10\nMain\tLeft\t4\n")
                             .toUtf8());
@@ -110,10 +86,10 @@ TEST_F(RecordsToolTest, DeleteARecordOrASection)
         store.WriteInteger("A", "2", 3);
         store.WriteInteger("B", "2", 4);
     }
-    EXPECT_EQ(runTool({"delete", file, "b", "2"}).status, 0);
-    EXPECT_EQ(runTool({"delete", file, "A"}).status, 0);
-    EXPECT_EQ(runTool({"delete", file, "Nothing", "here"}).status, 0);
-    EXPECT_EQ(runTool({"list", file}).out, QByteArray("B\t1\t4\n"));
+    EXPECT_EQ(runRecordsTool({"delete", file, "b", "2"}).status, 0);
+    EXPECT_EQ(runRecordsTool({"delete", file, "A"}).status, 0);
+    EXPECT_EQ(runRecordsTool({"delete", file, "Nothing", "here"}).status, 0);
+    EXPECT_EQ(runRecordsTool({"list", file}).out, QByteArray("B\t1\t4\n"));
 }
 
 TEST_F(RecordsToolTest, KeysFromOptions)
@@ -139,11 +115,11 @@ TEST_F(RecordsToolTest, KeysFromOptions)
             store.Key = c.writeKey;
             store.WriteInteger("Day", "Icon", 5);
         }
-        const ToolRun get = runTool(QStringList{"get", file, "Day", "Icon", "--as", "int"} + c.options);
+        const ToolRun get = runRecordsTool(QStringList{"get", file, "Day", "Icon", "--as", "int"} + c.options);
         EXPECT_EQ(get.status, 0) << get.err.toStdString();
         EXPECT_EQ(get.out, QByteArray("5\n"));
 
-        EXPECT_EQ(runTool(QStringList{"put", file, "Day", "Size", "--int", "9"} + c.options).status, 0);
+        EXPECT_EQ(runRecordsTool(QStringList{"put", file, "Day", "Size", "--int", "9"} + c.options).status, 0);
         TDataFile store(file);
         store.Key = c.writeKey;
         EXPECT_EQ(store.ReadInteger("Day", "Size", 0), 9);
@@ -154,7 +130,7 @@ TEST_F(RecordsToolTest, KeysFromOptions)
         for (const QStringList &args : {QStringList{"get", file, "Day", "Icon"}, QStringList{"list", file},
                                         QStringList{"put", file, "Day", "Icon", "--int", "1"},
                                         QStringList{"delete", file, "Day"}}) {
-            const ToolRun r = runTool(args + wrong);
+            const ToolRun r = runRecordsTool(args + wrong);
             EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
             EXPECT_TRUE(r.err.contains("Invalid password.")) << r.err.toStdString();
         }
@@ -166,7 +142,7 @@ TEST_F(RecordsToolTest, ReadCommandsOnAMissingFileCreateNothing)
 {
     for (const QStringList &args :
          {QStringList{"list", file}, QStringList{"get", file, "A", "b"}, QStringList{"delete", file, "A"}}) {
-        const ToolRun r = runTool(args);
+        const ToolRun r = runRecordsTool(args);
         EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(file.toUtf8())) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(file));
@@ -204,7 +180,7 @@ TEST_F(RecordsToolTest, StatusOfMissingRecordsAndErrors)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ToolRun r = runTool(c.args);
+        const ToolRun r = runRecordsTool(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
@@ -214,11 +190,11 @@ TEST_F(RecordsToolTest, StatusOfMissingRecordsAndErrors)
 
 TEST_F(RecordsToolTest, HelpAndDamagedFiles)
 {
-    const ToolRun help = runTool({"--help"});
+    const ToolRun help = runRecordsTool({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char *word : {"list", "get", "put", "delete", "--key", "--password"})
         EXPECT_TRUE(help.out.contains(word)) << word;
-    const ToolRun getHelp = runTool({"get", "--help"});
+    const ToolRun getHelp = runRecordsTool({"get", "--help"});
     EXPECT_EQ(getHelp.status, 0);
     EXPECT_TRUE(getHelp.out.contains("--as raw|string|int|text"));
 
@@ -230,27 +206,27 @@ TEST_F(RecordsToolTest, HelpAndDamagedFiles)
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write(QByteArray(30, 'j'));
     f.close();
-    const ToolRun list = runTool({"list", file});
+    const ToolRun list = runRecordsTool({"list", file});
     EXPECT_EQ(list.status, 2);
     EXPECT_EQ(list.out, QByteArray("A\tx\t4\n"));
     EXPECT_TRUE(list.err.contains("damaged") && list.err.contains("salvage")) << list.err.toStdString();
     const QByteArray damaged = bytesOf(file);
-    EXPECT_EQ(runTool({"put", file, "B", "y", "--int", "2"}).status, 2);
-    EXPECT_EQ(runTool({"get", file, "A", "x"}).status, 2);
+    EXPECT_EQ(runRecordsTool({"put", file, "B", "y", "--int", "2"}).status, 2);
+    EXPECT_EQ(runRecordsTool({"get", file, "A", "x"}).status, 2);
     EXPECT_EQ(bytesOf(file), damaged);
 
-    const ToolRun dry = runTool({"salvage", file, "--dry-run"});
+    const ToolRun dry = runRecordsTool({"salvage", file, "--dry-run"});
     EXPECT_EQ(dry.status, 0);
     EXPECT_EQ(bytesOf(file), damaged);
-    const ToolRun salvage = runTool({"salvage", file});
+    const ToolRun salvage = runRecordsTool({"salvage", file});
     EXPECT_EQ(salvage.status, 0) << salvage.err.toStdString();
     EXPECT_TRUE(salvage.out.contains("kept\tA\tx\t4")) << salvage.out.toStdString();
     EXPECT_TRUE(salvage.out.contains("30 bytes")) << salvage.out.toStdString();
-    EXPECT_EQ(runTool({"list", file}).status, 0);
+    EXPECT_EQ(runRecordsTool({"list", file}).status, 0);
     const QStringList copies = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".damaged-*"});
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(bytesOf(QFileInfo(file).dir().filePath(copies.at(0))), damaged);
-    EXPECT_EQ(runTool({"salvage", file}).status, 0); // sound now: nothing to do
+    EXPECT_EQ(runRecordsTool({"salvage", file}).status, 0); // sound now: nothing to do
 }
 
 TEST_F(RecordsToolTest, ANearMissPasswordNeverWrites)
@@ -258,18 +234,18 @@ TEST_F(RecordsToolTest, ANearMissPasswordNeverWrites)
     // Two passwords that share their first three letters pass the marker
     // test alike; the write must still be refused and the month left as it is.
     for (int day = 1; day <= 5; ++day) {
-        ASSERT_EQ(runTool({"put", file, "Journal", QStringLiteral("0") + QString::number(day) + QStringLiteral("012020"), "--string", "entry",
+        ASSERT_EQ(runRecordsTool({"put", file, "Journal", QStringLiteral("0") + QString::number(day) + QStringLiteral("012020"), "--string", "entry",
                            "--password", "abcdef"})
                       .status,
                   0);
     }
     const QByteArray before = bytesOf(file);
-    const ToolRun put = runTool({"put", file, "Journal", "06012020", "--string", "x", "--password", "abcXYZ"});
+    const ToolRun put = runRecordsTool({"put", file, "Journal", "06012020", "--string", "x", "--password", "abcXYZ"});
     EXPECT_EQ(put.status, 2);
     EXPECT_TRUE(put.err.contains("Invalid password.")) << put.err.toStdString();
-    EXPECT_EQ(runTool({"get", file, "Journal", "01012020", "--password", "abcXYZ"}).status, 2);
+    EXPECT_EQ(runRecordsTool({"get", file, "Journal", "01012020", "--password", "abcXYZ"}).status, 2);
     EXPECT_EQ(bytesOf(file), before);
-    EXPECT_EQ(runTool({"get", file, "Journal", "05012020", "--as", "string", "--password", "abcdef"}).out,
+    EXPECT_EQ(runRecordsTool({"get", file, "Journal", "05012020", "--as", "string", "--password", "abcdef"}).out,
               QByteArray("entry\n"));
 }
 
