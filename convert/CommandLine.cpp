@@ -8,6 +8,7 @@
 
 #include "convert/DataConverter.h"
 #include "platform/AppDir.h"
+#include "backup/PendingWork.h"
 #include "platform/AppDirLock.h"
 #include "platform/Errors.h"
 #include "platform/LocalNames.h"
@@ -131,7 +132,7 @@ int run(const Options &options, std::FILE *in, QTextStream &out, QTextStream &er
     const QString prefix = QStringLiteral("dayconv: ");
     try {
         const QString appDir = baseDirectory(options.dir);
-        const AppDirLock lock = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayconv"));
+        const AppDirLock lock = PendingWork::settle(appDir, QStringLiteral("dayconv")); // a crash's leftovers first
         PasswordInput::Source passwords = options.passwordFromStdin
             ? PasswordInput::Source::lines(in)
             : PasswordInput::Source::given(options.password.toUtf8());

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/page/UiFont.h"
+#include "backup/PendingWork.h"
 #include "platform/AppDirLock.h"
 
 namespace {
@@ -101,7 +102,7 @@ void TForm1::Button1Click()
     QString failure;
     try {
         // Held for the run: a dayvane started meanwhile finds the folder busy.
-        const AppDirLock lock = AppDirLock::acquireOrThrow(m_converter.appDir(), QStringLiteral("dayconv"));
+        const AppDirLock lock = PendingWork::settle(m_converter.appDir(), QStringLiteral("dayconv")); // a crash's leftovers first
         outcome = m_converter.convert(Password->text());
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

@@ -205,7 +205,18 @@ private:
 
 void finishInterruptedPasswordChange(PageHost &host)
 {
+    finishInterruptedPasswordChange(host, RekeyOutcome::NothingPending);
+}
+
+void finishInterruptedPasswordChange(PageHost &host, RekeyOutcome earlier)
+{
     DataRekey pass(host.state().AppDir);
+    if (earlier != RekeyOutcome::NothingPending && (earlier == RekeyOutcome::Undecided || !pass.pending())) {
+        host.ShowStatus(rekeyStatusText(earlier));
+        if (host.hostWindow())
+            new StatusAfterActivation(host, rekeyStatusText(earlier));
+        return;
+    }
     if (!pass.pending())
         return;
     RekeyOutcome outcome = RekeyOutcome::Undecided;

@@ -62,5 +62,8 @@ private:
 // The start-up step after a successful password gate: finishes or undoes a
 // change of password that was interrupted, and says so on the status line
 // ("  密碼變更已完成", "  密碼變更已取消", "  密碼變更無法完成"). A failure is shown
-// in the standard error box; start-up goes on.
+// in the standard error box; start-up goes on. earlier: the outcome of the
+// recovery that ran before the gate (backup/PendingWork.h), said instead.
+enum class RekeyOutcome;
 void finishInterruptedPasswordChange(PageHost &host);
+void finishInterruptedPasswordChange(PageHost &host, RekeyOutcome earlier);

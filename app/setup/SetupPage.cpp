@@ -61,10 +61,24 @@ void SetupPage::RestoreBtnClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedArchive().isEmpty())
         return;
     const QString archive = dialog.selectedArchive();
-    const auto answer = QMessageBox::question(
-        m_host.hostWindow(), tr("Restore"),
-        tr("Replace the diary with the backup %1?\n\nThe present state is backed up first.")
-            .arg(QFileInfo(archive).fileName()));
+    // What the archive holds against what is there now, before anything is
+    // replaced; an archive that is not a backup stops here.
+    Backup::Summary summary;
+    try {
+        const QString appDir = m_host.state().AppDir;
+        runWithProgress(m_host.hostWindow(), tr("Reading the backup..."),
+                        [&](const Backup::Progress &) { summary = Backup::summarize(appDir, archive); });
+    } catch (const DayvaneError &error) {
+        ErrorBox::show(tr("The backup was not restored: %1").arg(error.message()));
+        return;
+    }
+    const QString question = tr("Replace the diary with the backup %1?\n\n%2\n\nThe present state is backed up first.")
+                                 .arg(QFileInfo(archive).fileName(), Backup::describe(summary));
+    // Unsealing, or losing months, is not the default answer.
+    const bool risky = summary.unseals() || !summary.lost.isEmpty();
+    const auto answer = risky ? QMessageBox::warning(m_host.hostWindow(), tr("Restore"), question,
+                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                              : QMessageBox::question(m_host.hostWindow(), tr("Restore"), question);
     if (answer == QMessageBox::Yes)
         restoreFrom(archive);
 }

@@ -19,6 +19,7 @@
 #include "app/core/Settings.h"
 #include "app/setup/SetupOptions.h"
 #include "backup/Backup.h"
+#include "backup/PendingWork.h"
 #include "app/organizer/PasswordGroup.h"
 #include "app/page/PlainMessage.h"
 #include "app/shell/calform.h"
@@ -109,8 +110,15 @@ QFuture<void> startBackupIfWanted(TDiary &diary)
         QString message;
         bool failed = false;
         try {
+            QStringList skipped;
             message = QCoreApplication::translate("EntryRoutine", "Backup made: %1")
-                          .arg(QDir::toNativeSeparators(Backup::make(appDir, Backup::folderOf(appDir))));
+                          .arg(QDir::toNativeSeparators(
+                              Backup::make(appDir, Backup::folderOf(appDir), Backup::kDefaultKeep, {}, &skipped)));
+            if (!skipped.isEmpty()) {
+                failed = true; // shown in the error box: the user must see what is missing
+                message += QLatin1Char('\n')
+                    + QCoreApplication::translate("EntryRoutine", "Left out: %1").arg(skipped.join(QLatin1Char('\n')));
+            }
         } catch (const std::exception &error) {
             failed = true;
             message = QCoreApplication::translate("EntryRoutine", "No backup was made at start-up: %1")
@@ -149,10 +157,12 @@ int runDayvane(const QStringList &givenArguments, const EntryHooks &hooks)
     if (!lock)
         return handOver(appDir, holder);
     InstanceServer instanceServer(appDir);
-    // A restore that a crash interrupted is finished (or its unpacked files
-    // thrown away) before anything reads the diary.
+    // What a crash left — a restore, a change of password — is finished (or
+    // undone) before anything reads the diary; the status line tells of a
+    // change of password once the window shows.
+    PendingWork::Outcome recovered;
     try {
-        Backup::recoverRestore(appDir);
+        recovered = PendingWork::finish(appDir);
     } catch (const std::exception &error) {
         ErrorBox::show(QString::fromUtf8(error.what()));
     }
@@ -198,11 +208,11 @@ int runDayvane(const QStringList &givenArguments, const EntryHooks &hooks)
             answer = [&] { hooks.beforeGate(passwordDialog); };
         if (!runPasswordGate(diary->state(), passwordDialog, answer))
             return 1; // a wrong password ends the program at once, silently
-        // A change of password that an earlier run left unfinished is
-        // finished or undone here, before anything reads the data. It never
-        // changes "Handle", so the password the gate has just checked opens
-        // the data afterwards either way.
-        finishInterruptedPasswordChange(*diary);
+        // A change of password that an earlier run left unfinished was
+        // finished or undone before the gate (or, should that have failed,
+        // is tried again here). It never changes "Handle", so the password
+        // the gate has just checked opens the data afterwards either way.
+        finishInterruptedPasswordChange(*diary, recovered.rekey);
         // A quit that does not come through the window — a termination
         // signal, the end of the session — still saves what the user wrote.
         quitOnTerminationSignals(diary.get());

@@ -176,13 +176,16 @@ TEST_F(BackupTest, AnInterruptedRestoreIsFinishedOrThrownAway)
     const QMap<QString, QByteArray> before = diary();
     const QString stage = appDir + QStringLiteral(".restore/");
 
-    // Unpacked, no journal yet: the diary stays as it was.
+    // Unpacked, no journal yet: the diary stays as it was. (A restore makes
+    // its stage 0700; one with other permissions is not ours.)
     writeFile(stage + QStringLiteral("calstore.dat"), "restored settings");
+    QFile::setPermissions(stage, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(Backup::recoverRestore(appDir));
     EXPECT_EQ(diary(), before);
 
     // Journal written, the first move done, the crash before the rest.
     writeFile(stage + QStringLiteral("DATA1/STORE.DAT"), "restored store");
+    QFile::setPermissions(stage, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     writeFile(appDir + QStringLiteral("calstore.dat"), "restored settings");
     writeFile(stage + QStringLiteral("JOURNAL"),
               "dayvane restore 1\nput calstore.dat\nput DATA1/STORE.DAT\ndrop DATA1/DIARY012020.DAT\n");

@@ -60,13 +60,17 @@ const QList<Command> &commands()
          "Makes a backup of the application directory DIR: one zip archive of calstore.dat, DATA1 and "
          "Images, named by date and time, in FOLDER (default: the folder chosen on the setup page, else "
          "DIR/Backup). The archive is read back and checked before it is kept; then only the newest N "
-         "backups there are kept (default 10). Prints the archive's path.",
+         "backups there are kept (default 10). Only regular files are taken; anything else (a link, a FIFO, a "
+         "device, a file over 512 MiB) is left out and named on stderr. Prints the archive's path.",
          {"to", "keep"}, 1, 1, nullptr, {}, true},
-        {"restore", "DIR ARCHIVE",
+        {"restore", "DIR ARCHIVE [--allow-unseal]",
          "Replaces the diary of the application directory DIR with the backup ARCHIVE, after a backup of "
-         "the present state. A damaged archive is refused with nothing changed; a crash leaves the old "
-         "state or the restored one. Refuses while dayvane has DIR open.",
-         {}, 2, 2, nullptr, {}, true},
+         "the present state. First prints what ARCHIVE holds against what DIR holds now. Only archives "
+         "that look like Dayvane backups are taken, unpacking to at most four times the diary plus 1 GiB; "
+         "anything else is refused with nothing changed; a crash leaves the old state or the restored one. "
+         "A backup that is not sealed is not restored over a sealed diary unless --allow-unseal is given. "
+         "Refuses while dayvane has DIR open.",
+         {}, 2, 2, nullptr, {"allow-unseal"}, true},
         {"rtf-text", "FILE.rtf", "Prints the plain text of an RTF file (UTF-8, a newline after each paragraph).",
          {}, 1, 1, runRtfText},
         {"rtf-rewrite", "FILE.rtf", "Reads an RTF file and writes it again, as Dayvane writes RTF, on stdout.",

@@ -2,8 +2,10 @@
 // The commands of dayvane-records, one function each (see RecordsTool.h).
 
 #include <memory>
+#include <optional>
 
 #include "app/diary/DiaryDay.h"
+#include "platform/AppDirLock.h"
 #include "tools/records/RecordsTool.h"
 
 class DataRekey;
@@ -47,6 +49,16 @@ void preparePass(Invocation &inv, DataRekey &pass);
 // Finishes or undoes an interrupted pass, as a start of the application
 // would; raises DayvaneError when it cannot be decided.
 void recoverBeforePass(Invocation &inv, DataRekey &pass);
+
+// Every command that writes a diary starts with one of these
+// (SettleCommand.cpp): the directory's lock (EDirInUse when another program
+// holds it), then an interrupted restore or change of password finished or
+// undone first, and said on stderr. An undecided change raises.
+AppDirLock settleDiary(Invocation &inv, const QString &appDir);
+// The same for the diary that FILE (the first argument) belongs to — its
+// calstore.dat or a file in its DATA1 — held until the end; nothing for a
+// file outside a diary.
+std::optional<AppDirLock> settleDiaryOfFile(Invocation &inv);
 
 // The value formats of `get --as`, one function each; the command looks the
 // format up by name. `record` holds the value's unscrambled bytes.

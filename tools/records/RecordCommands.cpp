@@ -126,6 +126,7 @@ int runPut(Invocation &inv)
         fromFile = readInputFile(inv.option("from-file"));
     }
 
+    const auto held = settleDiaryOfFile(inv);
     const auto store = inv.openStore(false);
     if (inv.has("string"))
         store->WriteString(inv.name(1), inv.name(2), inv.option("string"));
@@ -139,6 +140,7 @@ int runPut(Invocation &inv)
 
 int runDelete(Invocation &inv)
 {
+    const auto held = settleDiaryOfFile(inv);
     const auto store = inv.openStore(true);
     if (inv.args.size() == 3)
         store->Delete(inv.name(1), inv.name(2));

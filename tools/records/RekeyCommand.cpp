@@ -27,7 +27,7 @@ namespace RecordsTool {
 
 QString applicationDirectory(const Invocation &inv)
 {
-    QString appDir = QDir::cleanPath(inv.fileName());
+    QString appDir = QDir::cleanPath(QFileInfo(inv.fileName()).absoluteFilePath());
     if (!appDir.endsWith(QLatin1Char('/')))
         appDir += QLatin1Char('/');
     if (!QFileInfo(SettingsFile::path(appDir)).isFile() || !QFileInfo(appDir + QStringLiteral("DATA1")).isDir()) {
@@ -91,7 +91,7 @@ int runRekey(Invocation &inv)
     const QString appDir = applicationDirectory(inv);
     // Held until the end: a dayvane started meanwhile finds the folder busy
     // instead of reading half-re-keyed files.
-    const AppDirLock lock = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
+    const AppDirLock lock = settleDiary(inv, appDir);
 
     // The passwords: the options, two lines of standard input, or the
     // terminal (the old one only when one is stored; the new one twice).

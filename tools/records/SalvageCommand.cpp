@@ -12,6 +12,7 @@ int runSalvage(Invocation &inv)
 {
     const QString file = inv.fileName();
     const bool dryRun = inv.has("dry-run");
+    const auto held = dryRun ? std::nullopt : settleDiaryOfFile(inv);
     const TDataFile::SalvageReport report = TDataFile::Salvage(file, inv.key, dryRun);
     auto tr = [](const char *text) { return QCoreApplication::translate("dayvane-records", text); };
     if (!report.wasDamaged) {

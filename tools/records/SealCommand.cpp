@@ -56,7 +56,7 @@ int runSeal(Invocation &inv)
                                .arg(appDir));
     // Held until the end: a dayvane started meanwhile finds the folder busy,
     // and a running one makes this refuse.
-    const AppDirLock held = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
+    const AppDirLock held = settleDiary(inv, appDir);
     const QByteArray password = passwordOf(inv);
     DataRekey pass(appDir);
     const std::optional<DataKeys> keys = openDiary(inv, appDir, pass, password);
@@ -76,7 +76,7 @@ int runSeal(Invocation &inv)
 int runUnseal(Invocation &inv)
 {
     const QString appDir = applicationDirectory(inv);
-    const AppDirLock held = AppDirLock::acquireOrThrow(appDir, QStringLiteral("dayvane-records"));
+    const AppDirLock held = settleDiary(inv, appDir);
     const QByteArray password = passwordOf(inv);
     DataRekey pass(appDir);
     const std::optional<DataKeys> keys = openDiary(inv, appDir, pass, password);
