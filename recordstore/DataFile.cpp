@@ -915,11 +915,11 @@ struct TDataFile::Impl {
         const int temp = ::mkostemp(tempPath.data(), O_CLOEXEC);
         if (temp < 0)
             fail(saveError, errno);
+        // A record file is the user's own, whatever the umask or an earlier
+        // copy (a restored archive, another program) left on the file it
+        // replaces.
         struct stat st {};
-        mode_t permissions = 0600;
-        if (::stat(targetPath.constData(), &st) == 0)
-            permissions = st.st_mode & 07777;
-        int err = ::fchmod(temp, permissions) == 0 ? 0 : errno;
+        int err = ::fchmod(temp, 0600) == 0 ? 0 : errno;
         if (err == 0)
             err = writeAll(temp, bytes);
         if (err == 0 && ::fstat(temp, &st) != 0)

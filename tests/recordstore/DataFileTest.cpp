@@ -769,21 +769,28 @@ TEST_F(DataFileTest, AReadScopeHoldsTheFileAsItWasWhenItBegan)
     EXPECT_EQ(writer.ReadInteger("C", "z", 0), 4);
 }
 
-TEST_F(DataFileTest, ReplacementKeepsPermissionsAndSymlinks)
+// A file left readable by others (a restored archive, another program, the
+// umask) becomes the owner's alone at its next write, and stays so.
+TEST_F(DataFileTest, ReplacementKeepsSymlinksAndMakesTheFileTheOwnersOnly)
 {
-    setBytes(path("target.dat"), {});
-    ASSERT_EQ(::chmod(QFile::encodeName(path("target.dat")).constData(), 0640), 0);
-    ASSERT_TRUE(QFile::link(path("target.dat"), path("link.dat")));
-    {
-        TDataFile store(path("link.dat"));
-        store.WriteInteger("A", "x", 1);
-        store.Flush();
+    for (const mode_t before : {mode_t(0644), mode_t(0640), mode_t(0666), mode_t(0600)}) {
+        SCOPED_TRACE(before);
+        QFile::remove(path("target.dat"));
+        QFile::remove(path("link.dat"));
+        setBytes(path("target.dat"), {});
+        ASSERT_EQ(::chmod(QFile::encodeName(path("target.dat")).constData(), before), 0);
+        ASSERT_TRUE(QFile::link(path("target.dat"), path("link.dat")));
+        {
+            TDataFile store(path("link.dat"));
+            store.WriteInteger("A", "x", 1);
+            store.Flush();
+        }
+        EXPECT_TRUE(QFileInfo(path("link.dat")).isSymLink());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path("target.dat")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(TDataFile(path("target.dat")).ReadInteger("A", "x", 0), 1);
     }
-    EXPECT_TRUE(QFileInfo(path("link.dat")).isSymLink());
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path("target.dat")).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(TDataFile(path("target.dat")).ReadInteger("A", "x", 0), 1);
 }
 
 TEST_F(DataFileTest, FilesThatCannotBeOpenedOrReplacedRaiseFileErrorsNamingThem)
