@@ -35,11 +35,6 @@ namespace Backup {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Backup", text);
-}
-
 constexpr char kDataDir[] = "DATA1";
 constexpr char kImagesDir[] = "Images";
 constexpr char kDefaultFolderName[] = "Backup";
@@ -80,7 +75,7 @@ QList<QByteArray> namesIn(int fd, const QString &path)
         const int err = errno;
         if (listFd >= 0)
             ::close(listFd);
-        WorkDir::fail(tr("The folder cannot be read:"), path, err);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The folder cannot be read:"), path, err);
     }
     QList<QByteArray> names;
     while (const dirent *entry = ::readdir(dir)) {
@@ -117,7 +112,7 @@ QStringList backedUpFiles(int appFd, const QString &appDir, QStringList *skipped
     QStringList files;
     struct stat st {};
     if (::fstatat(appFd, "calstore.dat", &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        throw EFileError(tr("%1 holds no diary (calstore.dat is missing or not a regular file).").arg(shown(appDir)));
+        throw EFileError(QCoreApplication::translate("Backup", "%1 holds no diary (calstore.dat is missing or not a regular file).").arg(shown(appDir)));
     files.append(QStringLiteral("calstore.dat"));
     const std::function<void(int, const QString &)> walk = [&](int fd, const QString &relative) {
         for (const QByteArray &name : namesIn(fd, appDir + relative)) {
@@ -137,10 +132,10 @@ QStringList backedUpFiles(int appFd, const QString &appDir, QStringList *skipped
                 }
             } else if (!S_ISREG(st.st_mode)) {
                 if (skipped)
-                    skipped->append(tr("%1: not a regular file; left out").arg(shown(appDir + member)));
+                    skipped->append(QCoreApplication::translate("Backup", "%1: not a regular file; left out").arg(shown(appDir + member)));
             } else if (st.st_size > kFileLimit) {
                 if (skipped)
-                    skipped->append(tr("%1: larger than %2 bytes; left out").arg(shown(appDir + member)).arg(kFileLimit));
+                    skipped->append(QCoreApplication::translate("Backup", "%1: larger than %2 bytes; left out").arg(shown(appDir + member)).arg(kFileLimit));
             } else {
                 files.append(member);
             }
@@ -172,18 +167,18 @@ std::optional<QByteArray> readDiaryFile(int appFd, const QString &appDir, const 
         const int err = parent.valid() ? errno : ENOENT;
         if (err == ENOENT || err == ELOOP) {
             if (skipped)
-                skipped->append(tr("%1: not a regular file; left out").arg(shown(appDir + name)));
+                skipped->append(QCoreApplication::translate("Backup", "%1: not a regular file; left out").arg(shown(appDir + name)));
             return std::nullopt;
         }
-        WorkDir::fail(tr("The file cannot be read:"), appDir + name, err);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be read:"), appDir + name, err);
     }
     const WorkDir::Fd file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        WorkDir::fail(tr("The file cannot be read:"), appDir + name, errno);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be read:"), appDir + name, errno);
     if (!S_ISREG(st.st_mode) || st.st_size > kFileLimit) {
         if (skipped)
-            skipped->append(tr("%1: not a regular file; left out").arg(shown(appDir + name)));
+            skipped->append(QCoreApplication::translate("Backup", "%1: not a regular file; left out").arg(shown(appDir + name)));
         return std::nullopt;
     }
     // A file that grew past the limit since is refused by readAll.
@@ -227,7 +222,7 @@ QString archiveError(archive *a)
     const char *text = archive_error_string(a);
     if (err > 0 && err < 1000 && (!text || std::strstr(text, "rror")))
         return systemError(err);
-    return text ? QString::fromLocal8Bit(text) : tr("unknown damage");
+    return text ? QString::fromLocal8Bit(text) : QCoreApplication::translate("Backup", "unknown damage");
 }
 
 struct ArchiveReader {
@@ -258,22 +253,22 @@ WorkDir::Fd openArchiveFile(const QString &path)
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT)
-            throw EFileError(tr("No such backup: %1").arg(shown(path)));
-        WorkDir::fail(tr("The backup cannot be read:"), path, err);
+            throw EFileError(QCoreApplication::translate("Backup", "No such backup: %1").arg(shown(path)));
+        WorkDir::fail(QCoreApplication::translate("Backup", "The backup cannot be read:"), path, err);
     }
     WorkDir::Fd file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        WorkDir::fail(tr("The backup cannot be read:"), path, errno);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The backup cannot be read:"), path, errno);
     if (!S_ISREG(st.st_mode))
-        throw EFileError(tr("%1 is not a regular file; it was not read.").arg(shown(path)));
+        throw EFileError(QCoreApplication::translate("Backup", "%1 is not a regular file; it was not read.").arg(shown(path)));
     return file;
 }
 
 void openReader(ArchiveReader &reader, int fd, const QString &path)
 {
     if (::lseek(fd, 0, SEEK_SET) != 0 || archive_read_open_fd(reader.a, fd, 64 * 1024) != ARCHIVE_OK)
-        throw EInvalidOperation(tr("The backup %1 cannot be read: %2").arg(shown(path), reader.error()));
+        throw EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(shown(path), reader.error()));
 }
 
 // Reads every member of the zip at fd, giving each regular file's name and
@@ -284,7 +279,7 @@ void readArchive(int fd, const QString &path,
                  const std::function<void(const QString &name, const QByteArray &data)> &onFile, bool withData = true)
 {
     auto damaged = [&path](const QString &why) {
-        return EInvalidOperation(tr("The backup %1 cannot be read: %2").arg(shown(path), why));
+        return EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(shown(path), why));
     };
     ArchiveReader reader;
     openReader(reader, fd, path);
@@ -365,7 +360,7 @@ struct Member {
 
 [[noreturn]] void notBackup(const QString &path, const QString &why)
 {
-    throw EInvalidOperation(tr("%1 is not a Dayvane backup (%2); nothing was changed.").arg(shown(path), why));
+    throw EInvalidOperation(QCoreApplication::translate("Backup", "%1 is not a Dayvane backup (%2); nothing was changed.").arg(shown(path), why));
 }
 
 // Reads the archive a from its start and checks every member against what
@@ -378,7 +373,7 @@ QList<Member> walkArchive(archive *a, const QString &path, qint64 limit,
                           const std::function<void(const char *, size_t)> &onData)
 {
     auto damaged = [&path, a] {
-        return EInvalidOperation(tr("The backup %1 cannot be read: %2").arg(shown(path), archiveError(a)));
+        return EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(shown(path), archiveError(a)));
     };
     QList<Member> members;
     QSet<QString> folded;
@@ -392,20 +387,20 @@ QList<Member> walkArchive(archive *a, const QString &path, qint64 limit,
             throw damaged();
         const char *utf8 = archive_entry_pathname_utf8(entry);
         if (!utf8)
-            notBackup(path, tr("a member's name is not readable"));
+            notBackup(path, QCoreApplication::translate("Backup", "a member's name is not readable"));
         const QString name = QString::fromUtf8(utf8);
         if (archive_entry_filetype(entry) != AE_IFREG)
-            notBackup(path, tr("it holds %1, which is not a file").arg(name));
+            notBackup(path, QCoreApplication::translate("Backup", "it holds %1, which is not a file").arg(name));
         if (!isBackupMember(name))
-            notBackup(path, tr("it holds %1").arg(name));
+            notBackup(path, QCoreApplication::translate("Backup", "it holds %1").arg(name));
         if (folded.contains(name.toCaseFolded()))
-            notBackup(path, tr("it holds %1 twice, or twice in different case").arg(name));
+            notBackup(path, QCoreApplication::translate("Backup", "it holds %1 twice, or twice in different case").arg(name));
         folded.insert(name.toCaseFolded());
         if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0)
-            notBackup(path, tr("the size of %1 is not stated").arg(name));
+            notBackup(path, QCoreApplication::translate("Backup", "the size of %1 is not stated").arg(name));
         const qint64 size = archive_entry_size(entry);
         if (size > limit - total)
-            notBackup(path, tr("it would unpack to more than %1 bytes, four times the diary plus 1 GiB").arg(limit));
+            notBackup(path, QCoreApplication::translate("Backup", "it would unpack to more than %1 bytes, four times the diary plus 1 GiB").arg(limit));
         total += size;
         const Member member{name, size};
         members.append(member);
@@ -426,11 +421,11 @@ QList<Member> walkArchive(archive *a, const QString &path, qint64 limit,
                 break;
             unpacked += n;
             if (unpacked > size)
-                notBackup(path, tr("%1 holds more than it states").arg(name));
+                notBackup(path, QCoreApplication::translate("Backup", "%1 holds more than it states").arg(name));
             onData(buffer, size_t(n));
         }
         if (unpacked != size)
-            notBackup(path, tr("%1 holds less than it states").arg(name));
+            notBackup(path, QCoreApplication::translate("Backup", "%1 holds less than it states").arg(name));
     }
     return members;
 }
@@ -444,11 +439,11 @@ void checkWhole(const QList<Member> &members, const QString &path, bool requireM
         return std::any_of(members.begin(), members.end(), [&test](const Member &m) { return test(m.name); });
     };
     if (!has([](const QString &n) { return n == QLatin1String("calstore.dat"); }))
-        notBackup(path, tr("calstore.dat is missing"));
+        notBackup(path, QCoreApplication::translate("Backup", "calstore.dat is missing"));
     if (requireMonths && !has([](const QString &n) {
             return n.startsWith(QLatin1String("DATA1/")) && monthOf(n.section(QLatin1Char('/'), 1)).has_value();
         }))
-        notBackup(path, tr("it holds no month files, and the diary has some"));
+        notBackup(path, QCoreApplication::translate("Backup", "it holds no month files, and the diary has some"));
 }
 
 // The names of the diary's month files now.
@@ -508,7 +503,7 @@ WorkDir::Fd openBackupFolder(const QString &appDir, const QString &folder)
     }
     if (!QFileInfo::exists(folder)) {
         if (!QDir().mkpath(folder))
-            throw EFileError(tr("The backup folder %1 cannot be created.").arg(shown(folder)));
+            throw EFileError(QCoreApplication::translate("Backup", "The backup folder %1 cannot be created.").arg(shown(folder)));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return WorkDir::openFolder(folder);
@@ -537,7 +532,7 @@ void removeStaleParts(int folderFd)
 void renameAt(int folderFd, const QByteArray &from, const QByteArray &to, const QString &shownTo)
 {
     if (::renameat(folderFd, from.constData(), folderFd, to.constData()) != 0)
-        WorkDir::fail(tr("The file cannot be replaced:"), shownTo, errno);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be replaced:"), shownTo, errno);
 }
 
 } // namespace
@@ -600,7 +595,7 @@ QString make(const QString &appDir0, const QString &folder0, int keep, const Pro
             archive_write_set_format_zip(writer.a);
             archive_write_set_options(writer.a, "zip:hdrcharset=UTF-8");
             if (archive_write_open_fd(writer.a, part.get()) != ARCHIVE_OK)
-                throw EFileError(tr("The backup %1 cannot be created: %2").arg(shown(temporary), writer.error()));
+                throw EFileError(QCoreApplication::translate("Backup", "The backup %1 cannot be created: %2").arg(shown(temporary), writer.error()));
             int done = 0;
             for (const QString &member : files) {
                 const std::optional<QByteArray> data = readDiaryFile(app.get(), appDir, member, skipped);
@@ -616,13 +611,13 @@ QString make(const QString &appDir0, const QString &folder0, int keep, const Pro
                 archive_entry_free(entry);
                 if (header != ARCHIVE_OK
                     || (data->size() > 0 && archive_write_data(writer.a, data->constData(), size_t(data->size())) != data->size()))
-                    throw EFileError(tr("The backup %1 cannot be written: %2").arg(shown(temporary), writer.error()));
+                    throw EFileError(QCoreApplication::translate("Backup", "The backup %1 cannot be written: %2").arg(shown(temporary), writer.error()));
                 written.insert(member, digestOf(*data));
                 if (progress)
                     progress(++done, total);
             }
             if (archive_write_close(writer.a) != ARCHIVE_OK)
-                throw EFileError(tr("The backup %1 cannot be written: %2").arg(shown(temporary), writer.error()));
+                throw EFileError(QCoreApplication::translate("Backup", "The backup %1 cannot be written: %2").arg(shown(temporary), writer.error()));
         }
         WorkDir::sync(part.get(), temporary);
 
@@ -632,13 +627,13 @@ QString make(const QString &appDir0, const QString &folder0, int keep, const Pro
         QHash<QString, Digest> found;
         readArchive(part.get(), temporary, [&](const QString &member, const QByteArray &data) {
             if (found.contains(member) || !written.contains(member) || written.value(member) != digestOf(data))
-                throw EInvalidOperation(tr("The backup %1 does not read back as written (%2).").arg(shown(temporary), member));
+                throw EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 does not read back as written (%2).").arg(shown(temporary), member));
             found.insert(member, digestOf(data));
             if (progress)
                 progress(++done, total);
         });
         if (found.size() != written.size())
-            throw EInvalidOperation(tr("The backup %1 does not read back as written.").arg(shown(temporary)));
+            throw EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 does not read back as written.").arg(shown(temporary)));
         renameAt(out.get(), temporaryName, local(name), target);
         WorkDir::sync(out.get(), folder);
     } catch (...) {
@@ -698,7 +693,7 @@ int checkArchive(const QByteArray &zip, qint64 limit, bool requireMonths)
     ArchiveReader reader;
     const QString path = QStringLiteral("(memory)");
     if (archive_read_open_memory(reader.a, zip.constData(), size_t(zip.size())) != ARCHIVE_OK)
-        throw EInvalidOperation(tr("The backup %1 cannot be read: %2").arg(path, reader.error()));
+        throw EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(path, reader.error()));
     const QList<Member> members = walkArchive(reader.a, path, limit, {}, [](const char *, size_t) {});
     checkWhole(members, path, requireMonths);
     return int(members.size());
@@ -757,7 +752,7 @@ void restore(const QString &appDir0, const QString &archive0, const QString &bac
             });
         finishFile();
         if (again.size() != members.size())
-            notBackup(archive, tr("it changed while it was read"));
+            notBackup(archive, QCoreApplication::translate("Backup", "it changed while it was read"));
         checkWhole(again, archive, requireMonths);
         WorkDir::sync(stage.get(), appDir + QLatin1String(RestoreJournal::kStageName));
 
@@ -774,7 +769,7 @@ void restore(const QString &appDir0, const QString &archive0, const QString &bac
             }
         }
         if (!sound)
-            notBackup(archive, tr("its calstore.dat is not a settings file"));
+            notBackup(archive, QCoreApplication::translate("Backup", "its calstore.dat is not a settings file"));
     } catch (...) {
         RestoreJournal::discard(appDir);
         throw;
@@ -800,7 +795,7 @@ void restore(const QString &appDir0, const QString &archive0, const QString &bac
         }
         const WorkDir::Fd stage = WorkDir::openChild(app.get(), RestoreJournal::kStageName, appDir);
         if (!stage.valid() || !WorkDir::isPrivate(stage.get()))
-            throw EFileError(tr("The unpacked backup was changed by another program; nothing was changed."));
+            throw EFileError(QCoreApplication::translate("Backup", "The unpacked backup was changed by another program; nothing was changed."));
         RestoreJournal::write(stage.get(), appDir, names, drops);
     } catch (...) {
         RestoreJournal::discard(appDir);
@@ -893,25 +888,25 @@ Summary summarize(const QString &appDir0, const QString &archive0)
     }
     QTemporaryDir scratch;
     if (!scratch.isValid())
-        throw EFileError(tr("No temporary folder can be made: %1").arg(scratch.errorString()));
+        throw EFileError(QCoreApplication::translate("Backup", "No temporary folder can be made: %1").arg(scratch.errorString()));
     QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString copy = scratch.filePath(QStringLiteral("calstore.dat"));
     {
         QFile file(copy);
         if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
-            throw EFileError(tr("%1 cannot be written: %2").arg(shown(copy), file.errorString()));
+            throw EFileError(QCoreApplication::translate("Backup", "%1 cannot be written: %2").arg(shown(copy), file.errorString()));
     }
     QByteArray archiveMark;
     try {
         TDataFile file(copy, TDataFile::OpenMode::ExistingOnly);
         if (settings.isEmpty() || file.Check() != TDataFile::State::Sound)
-            notBackup(archive, tr("its calstore.dat is not a settings file"));
+            notBackup(archive, QCoreApplication::translate("Backup", "its calstore.dat is not a settings file"));
         noteSettings(file, summary.archive);
         archiveMark = markOf(file);
     } catch (const EInvalidOperation &) {
         throw;
     } catch (const DayvaneError &) {
-        notBackup(archive, tr("its calstore.dat is not a settings file"));
+        notBackup(archive, QCoreApplication::translate("Backup", "its calstore.dat is not a settings file"));
     }
 
     // The diary now.
@@ -936,30 +931,29 @@ QString describe(const Summary &summary)
 {
     const auto side = [](const Side &s) {
         const QString months = s.months == 0
-            ? tr("no months")
-            : QCoreApplication::translate("Backup", "%n month(s), %1 to %2", nullptr, s.months)
+            ? QCoreApplication::translate("Backup", "no months")
+            : QCoreApplication::translate("Backup", "month files: %1, %2 to %3")
+                  .arg(s.months)
                   .arg(s.first.toString(QStringLiteral("MM/yyyy")), s.last.toString(QStringLiteral("MM/yyyy")));
         QString text = months;
         text += QStringLiteral("; ")
-            + (s.store ? tr("organizer and notes") : tr("no organizer or notes"));
+            + (s.store ? QCoreApplication::translate("Backup", "organizer and notes") : QCoreApplication::translate("Backup", "no organizer or notes"));
+        text += QStringLiteral("; ") + QCoreApplication::translate("Backup", "pictures: %1").arg(s.pictures);
         text += QStringLiteral("; ")
-            + QCoreApplication::translate("Backup", "%n picture(s)", nullptr, s.pictures);
-        text += QStringLiteral("; ")
-            + (s.sealed ? tr("sealed") : s.hasPassword ? tr("with a password") : tr("without a password"));
+            + (s.sealed ? QCoreApplication::translate("Backup", "sealed") : s.hasPassword ? QCoreApplication::translate("Backup", "with a password") : QCoreApplication::translate("Backup", "without a password"));
         return text;
     };
     QStringList lines;
-    lines.append(tr("The backup holds: %1.").arg(side(summary.archive)));
-    lines.append(tr("The diary holds now: %1.").arg(side(summary.present)));
+    lines.append(QCoreApplication::translate("Backup", "The backup holds: %1.").arg(side(summary.archive)));
+    lines.append(QCoreApplication::translate("Backup", "The diary holds now: %1.").arg(side(summary.present)));
     if (!summary.lost.isEmpty())
-        lines.append(QCoreApplication::translate("Backup", "%n month(s) of the diary are not in the backup and will be removed: %1",
-                                                 nullptr, int(summary.lost.size()))
+        lines.append(QCoreApplication::translate("Backup", "Months of the diary that the backup lacks, removed by the restore: %1")
                          .arg(summary.lost.join(QStringLiteral(", "))));
     if (summary.unseals())
-        lines.append(tr("The diary is sealed and the backup is not: restoring it UNSEALS the diary, and the "
+        lines.append(QCoreApplication::translate("Backup", "The diary is sealed and the backup is not: restoring it UNSEALS the diary, and the "
                         "backup's password opens it."));
     else if (summary.passwordChanges)
-        lines.append(tr("The backup has another password than the diary now: after the restore, the backup's "
+        lines.append(QCoreApplication::translate("Backup", "The backup has another password than the diary now: after the restore, the backup's "
                         "password opens the diary."));
     return lines.join(QLatin1Char('\n'));
 }

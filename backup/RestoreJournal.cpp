@@ -18,11 +18,6 @@ namespace RestoreJournal {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Backup", text);
-}
-
 // A journal names at most every file of a diary; anything near this size is
 // not one of ours.
 constexpr qint64 kJournalLimit = 64 * 1024 * 1024;
@@ -39,14 +34,14 @@ QString stagePath(const QString &appDir)
 
 [[noreturn]] void notOurs(const QString &appDir)
 {
-    throw EFileError(tr("%1 is not a restore folder of Dayvane (it must be a folder of this user that only this "
+    throw EFileError(QCoreApplication::translate("Backup", "%1 is not a restore folder of Dayvane (it must be a folder of this user that only this "
                         "user may open); it was left alone. Remove it, then try again.")
                          .arg(QDir::toNativeSeparators(stagePath(appDir))));
 }
 
 [[noreturn]] void notJournal(const QString &appDir)
 {
-    throw EInvalidOperation(tr("%1 is not a restore journal.")
+    throw EInvalidOperation(QCoreApplication::translate("Backup", "%1 is not a restore journal.")
                                 .arg(QDir::toNativeSeparators(stagePath(appDir) + QLatin1Char('/')
                                                               + QLatin1String(kJournalName))));
 }
@@ -65,7 +60,7 @@ WorkDir::Fd openStage(int appFd, const QString &appDir)
     if (!S_ISDIR(st.st_mode)) {
         LogMessage("Restore - %s is not a folder; its name is removed", qPrintable(stagePath(appDir)));
         if (::unlinkat(appFd, kStageName, 0) != 0 && errno != ENOENT)
-            WorkDir::fail(tr("The file cannot be removed:"), stagePath(appDir), errno);
+            WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be removed:"), stagePath(appDir), errno);
         return {};
     }
     WorkDir::Fd stage = WorkDir::openChild(appFd, kStageName, appDir, false);
@@ -127,7 +122,7 @@ WorkDir::Fd makeStage(int appFd, const QString &appDir)
     if (WorkDir::Fd old = openStage(appFd, appDir); old.valid())
         WorkDir::removeTree(appFd, kStageName, appDir);
     if (::mkdirat(appFd, kStageName, 0700) != 0)
-        WorkDir::fail(tr("The folder cannot be created:"), stagePath(appDir), errno);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The folder cannot be created:"), stagePath(appDir), errno);
     WorkDir::Fd stage = WorkDir::openChild(appFd, kStageName, appDir);
     if (!stage.valid() || ::fchmod(stage.get(), 0700) != 0 || !WorkDir::isPrivate(stage.get()))
         notOurs(appDir);
@@ -157,7 +152,7 @@ void write(int stageFd, const QString &appDir, const QStringList &puts, const QS
         WorkDir::sync(file.get(), withSlash(shown) + QLatin1String(kJournalName));
     }
     if (::renameat(stageFd, temporary.constData(), stageFd, kJournalName) != 0)
-        WorkDir::fail(tr("The file cannot be written:"), withSlash(shown) + QLatin1String(kJournalName), errno);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be written:"), withSlash(shown) + QLatin1String(kJournalName), errno);
     WorkDir::sync(stageFd, shown);
 }
 
@@ -213,17 +208,17 @@ void apply(const QString &appDir0, const Progress &progress)
                                                     : WorkDir::Fd();
             if (staged.valid()) { // else moved before the crash
                 if (::fchmod(staged.get(), 0600) != 0)
-                    WorkDir::fail(tr("The file's permissions cannot be set:"), target, errno);
+                    WorkDir::fail(QCoreApplication::translate("Backup", "The file's permissions cannot be set:"), target, errno);
                 WorkDir::Fd to = folderOf(app.get(), appDir, step.member, true, leaf);
                 if (::renameat(from.get(), stagedLeaf.constData(), to.get(), leaf.constData()) != 0)
-                    WorkDir::fail(tr("The file cannot be replaced:"), target, errno);
+                    WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be replaced:"), target, errno);
                 if (!touched.count(folderName))
                     touched.emplace(folderName, std::move(to));
             }
         } else {
             WorkDir::Fd in = folderOf(app.get(), appDir, step.member, false, leaf);
             if (in.valid() && ::unlinkat(in.get(), leaf.constData(), 0) != 0 && errno != ENOENT)
-                WorkDir::fail(tr("The file cannot be removed:"), target, errno);
+                WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be removed:"), target, errno);
             if (in.valid() && !touched.count(folderName))
                 touched.emplace(folderName, std::move(in));
         }
@@ -234,7 +229,7 @@ void apply(const QString &appDir0, const Progress &progress)
         WorkDir::sync(fd.get(), appDir + folder);
     // The journal goes first: a stage without it is only thrown away.
     if (::unlinkat(stage.get(), kJournalName, 0) != 0 && errno != ENOENT)
-        WorkDir::fail(tr("The file cannot be removed:"), withSlash(stageShown) + QLatin1String(kJournalName), errno);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be removed:"), withSlash(stageShown) + QLatin1String(kJournalName), errno);
     WorkDir::sync(stage.get(), stageShown);
     WorkDir::removeTree(app.get(), kStageName, appDir);
     WorkDir::sync(app.get(), appDir);

@@ -5,7 +5,7 @@
 #   fuzz/run-fuzz.sh TARGET [SECONDS] [extra libFuzzer arguments...]
 #
 # TARGET is rtf (the RTF reader), rtf-scan (the search scanner against it), registry (the registry file parser), records
-# (the record-file reader) or ini (the INI reader). Each corpus starts from
+# (the record-file reader), ini (the INI reader) or backup (the restore's check of an archive). Each corpus starts from
 # the fixtures listed below and grows in build-fuzz/fuzz/TARGET-corpus. A
 # crash leaves its input as build-fuzz/fuzz/crash-*; once fixed, keep it as a
 # regression case in the normal test suite.
@@ -13,7 +13,7 @@
 # Needs clang with libFuzzer. On Debian: apt-get install clang libclang-rt-14-dev
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?usage: run-fuzz.sh rtf|rtf-scan|registry|records|ini [SECONDS] [libFuzzer arguments...]}
+target=${1:?usage: run-fuzz.sh rtf|rtf-scan|registry|records|ini|backup [SECONDS] [libFuzzer arguments...]}
 shift
 seconds=${1:-60}
 shift || true
@@ -50,8 +50,11 @@ case "$target" in
   ini)
     exe=ini_reader_fuzz
     seeds() { find "$top/fuzz/seeds/ini" -type f -exec cp -n {} "$corpus/" \; ; } ;;
+  backup)
+    exe=backup_archive_fuzz
+    seeds() { find "$top/fuzz/seeds/backup" -type f -exec cp -n {} "$corpus/" \; ; } ;;
   *)
-    echo "run-fuzz.sh: unknown target '$target' (rtf, rtf-scan, registry, records, ini)" >&2
+    echo "run-fuzz.sh: unknown target '$target' (rtf, rtf-scan, registry, records, ini, backup)" >&2
     exit 2 ;;
 esac
 

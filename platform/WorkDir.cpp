@@ -15,11 +15,6 @@ namespace WorkDir {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("WorkDir", text);
-}
-
 QString child(const QString &shown, const QByteArray &name)
 {
     return shown.endsWith(QLatin1Char('/')) ? shown + QFile::decodeName(name)
@@ -28,7 +23,7 @@ QString child(const QString &shown, const QByteArray &name)
 
 [[noreturn]] void notFolder(const QString &shown)
 {
-    throw EFileError(tr("%1 is not a plain folder of this user (a link, a file or another user's folder); "
+    throw EFileError(QCoreApplication::translate("WorkDir", "%1 is not a plain folder of this user (a link, a file or another user's folder); "
                         "nothing was done there.")
                          .arg(QDir::toNativeSeparators(shown)));
 }
@@ -72,7 +67,7 @@ Fd openFolder(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        fail(tr("The folder cannot be opened:"), path, errno);
+        fail(QCoreApplication::translate("WorkDir", "The folder cannot be opened:"), path, errno);
     return Fd(fd);
 }
 
@@ -85,12 +80,12 @@ Fd openChild(int parent, const QByteArray &name, const QString &shown, bool must
             return {};
         if (err == ELOOP || err == ENOTDIR)
             notFolder(child(shown, name));
-        fail(tr("The folder cannot be opened:"), child(shown, name), err);
+        fail(QCoreApplication::translate("WorkDir", "The folder cannot be opened:"), child(shown, name), err);
     }
     Fd folder(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        fail(tr("The folder cannot be opened:"), child(shown, name), errno);
+        fail(QCoreApplication::translate("WorkDir", "The folder cannot be opened:"), child(shown, name), errno);
     if (!S_ISDIR(st.st_mode) || (mustBeOwn && st.st_uid != ::geteuid()))
         notFolder(child(shown, name));
     return folder;
@@ -99,12 +94,12 @@ Fd openChild(int parent, const QByteArray &name, const QString &shown, bool must
 Fd makeChild(int parent, const QByteArray &name, const QString &shown, bool makePrivate)
 {
     if (::mkdirat(parent, name.constData(), 0700) != 0 && errno != EEXIST)
-        fail(tr("The folder cannot be created:"), child(shown, name), errno);
+        fail(QCoreApplication::translate("WorkDir", "The folder cannot be created:"), child(shown, name), errno);
     Fd folder = openChild(parent, name, shown);
     if (!folder.valid())
-        fail(tr("The folder cannot be created:"), child(shown, name), ENOENT);
+        fail(QCoreApplication::translate("WorkDir", "The folder cannot be created:"), child(shown, name), ENOENT);
     if (makePrivate && ::fchmod(folder.get(), 0700) != 0)
-        fail(tr("The folder's permissions cannot be set:"), child(shown, name), errno);
+        fail(QCoreApplication::translate("WorkDir", "The folder's permissions cannot be set:"), child(shown, name), errno);
     return folder;
 }
 
@@ -118,10 +113,10 @@ Fd createFile(int parent, const QByteArray &name, const QString &shown)
 {
     const int fd = ::openat(parent, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        fail(tr("The file cannot be created:"), child(shown, name), errno);
+        fail(QCoreApplication::translate("WorkDir", "The file cannot be created:"), child(shown, name), errno);
     Fd file(fd);
     if (::fchmod(fd, 0600) != 0)
-        fail(tr("The file's permissions cannot be set:"), child(shown, name), errno);
+        fail(QCoreApplication::translate("WorkDir", "The file's permissions cannot be set:"), child(shown, name), errno);
     return file;
 }
 
@@ -133,15 +128,15 @@ Fd openFile(int parent, const QByteArray &name, const QString &shown)
         if (err == ENOENT)
             return {};
         if (err == ELOOP)
-            throw EFileError(tr("%1 is a link, not a file; it was not read.").arg(QDir::toNativeSeparators(child(shown, name))));
-        fail(tr("The file cannot be read:"), child(shown, name), err);
+            throw EFileError(QCoreApplication::translate("WorkDir", "%1 is a link, not a file; it was not read.").arg(QDir::toNativeSeparators(child(shown, name))));
+        fail(QCoreApplication::translate("WorkDir", "The file cannot be read:"), child(shown, name), err);
     }
     Fd file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        fail(tr("The file cannot be read:"), child(shown, name), errno);
+        fail(QCoreApplication::translate("WorkDir", "The file cannot be read:"), child(shown, name), errno);
     if (!S_ISREG(st.st_mode))
-        throw EFileError(tr("%1 is not a regular file; it was not read.").arg(QDir::toNativeSeparators(child(shown, name))));
+        throw EFileError(QCoreApplication::translate("WorkDir", "%1 is not a regular file; it was not read.").arg(QDir::toNativeSeparators(child(shown, name))));
     return file;
 }
 
@@ -154,7 +149,7 @@ void writeAll(int fd, const QByteArray &data, const QString &shown)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(tr("The file cannot be written:"), shown, errno);
+            fail(QCoreApplication::translate("WorkDir", "The file cannot be written:"), shown, errno);
         }
         p += n;
         left -= n;
@@ -165,11 +160,11 @@ QByteArray readAll(int fd, qint64 limit, const QString &shown)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        fail(tr("The file cannot be read:"), shown, errno);
+        fail(QCoreApplication::translate("WorkDir", "The file cannot be read:"), shown, errno);
     if (!S_ISREG(st.st_mode))
-        throw EFileError(tr("%1 is not a regular file; it was not read.").arg(QDir::toNativeSeparators(shown)));
+        throw EFileError(QCoreApplication::translate("WorkDir", "%1 is not a regular file; it was not read.").arg(QDir::toNativeSeparators(shown)));
     if (st.st_size > limit)
-        throw EFileError(tr("%1 is larger than %2 bytes; it was not read.").arg(QDir::toNativeSeparators(shown)).arg(limit));
+        throw EFileError(QCoreApplication::translate("WorkDir", "%1 is larger than %2 bytes; it was not read.").arg(QDir::toNativeSeparators(shown)).arg(limit));
     QByteArray data;
     data.reserve(qsizetype(st.st_size));
     char buffer[64 * 1024];
@@ -178,12 +173,12 @@ QByteArray readAll(int fd, qint64 limit, const QString &shown)
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
-            fail(tr("The file cannot be read:"), shown, errno);
+            fail(QCoreApplication::translate("WorkDir", "The file cannot be read:"), shown, errno);
         }
         if (n == 0)
             break;
         if (data.size() + n > limit)
-            throw EFileError(tr("%1 is larger than %2 bytes; it was not read.").arg(QDir::toNativeSeparators(shown)).arg(limit));
+            throw EFileError(QCoreApplication::translate("WorkDir", "%1 is larger than %2 bytes; it was not read.").arg(QDir::toNativeSeparators(shown)).arg(limit));
         data.append(buffer, n);
     }
     return data;
@@ -192,7 +187,7 @@ QByteArray readAll(int fd, qint64 limit, const QString &shown)
 void sync(int fd, const QString &shown)
 {
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        fail(tr("The data cannot be written to the disk:"), shown, errno);
+        fail(QCoreApplication::translate("WorkDir", "The data cannot be written to the disk:"), shown, errno);
 }
 
 void removeTree(int parent, const QByteArray &name, const QString &shown)
@@ -201,12 +196,12 @@ void removeTree(int parent, const QByteArray &name, const QString &shown)
     if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return;
-        fail(tr("The folder cannot be removed:"), child(shown, name), errno);
+        fail(QCoreApplication::translate("WorkDir", "The folder cannot be removed:"), child(shown, name), errno);
     }
     if (!S_ISDIR(st.st_mode)) {
         // A file, a link, a FIFO: only the name goes.
         if (::unlinkat(parent, name.constData(), 0) != 0 && errno != ENOENT)
-            fail(tr("The file cannot be removed:"), child(shown, name), errno);
+            fail(QCoreApplication::translate("WorkDir", "The file cannot be removed:"), child(shown, name), errno);
         return;
     }
     const QString here = child(shown, name);
@@ -215,12 +210,12 @@ void removeTree(int parent, const QByteArray &name, const QString &shown)
         return;
     const int listFd = ::dup(folder.get());
     if (listFd < 0)
-        fail(tr("The folder cannot be read:"), here, errno);
+        fail(QCoreApplication::translate("WorkDir", "The folder cannot be read:"), here, errno);
     DIR *dir = ::fdopendir(listFd);
     if (!dir) {
         const int err = errno;
         ::close(listFd);
-        fail(tr("The folder cannot be read:"), here, err);
+        fail(QCoreApplication::translate("WorkDir", "The folder cannot be read:"), here, err);
     }
     QList<QByteArray> names;
     errno = 0;
@@ -233,7 +228,7 @@ void removeTree(int parent, const QByteArray &name, const QString &shown)
     for (const QByteArray &entryName : std::as_const(names))
         removeTree(folder.get(), entryName, here);
     if (::unlinkat(parent, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-        fail(tr("The folder cannot be removed:"), here, errno);
+        fail(QCoreApplication::translate("WorkDir", "The folder cannot be removed:"), here, errno);
 }
 
 } // namespace WorkDir
