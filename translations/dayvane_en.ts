@@ -26,48 +26,12 @@
 <context>
     <name>Backup</name>
     <message>
-        <source>%1 cannot be written to the disk: %2</source>
-        <translation>%1 cannot be written to the disk: %2</translation>
-    </message>
-    <message>
         <source>The backup %1 cannot be read: %2</source>
         <translation>The backup %1 cannot be read: %2</translation>
     </message>
     <message>
-        <source>No such backup: %1</source>
-        <translation>No such backup: %1</translation>
-    </message>
-    <message>
-        <source>%1 cannot be replaced: %2</source>
-        <translation>%1 cannot be replaced: %2</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read.</source>
-        <translation>%1 cannot be read.</translation>
-    </message>
-    <message>
-        <source>%1 is not a restore journal.</source>
-        <translation>%1 is not a restore journal.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be removed.</source>
-        <translation>%1 cannot be removed.</translation>
-    </message>
-    <message>
-        <source>%1 holds no diary (calstore.dat is missing).</source>
-        <translation>%1 holds no diary (calstore.dat is missing).</translation>
-    </message>
-    <message>
-        <source>The backup folder %1 cannot be created.</source>
-        <translation>The backup folder %1 cannot be created.</translation>
-    </message>
-    <message>
         <source>The backup %1 cannot be created: %2</source>
         <translation>The backup %1 cannot be created: %2</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read: %2</source>
-        <translation>%1 cannot be read: %2</translation>
     </message>
     <message>
         <source>The backup %1 cannot be written: %2</source>
@@ -82,20 +46,188 @@
         <translation>The backup %1 does not read back as written.</translation>
     </message>
     <message>
-        <source>%1 cannot be created.</source>
-        <translation>%1 cannot be created.</translation>
-    </message>
-    <message>
-        <source>%1 is not a Dayvane backup (it holds %2).</source>
-        <translation>%1 is not a Dayvane backup (it holds %2).</translation>
-    </message>
-    <message>
         <source>%1 cannot be written: %2</source>
         <translation>%1 cannot be written: %2</translation>
     </message>
     <message>
-        <source>%1 is not a Dayvane backup (calstore.dat is missing).</source>
-        <translation>%1 is not a Dayvane backup (calstore.dat is missing).</translation>
+        <source>The folder cannot be read:</source>
+        <translation>The folder cannot be read:</translation>
+    </message>
+    <message>
+        <source>%1 holds no diary (calstore.dat is missing or not a regular file).</source>
+        <translation>%1 holds no diary (calstore.dat is missing or not a regular file).</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file; left out</source>
+        <translation>%1: not a regular file; left out</translation>
+    </message>
+    <message>
+        <source>%1: larger than %2 bytes; left out</source>
+        <translation>%1: larger than %2 bytes; left out</translation>
+    </message>
+    <message>
+        <source>The file cannot be read:</source>
+        <translation>The file cannot be read:</translation>
+    </message>
+    <message>
+        <source>unknown damage</source>
+        <translation>unknown damage</translation>
+    </message>
+    <message>
+        <source>%1 is not a Dayvane backup (%2); nothing was changed.</source>
+        <translation>%1 is not a Dayvane backup (%2); nothing was changed.</translation>
+    </message>
+    <message>
+        <source>a member&apos;s name is not readable</source>
+        <translation>a member&apos;s name is not readable</translation>
+    </message>
+    <message>
+        <source>it holds %1, which is not a file</source>
+        <translation>it holds %1, which is not a file</translation>
+    </message>
+    <message>
+        <source>it holds %1</source>
+        <translation>it holds %1</translation>
+    </message>
+    <message>
+        <source>it holds %1 twice, or twice in different case</source>
+        <translation>it holds %1 twice, or twice in different case</translation>
+    </message>
+    <message>
+        <source>the size of %1 is not stated</source>
+        <translation>the size of %1 is not stated</translation>
+    </message>
+    <message>
+        <source>it would unpack to more than %1 bytes, four times the diary plus 1 GiB</source>
+        <translation>it would unpack to more than %1 bytes, four times the diary plus 1 GiB</translation>
+    </message>
+    <message>
+        <source>%1 holds more than it states</source>
+        <translation>%1 holds more than it states</translation>
+    </message>
+    <message>
+        <source>%1 holds less than it states</source>
+        <translation>%1 holds less than it states</translation>
+    </message>
+    <message>
+        <source>calstore.dat is missing</source>
+        <translation>calstore.dat is missing</translation>
+    </message>
+    <message>
+        <source>it holds no month files, and the diary has some</source>
+        <translation>it holds no month files, and the diary has some</translation>
+    </message>
+    <message>
+        <source>The file cannot be replaced:</source>
+        <translation>The file cannot be replaced:</translation>
+    </message>
+    <message>
+        <source>it changed while it was read</source>
+        <translation>it changed while it was read</translation>
+    </message>
+    <message>
+        <source>its calstore.dat is not a settings file</source>
+        <translation>its calstore.dat is not a settings file</translation>
+    </message>
+    <message>
+        <source>The unpacked backup was changed by another program; nothing was changed.</source>
+        <translation>The unpacked backup was changed by another program; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>No temporary folder can be made: %1</source>
+        <translation>No temporary folder can be made: %1</translation>
+    </message>
+    <message>
+        <source>no months</source>
+        <translation>no months</translation>
+    </message>
+    <message>
+        <source>month files: %1, %2 to %3</source>
+        <translation>month files: %1, %2 to %3</translation>
+    </message>
+    <message>
+        <source>organizer and notes</source>
+        <translation>organizer and notes</translation>
+    </message>
+    <message>
+        <source>no organizer or notes</source>
+        <translation>no organizer or notes</translation>
+    </message>
+    <message>
+        <source>pictures: %1</source>
+        <translation>pictures: %1</translation>
+    </message>
+    <message>
+        <source>sealed</source>
+        <translation>sealed</translation>
+    </message>
+    <message>
+        <source>with a password</source>
+        <translation>with a password</translation>
+    </message>
+    <message>
+        <source>without a password</source>
+        <translation>without a password</translation>
+    </message>
+    <message>
+        <source>The backup holds: %1.</source>
+        <translation>The backup holds: %1.</translation>
+    </message>
+    <message>
+        <source>The diary holds now: %1.</source>
+        <translation>The diary holds now: %1.</translation>
+    </message>
+    <message>
+        <source>Months of the diary that the backup lacks, removed by the restore: %1</source>
+        <translation>Months of the diary that the backup lacks, removed by the restore: %1</translation>
+    </message>
+    <message>
+        <source>The diary is sealed and the backup is not: restoring it UNSEALS the diary, and the backup&apos;s password opens it.</source>
+        <translation>The diary is sealed and the backup is not: restoring it UNSEALS the diary, and the backup&apos;s password opens it.</translation>
+    </message>
+    <message>
+        <source>The backup has another password than the diary now: after the restore, the backup&apos;s password opens the diary.</source>
+        <translation>The backup has another password than the diary now: after the restore, the backup&apos;s password opens the diary.</translation>
+    </message>
+    <message>
+        <source>No such backup: %1</source>
+        <translation>No such backup: %1</translation>
+    </message>
+    <message>
+        <source>The backup cannot be read:</source>
+        <translation>The backup cannot be read:</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it was not read.</source>
+        <translation>%1 is not a regular file; it was not read.</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 cannot be created.</source>
+        <translation>The backup folder %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>%1 is not a restore folder of Dayvane (it must be a folder of this user that only this user may open); it was left alone. Remove it, then try again.</source>
+        <translation>%1 is not a restore folder of Dayvane (it must be a folder of this user that only this user may open); it was left alone. Remove it, then try again.</translation>
+    </message>
+    <message>
+        <source>%1 is not a restore journal.</source>
+        <translation>%1 is not a restore journal.</translation>
+    </message>
+    <message>
+        <source>The file cannot be removed:</source>
+        <translation>The file cannot be removed:</translation>
+    </message>
+    <message>
+        <source>The folder cannot be created:</source>
+        <translation>The folder cannot be created:</translation>
+    </message>
+    <message>
+        <source>The file cannot be written:</source>
+        <translation>The file cannot be written:</translation>
+    </message>
+    <message>
+        <source>The file&apos;s permissions cannot be set:</source>
+        <translation>The file&apos;s permissions cannot be set:</translation>
     </message>
 </context>
 <context>
@@ -372,6 +504,10 @@ Close it first, then start dayvane again.</translation>
         <source>No backup was made at start-up: %1</source>
         <translation>No backup was made at start-up: %1</translation>
     </message>
+    <message>
+        <source>Left out: %1</source>
+        <translation>Left out: %1</translation>
+    </message>
 </context>
 <context>
     <name>FindPage</name>
@@ -556,6 +692,29 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>No password was typed.</source>
         <translation>No password was typed.</translation>
+    </message>
+</context>
+<context>
+    <name>PendingWork</name>
+    <message>
+        <source>An earlier change of the password was not finished, and %1 does not say how to finish it (the stored password matches neither side). Nothing was written.</source>
+        <translation>An earlier change of the password was not finished, and %1 does not say how to finish it (the stored password matches neither side). Nothing was written.</translation>
+    </message>
+    <message>
+        <source>an interrupted restore was finished</source>
+        <translation>an interrupted restore was finished</translation>
+    </message>
+    <message>
+        <source>the unpacked files of an interrupted restore were removed</source>
+        <translation>the unpacked files of an interrupted restore were removed</translation>
+    </message>
+    <message>
+        <source>an interrupted change of password was finished</source>
+        <translation>an interrupted change of password was finished</translation>
+    </message>
+    <message>
+        <source>an interrupted change of password was undone</source>
+        <translation>an interrupted change of password was undone</translation>
     </message>
 </context>
 <context>
@@ -806,20 +965,28 @@ Close it first, then start dayvane again.</translation>
         <translation>Restore</translation>
     </message>
     <message>
-        <source>Replace the diary with the backup %1?
-
-The present state is backed up first.</source>
-        <translation>Replace the diary with the backup %1?
-
-The present state is backed up first.</translation>
-    </message>
-    <message>
         <source>Restoring the backup...</source>
         <translation>Restoring the backup...</translation>
     </message>
     <message>
         <source>The backup was not restored: %1</source>
         <translation>The backup was not restored: %1</translation>
+    </message>
+    <message>
+        <source>Reading the backup...</source>
+        <translation>Reading the backup...</translation>
+    </message>
+    <message>
+        <source>Replace the diary with the backup %1?
+
+%2
+
+The present state is backed up first.</source>
+        <translation>Replace the diary with the backup %1?
+
+%2
+
+The present state is backed up first.</translation>
     </message>
 </context>
 <context>
@@ -1231,6 +1398,69 @@ The present state is backed up first.</translation>
     </message>
 </context>
 <context>
+    <name>WorkDir</name>
+    <message>
+        <source>%1 is not a regular file; it was not read.</source>
+        <translation>%1 is not a regular file; it was not read.</translation>
+    </message>
+    <message>
+        <source>The file cannot be removed:</source>
+        <translation>The file cannot be removed:</translation>
+    </message>
+    <message>
+        <source>The folder cannot be created:</source>
+        <translation>The folder cannot be created:</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain folder of this user (a link, a file or another user&apos;s folder); nothing was done there.</source>
+        <translation>%1 is not a plain folder of this user (a link, a file or another user&apos;s folder); nothing was done there.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be opened:</source>
+        <translation>The folder cannot be opened:</translation>
+    </message>
+    <message>
+        <source>The folder&apos;s permissions cannot be set:</source>
+        <translation>The folder&apos;s permissions cannot be set:</translation>
+    </message>
+    <message>
+        <source>The file cannot be created:</source>
+        <translation>The file cannot be created:</translation>
+    </message>
+    <message>
+        <source>The file&apos;s permissions cannot be set:</source>
+        <translation>The file&apos;s permissions cannot be set:</translation>
+    </message>
+    <message>
+        <source>%1 is a link, not a file; it was not read.</source>
+        <translation>%1 is a link, not a file; it was not read.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read:</source>
+        <translation>The file cannot be read:</translation>
+    </message>
+    <message>
+        <source>The file cannot be written:</source>
+        <translation>The file cannot be written:</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 bytes; it was not read.</source>
+        <translation>%1 is larger than %2 bytes; it was not read.</translation>
+    </message>
+    <message>
+        <source>The data cannot be written to the disk:</source>
+        <translation>The data cannot be written to the disk:</translation>
+    </message>
+    <message>
+        <source>The folder cannot be removed:</source>
+        <translation>The folder cannot be removed:</translation>
+    </message>
+    <message>
+        <source>The folder cannot be read:</source>
+        <translation>The folder cannot be read:</translation>
+    </message>
+</context>
+<context>
     <name>dayconv</name>
     <message>
         <source>the password given is not valid UTF-8</source>
@@ -1392,6 +1622,10 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
     <message>
         <source>No runner for the command %1.</source>
         <translation>No runner for the command %1.</translation>
+    </message>
+    <message>
+        <source>%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; give --allow-unseal to restore it all the same.</source>
+        <translation>%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; give --allow-unseal to restore it all the same.</translation>
     </message>
 </context>
 <context>

@@ -26,48 +26,12 @@
 <context>
     <name>Backup</name>
     <message>
-        <source>%1 cannot be written to the disk: %2</source>
-        <translation>%1 無法寫入磁碟：%2</translation>
-    </message>
-    <message>
         <source>The backup %1 cannot be read: %2</source>
         <translation>無法讀取備份 %1：%2</translation>
     </message>
     <message>
-        <source>No such backup: %1</source>
-        <translation>沒有這個備份：%1</translation>
-    </message>
-    <message>
-        <source>%1 cannot be replaced: %2</source>
-        <translation>無法取代 %1：%2</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read.</source>
-        <translation>無法讀取 %1。</translation>
-    </message>
-    <message>
-        <source>%1 is not a restore journal.</source>
-        <translation>%1 不是還原記錄。</translation>
-    </message>
-    <message>
-        <source>%1 cannot be removed.</source>
-        <translation>無法刪除 %1。</translation>
-    </message>
-    <message>
-        <source>%1 holds no diary (calstore.dat is missing).</source>
-        <translation>%1 裡沒有日記（缺少 calstore.dat）。</translation>
-    </message>
-    <message>
-        <source>The backup folder %1 cannot be created.</source>
-        <translation>無法建立備份資料夾 %1。</translation>
-    </message>
-    <message>
         <source>The backup %1 cannot be created: %2</source>
         <translation>無法建立備份 %1：%2</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read: %2</source>
-        <translation>無法讀取 %1：%2</translation>
     </message>
     <message>
         <source>The backup %1 cannot be written: %2</source>
@@ -82,20 +46,188 @@
         <translation>備份 %1 讀回的內容與寫入的不同。</translation>
     </message>
     <message>
-        <source>%1 cannot be created.</source>
-        <translation>無法建立 %1。</translation>
-    </message>
-    <message>
-        <source>%1 is not a Dayvane backup (it holds %2).</source>
-        <translation>%1 不是 Dayvane 的備份（其中有 %2）。</translation>
-    </message>
-    <message>
         <source>%1 cannot be written: %2</source>
         <translation>無法寫入 %1：%2</translation>
     </message>
     <message>
-        <source>%1 is not a Dayvane backup (calstore.dat is missing).</source>
-        <translation>%1 不是 Dayvane 的備份（缺少 calstore.dat）。</translation>
+        <source>The folder cannot be read:</source>
+        <translation>無法讀取資料夾：</translation>
+    </message>
+    <message>
+        <source>%1 holds no diary (calstore.dat is missing or not a regular file).</source>
+        <translation>%1 裡沒有日記（缺少 calstore.dat，或它不是一般檔案）。</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file; left out</source>
+        <translation>%1：不是一般檔案，沒有備份</translation>
+    </message>
+    <message>
+        <source>%1: larger than %2 bytes; left out</source>
+        <translation>%1：大於 %2 位元組，沒有備份</translation>
+    </message>
+    <message>
+        <source>The file cannot be read:</source>
+        <translation>無法讀取檔案：</translation>
+    </message>
+    <message>
+        <source>unknown damage</source>
+        <translation>不明的損壞</translation>
+    </message>
+    <message>
+        <source>%1 is not a Dayvane backup (%2); nothing was changed.</source>
+        <translation>%1 不是 Dayvane 的備份（%2）；沒有變更任何東西。</translation>
+    </message>
+    <message>
+        <source>a member&apos;s name is not readable</source>
+        <translation>其中一個項目的名稱無法讀取</translation>
+    </message>
+    <message>
+        <source>it holds %1, which is not a file</source>
+        <translation>其中有 %1，它不是檔案</translation>
+    </message>
+    <message>
+        <source>it holds %1</source>
+        <translation>其中有 %1</translation>
+    </message>
+    <message>
+        <source>it holds %1 twice, or twice in different case</source>
+        <translation>其中的 %1 出現兩次，或以不同大小寫出現兩次</translation>
+    </message>
+    <message>
+        <source>the size of %1 is not stated</source>
+        <translation>沒有標明 %1 的大小</translation>
+    </message>
+    <message>
+        <source>it would unpack to more than %1 bytes, four times the diary plus 1 GiB</source>
+        <translation>解開後會超過 %1 位元組（日記大小的四倍加 1 GiB）</translation>
+    </message>
+    <message>
+        <source>%1 holds more than it states</source>
+        <translation>%1 的內容比標明的大小多</translation>
+    </message>
+    <message>
+        <source>%1 holds less than it states</source>
+        <translation>%1 的內容比標明的大小少</translation>
+    </message>
+    <message>
+        <source>calstore.dat is missing</source>
+        <translation>缺少 calstore.dat</translation>
+    </message>
+    <message>
+        <source>it holds no month files, and the diary has some</source>
+        <translation>其中沒有月份檔，而日記裡有</translation>
+    </message>
+    <message>
+        <source>The file cannot be replaced:</source>
+        <translation>無法取代檔案：</translation>
+    </message>
+    <message>
+        <source>it changed while it was read</source>
+        <translation>讀取時它被變更了</translation>
+    </message>
+    <message>
+        <source>its calstore.dat is not a settings file</source>
+        <translation>其中的 calstore.dat 不是設定檔</translation>
+    </message>
+    <message>
+        <source>The unpacked backup was changed by another program; nothing was changed.</source>
+        <translation>解開的備份被其他程式變更了；沒有變更任何東西。</translation>
+    </message>
+    <message>
+        <source>No temporary folder can be made: %1</source>
+        <translation>無法建立暫存資料夾：%1</translation>
+    </message>
+    <message>
+        <source>no months</source>
+        <translation>沒有月份</translation>
+    </message>
+    <message>
+        <source>month files: %1, %2 to %3</source>
+        <translation>月份檔：%1 個，%2 至 %3</translation>
+    </message>
+    <message>
+        <source>organizer and notes</source>
+        <translation>組織頁與備忘錄</translation>
+    </message>
+    <message>
+        <source>no organizer or notes</source>
+        <translation>沒有組織頁或備忘錄</translation>
+    </message>
+    <message>
+        <source>pictures: %1</source>
+        <translation>圖片：%1 張</translation>
+    </message>
+    <message>
+        <source>sealed</source>
+        <translation>已封存加密</translation>
+    </message>
+    <message>
+        <source>with a password</source>
+        <translation>有密碼</translation>
+    </message>
+    <message>
+        <source>without a password</source>
+        <translation>沒有密碼</translation>
+    </message>
+    <message>
+        <source>The backup holds: %1.</source>
+        <translation>備份的內容：%1。</translation>
+    </message>
+    <message>
+        <source>The diary holds now: %1.</source>
+        <translation>目前日記的內容：%1。</translation>
+    </message>
+    <message>
+        <source>Months of the diary that the backup lacks, removed by the restore: %1</source>
+        <translation>備份中沒有、還原時會刪除的日記月份：%1</translation>
+    </message>
+    <message>
+        <source>The diary is sealed and the backup is not: restoring it UNSEALS the diary, and the backup&apos;s password opens it.</source>
+        <translation>日記已封存加密而備份沒有：還原會「解除」日記的封存加密，之後以備份的密碼開啟。</translation>
+    </message>
+    <message>
+        <source>The backup has another password than the diary now: after the restore, the backup&apos;s password opens the diary.</source>
+        <translation>備份的密碼與目前日記的不同：還原後要以備份的密碼開啟日記。</translation>
+    </message>
+    <message>
+        <source>No such backup: %1</source>
+        <translation>沒有這個備份：%1</translation>
+    </message>
+    <message>
+        <source>The backup cannot be read:</source>
+        <translation>無法讀取備份：</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it was not read.</source>
+        <translation>%1 不是一般檔案；沒有讀取它。</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 cannot be created.</source>
+        <translation>無法建立備份資料夾 %1。</translation>
+    </message>
+    <message>
+        <source>%1 is not a restore folder of Dayvane (it must be a folder of this user that only this user may open); it was left alone. Remove it, then try again.</source>
+        <translation>%1 不是 Dayvane 的還原資料夾（它必須是只有這位使用者能開啟的本人資料夾）；沒有動它。請刪除它後再試一次。</translation>
+    </message>
+    <message>
+        <source>%1 is not a restore journal.</source>
+        <translation>%1 不是還原記錄。</translation>
+    </message>
+    <message>
+        <source>The file cannot be removed:</source>
+        <translation>無法刪除檔案：</translation>
+    </message>
+    <message>
+        <source>The folder cannot be created:</source>
+        <translation>無法建立資料夾：</translation>
+    </message>
+    <message>
+        <source>The file cannot be written:</source>
+        <translation>無法寫入檔案：</translation>
+    </message>
+    <message>
+        <source>The file&apos;s permissions cannot be set:</source>
+        <translation>無法設定檔案的權限：</translation>
     </message>
 </context>
 <context>
@@ -372,6 +504,10 @@ Close it first, then start dayvane again.</source>
         <source>No backup was made at start-up: %1</source>
         <translation>啟動時沒有建立備份：%1</translation>
     </message>
+    <message>
+        <source>Left out: %1</source>
+        <translation>沒有備份：%1</translation>
+    </message>
 </context>
 <context>
     <name>FindPage</name>
@@ -556,6 +692,29 @@ Close it first, then start dayvane again.</source>
     <message>
         <source>No password was typed.</source>
         <translation>No password was typed.</translation>
+    </message>
+</context>
+<context>
+    <name>PendingWork</name>
+    <message>
+        <source>An earlier change of the password was not finished, and %1 does not say how to finish it (the stored password matches neither side). Nothing was written.</source>
+        <translation>先前的密碼變更沒有完成，而 %1 無法說明如何完成（儲存的密碼與兩邊都不符）。沒有寫入任何東西。</translation>
+    </message>
+    <message>
+        <source>an interrupted restore was finished</source>
+        <translation>已完成中斷的還原</translation>
+    </message>
+    <message>
+        <source>the unpacked files of an interrupted restore were removed</source>
+        <translation>已刪除中斷的還原所解開的檔案</translation>
+    </message>
+    <message>
+        <source>an interrupted change of password was finished</source>
+        <translation>已完成中斷的密碼變更</translation>
+    </message>
+    <message>
+        <source>an interrupted change of password was undone</source>
+        <translation>已取消中斷的密碼變更</translation>
     </message>
 </context>
 <context>
@@ -806,20 +965,28 @@ Close it first, then start dayvane again.</source>
         <translation>還原</translation>
     </message>
     <message>
-        <source>Replace the diary with the backup %1?
-
-The present state is backed up first.</source>
-        <translation>要用備份 %1 取代目前的日記嗎？
-
-會先備份目前的狀態。</translation>
-    </message>
-    <message>
         <source>Restoring the backup...</source>
         <translation>正在還原備份...</translation>
     </message>
     <message>
         <source>The backup was not restored: %1</source>
         <translation>備份沒有還原：%1</translation>
+    </message>
+    <message>
+        <source>Reading the backup...</source>
+        <translation>正在讀取備份...</translation>
+    </message>
+    <message>
+        <source>Replace the diary with the backup %1?
+
+%2
+
+The present state is backed up first.</source>
+        <translation>要用備份 %1 取代目前的日記嗎？
+
+%2
+
+會先備份目前的狀態。</translation>
     </message>
 </context>
 <context>
@@ -1231,6 +1398,69 @@ The present state is backed up first.</source>
     </message>
 </context>
 <context>
+    <name>WorkDir</name>
+    <message>
+        <source>%1 is not a regular file; it was not read.</source>
+        <translation>%1 不是一般檔案；沒有讀取它。</translation>
+    </message>
+    <message>
+        <source>The file cannot be removed:</source>
+        <translation>無法刪除檔案：</translation>
+    </message>
+    <message>
+        <source>The folder cannot be created:</source>
+        <translation>無法建立資料夾：</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain folder of this user (a link, a file or another user&apos;s folder); nothing was done there.</source>
+        <translation>%1 不是這位使用者的一般資料夾（是連結、檔案或其他使用者的資料夾）；沒有在那裡做任何事。</translation>
+    </message>
+    <message>
+        <source>The folder cannot be opened:</source>
+        <translation>無法開啟資料夾：</translation>
+    </message>
+    <message>
+        <source>The folder&apos;s permissions cannot be set:</source>
+        <translation>無法設定資料夾的權限：</translation>
+    </message>
+    <message>
+        <source>The file cannot be created:</source>
+        <translation>無法建立檔案：</translation>
+    </message>
+    <message>
+        <source>The file&apos;s permissions cannot be set:</source>
+        <translation>無法設定檔案的權限：</translation>
+    </message>
+    <message>
+        <source>%1 is a link, not a file; it was not read.</source>
+        <translation>%1 是連結而不是檔案；沒有讀取它。</translation>
+    </message>
+    <message>
+        <source>The file cannot be read:</source>
+        <translation>無法讀取檔案：</translation>
+    </message>
+    <message>
+        <source>The file cannot be written:</source>
+        <translation>無法寫入檔案：</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 bytes; it was not read.</source>
+        <translation>%1 大於 %2 位元組；沒有讀取它。</translation>
+    </message>
+    <message>
+        <source>The data cannot be written to the disk:</source>
+        <translation>無法把資料寫入磁碟：</translation>
+    </message>
+    <message>
+        <source>The folder cannot be removed:</source>
+        <translation>無法刪除資料夾：</translation>
+    </message>
+    <message>
+        <source>The folder cannot be read:</source>
+        <translation>無法讀取資料夾：</translation>
+    </message>
+</context>
+<context>
     <name>dayconv</name>
     <message>
         <source>the password given is not valid UTF-8</source>
@@ -1392,6 +1622,10 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
     <message>
         <source>No runner for the command %1.</source>
         <translation>No runner for the command %1.</translation>
+    </message>
+    <message>
+        <source>%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; give --allow-unseal to restore it all the same.</source>
+        <translation>%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; give --allow-unseal to restore it all the same.</translation>
     </message>
 </context>
 <context>
