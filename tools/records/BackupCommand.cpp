@@ -40,6 +40,13 @@ int runBackup(Invocation &inv)
     const QString appDir = applicationDirectory(inv);
     const int keep = keepOf(inv);
     const QString folder = inv.has("to") ? LocalNames::decode(inv.option("to")) : Backup::folderOf(appDir);
+    // A FOLDER given that is there must be a folder (or a link to one): the
+    // archive is never written through a link to something else.
+    const QFileInfo given(folder);
+    if (inv.has("to") && (given.exists() || given.isSymLink()) && !given.isDir()) {
+        throw EFileError(QCoreApplication::translate("dayvane-records", "%1 is not a folder; no backup was made.")
+                             .arg(QDir::toNativeSeparators(folder)));
+    }
     print(inv, QDir::toNativeSeparators(Backup::make(appDir, QFileInfo(folder).absoluteFilePath(), keep)));
     return kExitOk;
 }
