@@ -54,6 +54,31 @@ int lastPresentLine(const IniFile &old, const QString &section)
     return last;
 }
 
+// True when the application directory holds a diary that the typed
+// password does not open: it stores another password, or it stores none
+// while its data files are unscrambled and the typed password is not empty.
+// (Months under the typed password without a stored one are those of an
+// earlier conversion that was stopped: converting again finishes it.)
+bool diaryOfAnotherPassword(const QString &appDir, const QByteArray &typed)
+{
+    if (DiaryPassword::isSet(appDir))
+        return !DiaryPassword::check(appDir, typed);
+    if (typed.isEmpty())
+        return false;
+    const QDir dataDir(appDir + QStringLiteral("DATA1"));
+    for (const QString &name : dataDir.entryList({QStringLiteral("*.DAT"), QStringLiteral("*.dat")}, QDir::Files)) {
+        try {
+            TDataFile file(dataDir.filePath(name), TDataFile::OpenMode::ExistingOnly);
+            file.Key = QByteArray();
+            QList<IDataHdr> headers;
+            if (file.Check() == TDataFile::State::Sound && (file.GetRecords(headers), !headers.isEmpty()))
+                return true;
+        } catch (const DayvaneError &) {
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QFont converterFont()
@@ -120,6 +145,18 @@ DataConverter::Outcome DataConverter::convert(const QString &typedPassword)
         SettingsFile settings(m_appDir);
         settings.exists(SettingsKeys::Handle);
         sealed = DiaryPassword::readLock(settings).has_value();
+    }
+    // New months are written under the typed password; a diary already in
+    // the folder under another one would stop opening, month by month. So
+    // its password must be the old version's (nothing is written otherwise),
+    // and a diary whose seal was lost is not written at all.
+    DiaryPassword::refuseWritingWithoutLock(m_appDir);
+    if (!sealed && diaryOfAnotherPassword(m_appDir, typedPassword.toUtf8())) {
+        throw EInvalidOperation(QCoreApplication::translate("DataConverter",
+                "The diary already in %1 has another password than the data of the old version. Converting "
+                "would make its months unreadable, so nothing was converted. Give the diary the old version's "
+                "password first (setup page, or \"dayvane-records rekey\"), or convert into an empty folder.")
+                                    .arg(QDir::toNativeSeparators(m_appDir)));
     }
     // A sealed diary in the folder is converted into as it is: the typed
     // password must unlock its data key, which seals the converted months,

@@ -25,4 +25,19 @@ Opened openForAppending(const QString &path, unsigned mode);
 // The reason given for a path that is not a regular file.
 QString notRegularReason();
 
+// Writes bytes to a file at a path the user chose (an export, a report saved
+// from its dialog): the one way every program here writes such a file.
+// - An existing path must be a regular file or a link to one; anything else
+//   (a FIFO, a device, a directory, a link to one of them, a link to nothing)
+//   is refused and left as it is. A link's target is replaced, the link stays.
+// - The new bytes go to a hidden file beside the target, synced, then renamed
+//   over it: the old file stays whole until the new one is complete.
+// - A replaced file keeps its mode; a new one gets 0666 less the umask, and
+//   never write access for others.
+// Returns empty on success, else the reason (nothing was changed).
+QString writeChosenFile(const QString &path, const QByteArray &bytes);
+
+// The mode writeChosenFile gives a new file under the current umask.
+unsigned newFileMode();
+
 } // namespace RegularFile

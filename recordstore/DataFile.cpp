@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QLatin1String>
 #include <QVarLengthArray>
 #include <QtEndian>
@@ -796,6 +797,25 @@ struct TDataFile::Impl {
         return -1;
     }
 
+    // The record at (found by find()) and every later copy of it: a record
+    // present twice is replaced or deleted whole, or its stale copy would be
+    // read afterwards. Empty when at is -1.
+    QList<qsizetype> copiesOf(qsizetype at, const Name &section, const Name &ident) const
+    {
+        QList<qsizetype> all;
+        if (at < 0)
+            return all;
+        all.append(at);
+        if (ident.bytes.isEmpty())
+            return all;
+        for (qsizetype i = at + 1; i < entries.size(); ++i) {
+            const Entry &e = entries.at(i);
+            if (e.section.matches(section) && e.ident.matches(ident))
+                all.append(i);
+        }
+        return all;
+    }
+
     void checkListable() const
     {
         if (state == TDataFile::State::WrongKey)
@@ -1185,10 +1205,7 @@ int TDataFile::WriteData(const QString &section, const QString &ident, const cha
         d->append(record, plainHeader);
         return count;
     }
-    QList<qsizetype> remove;
-    if (at >= 0)
-        remove.append(at);
-    d->replace(d->rebuilt(remove, record));
+    d->replace(d->rebuilt(d->copiesOf(at, s, i), record));
     return count;
 }
 
@@ -1270,7 +1287,7 @@ void TDataFile::Delete(const QString &section, const QString &ident)
     if (at < 0)
         return;
     d->checkWritable();
-    d->replace(d->rebuilt({at}, {}));
+    d->replace(d->rebuilt(d->copiesOf(at, s, i), {}));
 }
 
 void TDataFile::DeleteSection(const QString &section)
@@ -1571,15 +1588,18 @@ TDataFile::SalvageReport TDataFile::Salvage(const QString &fileName, const QByte
         return next == total || headerAt(next, nullptr);
     };
 
-    QByteArray repaired;
-    repaired.reserve(image.size());
+    struct Found {
+        qint64 pos;
+        qint64 length;
+        IDataHdr header;
+    };
+    QList<Found> found;
     qint64 pos = 0;
     while (pos < total) {
         IDataHdr h;
         if (headerAt(pos, &h)) {
             const qint64 length = kHeaderSize + h.DataSize;
-            repaired.append(image.constData() + pos, static_cast<qsizetype>(length));
-            report.kept.append(h);
+            found.append({pos, length, h});
             pos += length;
             continue;
         }
@@ -1590,6 +1610,31 @@ TDataFile::SalvageReport TDataFile::Salvage(const QString &fileName, const QByte
         report.droppedBytes += next - pos;
         pos = next;
     }
+    // A record present twice: the store reads the first copy and a write
+    // replaces only that one, so the stale copy would come back. The last
+    // copy is kept.
+    QSet<QByteArray> later;
+    QList<bool> keep(found.size(), true);
+    for (qsizetype k = found.size() - 1; k >= 0; --k) {
+        const IDataHdr &h = found.at(k).header;
+        const QByteArray names = h.Section.toLower() + '\0' + h.Ident.toLower();
+        if (later.contains(names)) {
+            keep[k] = false;
+            report.duplicates.prepend(h);
+        } else {
+            later.insert(names);
+        }
+    }
+    QByteArray repaired;
+    repaired.reserve(image.size());
+    for (qsizetype k = 0; k < found.size(); ++k) {
+        if (!keep.at(k))
+            continue;
+        repaired.append(image.constData() + found.at(k).pos, static_cast<qsizetype>(found.at(k).length));
+        report.kept.append(found.at(k).header);
+    }
+    if (!report.duplicates.isEmpty())
+        report.wasDamaged = true;
 
     if (dryRun || !report.wasDamaged)
         return report;

@@ -1,6 +1,12 @@
 #include "app/core/DiaryPassword.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include "platform/RegularFile.h"
 
 #include "recordstore/PasswordTransform.h"
 #include "recordstore/RecordBatch.h"
@@ -71,6 +77,37 @@ bool isSet(const QString &appDir)
 {
     SettingsFile settings(appDir);
     return settings.file().SectionExists(name(kSeal)) || !settings.read(SettingsKeys::Handle).isEmpty();
+}
+
+QString sealedFileWithoutLock(const QString &appDir)
+{
+    const QString dataDir = appDir + QStringLiteral("DATA1/");
+    if (!QFileInfo(dataDir).isDir() || isSealed(appDir))
+        return {};
+    for (const QString &entry : QDir(dataDir).entryList(QDir::Files | QDir::Hidden)) {
+        RegularFile::Opened opened = RegularFile::openForReading(dataDir + entry);
+        if (opened.fd < 0)
+            continue;
+        char head[Seal::kMagicSize];
+        const ssize_t n = ::read(opened.fd, head, sizeof head);
+        ::close(opened.fd);
+        if (n == Seal::kMagicSize && Seal::isSealed(QByteArray(head, Seal::kMagicSize)))
+            return entry;
+    }
+    return {};
+}
+
+void refuseWritingWithoutLock(const QString &appDir)
+{
+    const QString sealedFile = sealedFileWithoutLock(appDir);
+    if (sealedFile.isEmpty())
+        return;
+    throw EInvalidOperation(QCoreApplication::translate("DiaryPassword",
+            "The diary in %1 is sealed (DATA1/%2 is), but its calstore.dat has lost the seal that opens it: "
+            "it was removed or the file was replaced. Nothing is written to this diary until the seal is "
+            "back. Restore a backup made after sealing (setup page, or \"dayvane-records restore\"); the "
+            "restore keeps the present state as a backup first.")
+                                .arg(QDir::toNativeSeparators(appDir), sealedFile));
 }
 
 std::optional<DataKeys> check(const QString &appDir, const QByteArray &password)

@@ -25,6 +25,17 @@ bool isSealed(const QString &appDir);
 // True when the diary asks for a password at start-up.
 bool isSet(const QString &appDir);
 
+// A data file of DATA1 that is sealed while calstore.dat holds no lock: the
+// seal was removed (a deleted section, an emptied or replaced calstore.dat).
+// Such a diary must not be written, or new months would go to disk unsealed
+// beside the sealed ones. Returns the first such file's name, or empty (the
+// diary is sealed, or none of its files is). Reads the first bytes of each
+// file only.
+QString sealedFileWithoutLock(const QString &appDir);
+// Raises DayvaneError, naming the repair, when sealedFileWithoutLock finds a
+// file. Every writer of the diary calls it before it writes.
+void refuseWritingWithoutLock(const QString &appDir);
+
 // The keys of the data files when password is the diary's, else nothing.
 // Sealed: Argon2id runs once (a fraction of a second). Raises DayvaneError
 // when calstore.dat cannot be read or Argon2id cannot run.

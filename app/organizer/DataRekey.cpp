@@ -22,6 +22,7 @@
 #include "platform/LegacyText.h"
 #include "recordstore/DataFile.h"
 #include "recordstore/DiskSync.h"
+#include "recordstore/PasswordTransform.h"
 #include "recordstore/RecordBatch.h"
 
 namespace {
@@ -367,6 +368,22 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
             removeFile(m_dataDir + entry);
         }
 
+        // A file the pass does not take would keep the old form: a month
+        // under a name the diary does not read (DIARY010000.DAT), a copy a
+        // sync program left. Scrambled with the old key it gives the
+        // password away beside a sealed diary, so the pass refuses to run
+        // while one lies in DATA1, and names it.
+        for (const QString &entry : QDir(m_dataDir).entryList(QDir::Files | QDir::System)) {
+            if (entry == QLatin1String(kJournalName))
+                continue;
+            if (std::none_of(files.cbegin(), files.cend(), [&](const PassFile &f) { return f.name == entry; })) {
+                throw DayvaneError(QCoreApplication::translate("DataRekey",
+                        "DATA1 holds \"%1\", which is not one of the diary's files: it would keep its present "
+                        "form. Move it out of DATA1 and try again.")
+                                       .arg(entry));
+            }
+        }
+
         // 1. The journal.
         const QByteArray salt = newSalt();
         const QString journalPath = journalFileName(m_dataDir);
@@ -597,4 +614,18 @@ DataKeys DataRekey::changeSealedPassword(const DataKeys &keys, const QByteArray 
     } catch (const std::exception &error) {
         throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + notChanged, false);
     }
+}
+
+DataKeys DataRekey::rotateSealedKey(const DataKeys &keys, const QByteArray &newPassword)
+{
+    if (!keys.sealed() || newPassword.isEmpty()) {
+        throw ERekeyFailed(QCoreApplication::translate("DataRekey", "The diary is not sealed.") + QLatin1Char('\n')
+                               + QCoreApplication::translate("DataRekey", "The password was not changed."),
+                           false);
+    }
+    const std::shared_ptr<const SealKey> dataKey = SealKey::random();
+    const SealLock lock = Seal::lock(newPassword, *dataKey);
+    const DataKeys newKeys(PasswordTransform(newPassword, TransformDirection::Forward), dataKey);
+    run(keys, newKeys, lock);
+    return newKeys;
 }

@@ -100,6 +100,12 @@ public:
     // unfinished pass. Returns the new session keys; throws ERekeyFailed
     // (nothing changed) on any error.
     DataKeys changeSealedPassword(const DataKeys &keys, const QByteArray &newPassword);
+    // The change of password of a sealed diary that also rotates the data
+    // key: a new random data key locked by newPassword, and every data file
+    // re-encrypted under it by run(). A backup made before then, opened with
+    // the old password, no longer unlocks today's files. Returns the new
+    // session keys; throws ERekeyFailed as run() does.
+    DataKeys rotateSealedKey(const DataKeys &keys, const QByteArray &newPassword);
 
     // Finishes or undoes an interrupted change, as described above. Every
     // step can be interrupted and repeated. Raises DayvaneError when a file

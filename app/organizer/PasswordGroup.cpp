@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QTimer>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,6 +14,7 @@
 
 #include "app/organizer/DataRekey.h"
 #include "app/organizer/PassLock.h"
+#include "backup/BackupSeal.h"
 #include "app/page/ErrorBox.h"
 #include "app/page/PlainMessage.h"
 #include "recordstore/PasswordTransform.h"
@@ -101,14 +105,61 @@ void TPasswordGroup::OKBtnClick()
 
 void TPasswordGroup::SealData(const QByteArray &password)
 {
+    // The backups made so far hold the password and the months scrambled
+    // only: those in the diary's own backup folder go once it is sealed, or
+    // it is not sealed.
+    const BackupSeal::OldBackups old = BackupSeal::find(m_host.state().AppDir);
+    if (!old.inDiary.isEmpty()) {
+        const auto answer = QMessageBox::question(
+            m_host.hostWindow(), tr("Seal the diary"),
+            tr("The backup folder %1 holds %2 backup(s) made before sealing. Each holds the password and the "
+               "diary scrambled only: anyone with a copy reads it.\n\nRemove them once the diary is sealed? "
+               "Without that the diary is not sealed.")
+                .arg(QDir::toNativeSeparators(QFileInfo(old.inDiary.first()).absolutePath()))
+                .arg(old.inDiary.size()));
+        if (answer != QMessageBox::Yes)
+            return;
+    }
     const std::shared_ptr<const SealKey> dataKey = SealKey::random();
     const SealLock lock = Seal::lock(password, *dataKey);
     ConvertData(DataKeys(PasswordTransform(password, TransformDirection::Forward), dataKey), lock);
+    if (!old.inDiary.isEmpty())
+        BackupSeal::removeInDiary(old);
+    if (old.outsideCount > 0) {
+        PlainMessage::show(tr("Warning"),
+                           tr("The backup folder %1 holds %2 backup(s) made before sealing; each gives the "
+                              "password away. Remove them, or keep them where nobody else can read them.")
+                               .arg(QDir::toNativeSeparators(old.outside))
+                               .arg(old.outsideCount),
+                           PlainMessage::Icon::Warning);
+    }
 }
 
 void TPasswordGroup::ChangeSealedPassword(const QByteArray &password)
 {
     AppState &state = m_host.state();
+    // A new password only re-wraps the data key. Every backup made before
+    // keeps the old lock: with the old password it opens, and its data key
+    // opens today's files too, unless the key is rotated.
+    const BackupSeal::OldBackups old = BackupSeal::find(state.AppDir);
+    if (old.any()) {
+        const QString where = old.inDiary.isEmpty() ? old.outside : QFileInfo(old.inDiary.first()).absolutePath();
+        const auto answer = QMessageBox::question(
+            m_host.hostWindow(), tr("Change the password"),
+            tr("The backups in %1 still open with the old password, and with them today's files, since the "
+               "data key stays the same.\n\nRotate the data key too? Every data file is then encrypted again "
+               "under a new key; the old backups open only the diary as it was when they were made.")
+                .arg(QDir::toNativeSeparators(where)),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes) {
+            const std::shared_ptr<const SealKey> dataKey = SealKey::random();
+            const SealLock lock = Seal::lock(password, *dataKey);
+            ConvertData(DataKeys(PasswordTransform(password, TransformDirection::Forward), dataKey), lock);
+            return;
+        }
+    }
     DataRekey pass(state.AppDir);
     state.DataKey = pass.changeSealedPassword(state.PreviousKey, password);
 }

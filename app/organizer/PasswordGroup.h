@@ -41,8 +41,15 @@ public:
     // naming the file that did not open when that was the cause.
     void ConvertData(const DataKeys &newKey, const std::optional<SealLock> &lock = {});
     // The pass to the sealed form: a new random data key, locked by password.
+    // Backups in the diary's own backup folder (made before, so holding the
+    // password) are removed after the pass once the user agreed in a
+    // question box; without that nothing changes. A chosen folder outside
+    // the diary that holds backups is named in a warning.
     void SealData(const QByteArray &password);
     // A sealed diary's new password: only the lock in calstore.dat changes.
+    // When backups exist (they still open with the old password and unlock
+    // today's files), a question box offers to rotate the data key too: the
+    // full pass under a new data key. Cancel changes nothing.
     void ChangeSealedPassword(const QByteArray &password);
 
     QLabel *Label1 = nullptr; // "設定密碼: "

@@ -275,6 +275,7 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
         start.month(), start.year(), end.year());
     std::optional<MonthMatches> current;
     int currentMonth = 0, currentYear = 0;
+    bool skipping = false; // the month being walked did not open
     for (DiaryDay day = start; day.year() <= end.year(); day = nextScanDay(day)) {
         ScanRange.cursor = day;
         if (!current || currentMonth != day.month() || currentYear != day.year()) {
@@ -283,23 +284,34 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
             currentYear = day.year();
             m_month = nullptr;
             month.reset();
+            skipping = false;
             if (!current->text->readable) {
-                month.emplace(location.dataDir, day.month(), day.year(), location.key,
-                              TDataFile::OpenMode::ExistingOnly);
-                m_month = &*month;
+                try {
+                    month.emplace(location.dataDir, day.month(), day.year(), location.key,
+                                  TDataFile::OpenMode::ExistingOnly);
+                    month->hasEntry(1); // reads the file: a file that does not open says so here
+                    m_month = &*month;
+                } catch (const DayvaneError &error) {
+                    month.reset();
+                    // Named in the result; the other months are searched.
+                    result.skipped.append({day.withDay(1), error.message()});
+                    skipping = true;
+                }
             }
         }
         if (progress && !progress(day)) {
             result.outcome = Outcome::Stopped;
             return result;
         }
-        if (!month && day.day() < 0) {
+        if (!month && !skipping && day.day() < 0) {
             // A day number no text was taken for: the record store answers.
             month.emplace(location.dataDir, day.month(), day.year(), location.key, TDataFile::OpenMode::ExistingOnly);
             m_month = &*month;
         }
         qint32 position = -1;
-        if (month) {
+        if (skipping) {
+            // nothing of this month can be read
+        } else if (month) {
             if (month->hasEntry(day.day()))
                 position = FindInEntry(day, FindPhrase);
         } else if (current->text->hasEntry.test(size_t(day.day()))) {

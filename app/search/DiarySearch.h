@@ -25,9 +25,10 @@
 // SearchTextCache) until their month file changes.
 //
 // Month files are opened read-only, once per month walked, and never created:
-// a month without a file has no entries. A file that does not unscramble with
-// the key raises the record store's "Invalid password." and ends the walk on
-// the day being searched, so Find next meets the same error again.
+// a month without a file has no entries. A file that does not open (another
+// key's, damaged, not a regular file) is skipped with its days: the walk goes
+// on over the other months, and the result names it with the record store's
+// message ("Invalid password."), so one foreign month never hides the rest.
 
 #include <functional>
 #include <memory>
@@ -94,6 +95,9 @@ public:
         qint32 position = -1;  // the match's character position in the entry (Found)
         QByteArray entryRtf;   // the entry as stored (Found)
         QString entryText;     // its plain text, paragraphs split by U+2029 (Found)
+        // The months this walk skipped because their file did not open: the
+        // month (day 1) and the record store's message.
+        QList<QPair<DiaryDay, QString>> skipped;
     };
 
     // Called for every day before it is searched, with the cursor already on
@@ -109,8 +113,7 @@ public:
     // FindResumeOffset and every later day's entry from its start. On a match
     // FindResumeOffset becomes the position after it (so occurrences that
     // overlap the match are not found: "aa" in "aaa" is found at 0 only).
-    // Errors of the record store pass; the cursor then names the day that
-    // failed.
+    // A month whose file does not open is skipped and named in the result.
     Result ContinueSearch(const DiaryLocation &location, const Progress &progress = {});
 
     // Searches one day's entry of the month file ContinueSearch has open, from

@@ -157,6 +157,16 @@ void FindPage::ContinueSearch()
             });
     }
 
+    if (!result.skipped.isEmpty()) {
+        // A month that does not open is named; the walk went on without it.
+        QStringList lines;
+        for (const auto &[month, message] : std::as_const(result.skipped))
+            lines << tr("%1/%2: %3").arg(month.month()).arg(month.year()).arg(message);
+        PlainMessage::show(tr("Warning"),
+                           tr("These months could not be read and were not searched:\n%1").arg(lines.join(u'\n')),
+                           PlainMessage::Icon::Warning);
+    }
+
     switch (result.outcome) {
     case DiarySearch::Outcome::Found:
         // The entry as the calendar page loads a day, then the match selected

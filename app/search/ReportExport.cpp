@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,6 +15,7 @@
 #include <memory>
 
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/rtf/RtfCodec.h"
 
 namespace ReportExport {
@@ -126,20 +126,11 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
 void write(const QTextDocument &report, Format format, const QString &fileName, const QString &title)
 {
     const QByteArray bytes = encode(report, format, title);
-    // Written beside the old file and put in its place only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(tr("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    // QSaveFile::commit() does not see a short write of buffered data (a full
-    // disk, a size limit): the explicit flush does, and the old file stays.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        file.commit(); // removes the unfinished new file
+    // Written beside the old file and put in its place only when complete;
+    // a path that is not a regular file (or a link to one) is refused.
+    const QString reason = RegularFile::writeChosenFile(fileName, bytes);
+    if (!reason.isEmpty())
         throw EFileError(tr("Cannot write file \"%1\". %2").arg(fileName, reason));
-    }
-    if (!file.commit())
-        throw EFileError(tr("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
 } // namespace ReportExport

@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/core/DiaryPassword.h"
 #include "app/core/Language.h"
 #include "app/core/ProductInfo.h"
 #include "app/core/Settings.h"
@@ -213,6 +214,17 @@ int runDayvane(const QStringList &givenArguments, const EntryHooks &hooks)
         // is tried again here). It never changes "Handle", so the password
         // the gate has just checked opens the data afterwards either way.
         finishInterruptedPasswordChange(*diary, recovered.rekey);
+        // A diary whose data files are sealed but whose calstore.dat lost the
+        // lock opens without a password, and would write new months unsealed
+        // beside the sealed ones: it is not opened, and the message names
+        // the repair. (Checked once a pass a kill interrupted is settled: its
+        // twins are sealed before the lock is stored.)
+        try {
+            DiaryPassword::refuseWritingWithoutLock(appDir);
+        } catch (const DayvaneError &error) {
+            ErrorBox::show(error.message());
+            return 1;
+        }
         // A quit that does not come through the window — a termination
         // signal, the end of the session — still saves what the user wrote.
         quitOnTerminationSignals(diary.get());

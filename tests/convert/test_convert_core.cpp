@@ -493,6 +493,66 @@ TEST_F(ConversionTest, AForeignSettingsFileStopsTheRunBeforeAnyMonth)
     EXPECT_TRUE(monthFilesIn(m_appDir).isEmpty());
 }
 
+// The diary already in the folder keeps opening: when its password is not
+// the old version's, the run refuses (naming the situation, never a
+// password) and writes nothing.
+TEST_F(ConversionTest, ADiaryOfAnotherPasswordIsRefusedAndNothingWritten)
+{
+    struct Case {
+        const char *name;
+        QByteArray diaryPassword; // of the diary already there
+        bool diaryHasMonth;
+        QByteArray oldPassword;   // of the old version
+        bool refused;
+    };
+    const QList<Case> cases{
+        {"another password", "mine", true, "old", true},
+        {"a password over none, months there", "", true, "old", true},
+        {"no password over one", "mine", false, "", true},
+        {"the same password", "same", true, "same", false},
+        {"a password into an empty folder", "", false, "old", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        m_appDir = dir.path() + QLatin1Char('/');
+        QDir().mkpath(MonthFiles::dataDir(m_appDir));
+        {
+            SettingsFile settings(m_appDir);
+            settings.write(SettingsKeys::Handle, keyOf(c.diaryPassword));
+        }
+        if (c.diaryHasMonth) {
+            MonthFile existing(MonthFiles::dataDir(m_appDir), 7, 2002, keyOf(c.diaryPassword));
+            existing.writeEntry(10, "{\\rtf1 kept\\par}", 3, 4);
+        }
+        setOldPassword(c.oldPassword);
+        writeMonth(m_appDir, 1, 1995, {{1, 1, std::nullopt, {"x"}}}, c.oldPassword);
+        const QStringList before = monthFilesIn(m_appDir);
+        if (!c.refused) {
+            EXPECT_EQ(convert(QString::fromUtf8(c.oldPassword)), DataConverter::Outcome::Converted);
+            continue;
+        }
+        try {
+            convert(QString::fromUtf8(c.oldPassword));
+            ADD_FAILURE() << "no error";
+        } catch (const EInvalidOperation &error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("another password"))) << error.message().toStdString();
+            if (!c.oldPassword.isEmpty())
+                EXPECT_FALSE(error.message().contains(QString::fromUtf8(c.oldPassword)));
+            if (!c.diaryPassword.isEmpty())
+                EXPECT_FALSE(error.message().contains(QString::fromUtf8(c.diaryPassword)));
+        }
+        EXPECT_EQ(monthFilesIn(m_appDir), before);
+        SettingsFile settings(m_appDir);
+        EXPECT_EQ(settings.read(SettingsKeys::Handle), keyOf(c.diaryPassword));
+        if (c.diaryHasMonth) {
+            const auto kept = readEntry(m_appDir, 7, 10, 2002, keyOf(c.diaryPassword));
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->text, "kept");
+        }
+    }
+}
+
 TEST_F(ConversionTest, ASecondRunCannotStartWhileOneRunsAndAStopEndsAfterTheMonth)
 {
     writeMonth(m_appDir, 1, 1995, {{1, 1, std::nullopt, {"x"}}});

@@ -44,6 +44,13 @@ int runBackup(Invocation &inv)
     const QString appDir = applicationDirectory(inv);
     const int keep = keepOf(inv);
     const QString folder = inv.has("to") ? LocalNames::decode(inv.option("to")) : Backup::folderOf(appDir);
+    // A FOLDER given that is there must be a folder (or a link to one): the
+    // archive is never written through a link to something else.
+    const QFileInfo given(folder);
+    if (inv.has("to") && (given.exists() || given.isSymLink()) && !given.isDir()) {
+        throw EFileError(QCoreApplication::translate("dayvane-records", "%1 is not a folder; no backup was made.")
+                             .arg(QDir::toNativeSeparators(folder)));
+    }
     // Only what a crash left makes a backup take the lock: a half-restored
     // diary is finished first, never copied.
     std::optional<AppDirLock> held;

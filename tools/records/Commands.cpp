@@ -32,25 +32,29 @@ const QList<Command> &commands()
          "RTF, PDF, HTML, Markdown or plain text. OUT is replaced only when the new file is complete. Dates "
          "given later to earlier are swapped. Exit status 1 when the range has no entry (nothing written).",
          {"from", "to", "format"}, 2, 2, nullptr, {}, true},
-        {"rekey", "DIR [--old P --new Q]",
+        {"rekey", "DIR [--old P --new Q] [--rotate-key]",
          "Changes the password of the application directory DIR (calstore.dat and DATA1) from P to Q, "
          "re-keying every data file; an empty P or Q means no password. Without --old and --new the two "
          "passwords come from --password-stdin (two lines) or are asked on the terminal. --old and --new "
-         "show in the process list, as --password does. Finishes or undoes an interrupted "
+         "show in the process list, as --password does. On a sealed diary Q only re-wraps the data key, "
+         "and backups made before still open with P and unlock today's files; --rotate-key re-encrypts every "
+         "data file under a new data key. Finishes or undoes an interrupted "
          "change first. Exit status 1 when P is not the stored password (nothing changed).",
-         {"old", "new"}, 1, 1, runRekey, {}, true},
+         {"old", "new"}, 1, 1, runRekey, {"rotate-key"}, true},
         {"salvage", "FILE [--dry-run]",
          "Repairs a damaged record file: keeps every record that can still be read (after damage the scan "
          "resumes at the next whole record header), keeps the original beside it as FILE.damaged-DATE-TIME, "
          "and prints what it kept and dropped. A sound file is left alone. --dry-run only reports.",
          {}, 1, 1, runSalvage, {"dry-run"}},
-        {"seal", "DIR",
+        {"seal", "DIR [--remove-old-backups]",
          "Turns the diary of the application directory DIR into the sealed form: every data file encrypted "
          "under a random data key that only the password unlocks (Argon2id, XChaCha20-Poly1305). The password "
          "(--password-stdin, --password, or asked on the terminal) stays the same. A diary without a password "
-         "cannot be sealed. Finishes or undoes an interrupted change first. Exit status 1 when the password is "
-         "not the diary's (nothing changed).",
-         {}, 1, 1, runSeal, {}, true},
+         "cannot be sealed. Backups made before sealing give the password away: seal refuses while the diary's "
+         "backup folder holds any, unless --remove-old-backups removes them once the diary is sealed (a chosen "
+         "folder outside DIR is only named). Every file in DATA1 must be one of the diary's. Finishes or undoes "
+         "an interrupted change first. Exit status 1 when the password is not the diary's (nothing changed).",
+         {}, 1, 1, runSeal, {"remove-old-backups"}, true},
         {"unseal", "DIR",
          "Turns a sealed diary back into the scrambled form, keeping its password (--password-stdin, "
          "--password, or asked on the terminal). Finishes or undoes an interrupted change first. Exit status 1 "

@@ -46,6 +46,11 @@ QString applicationDirectory(const Invocation &inv);
 // Progress lines on stderr and DAYVANE_REKEY_STOP_AFTER=N, which kills the
 // process with SIGKILL at the pass's N-th checkpoint.
 void preparePass(Invocation &inv, DataRekey &pass);
+// Refuses a diary whose data files are sealed while its lock is gone, before
+// the password is checked (it would only say "wrong password"). A pass that
+// a kill interrupted has sealed twins before its lock is stored: then the
+// check waits until recoverBeforePass has settled it.
+void refuseLostLock(const QString &appDir);
 // Finishes or undoes an interrupted pass, as a start of the application
 // would; raises DayvaneError when it cannot be decided.
 void recoverBeforePass(Invocation &inv, DataRekey &pass);

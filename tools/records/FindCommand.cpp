@@ -3,6 +3,7 @@
 // each match for Find next, goes on to the end of the range, printing every
 // match. Month files are only read: searching never creates one.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -83,14 +84,29 @@ int runFind(Invocation &inv)
     search.textCache()->setRetaining(false); // one walk: the months' texts are not needed after it
     const DiaryLocation location{dataDir, key};
     int matches = 0;
+    int skipped = 0;
+    // A month that does not open is named and skipped; the others are searched.
+    const auto reportSkipped = [&](const DiarySearch::Result &r) {
+        for (const auto &[month, message] : r.skipped) {
+            ++skipped;
+            inv.warn(QCoreApplication::translate("dayvane-records", "skipped %1/%2 (%3): %4")
+                         .arg(month.month())
+                         .arg(month.year())
+                         .arg(QDir::toNativeSeparators(MonthFiles::fileName(dataDir, month.month(), month.year())),
+                              message));
+        }
+    };
     DiarySearch::Result result = search.startSearch(from, to, phrase, inv.has("case"), location);
+    reportSkipped(result);
     while (result.outcome == DiarySearch::Outcome::Found) {
         ++matches;
         inv.print(scanDayText(result.day) + QLatin1Char('\t') + QString::number(result.position) + QLatin1Char('\t')
                   + paragraphAt(result.entryText, result.position) + QLatin1Char('\n'));
         result = search.ContinueSearch(location);
+        reportSkipped(result);
     }
-    return matches > 0 ? kExitOk : kExitNotFound;
+    // Nothing found is not "not there" when a month could not be searched.
+    return matches > 0 ? kExitOk : skipped > 0 ? kExitError : kExitNotFound;
 }
 
 } // namespace RecordsTool

@@ -147,13 +147,71 @@ QString sealedDiaryOf(const QString &file)
     return appDir;
 }
 
+// The application directory whose DATA1 holds the file argument (a month
+// file or STORE.DAT of a diary, present or about to be made), or empty.
+QString diaryOfDataFile(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.isDir() || info.absoluteDir().dirName().compare(QStringLiteral("DATA1"), Qt::CaseInsensitive) != 0)
+        return {};
+    const QString appDir = QDir::cleanPath(info.absoluteDir().absolutePath() + QStringLiteral("/..")) + QLatin1Char('/');
+    return QFileInfo(SettingsFile::path(appDir)).isFile() ? appDir : QString();
+}
+
+bool isSealedFile(const QString &file)
+{
+    QFile f(file);
+    return QFileInfo(file).isFile() && f.open(QIODevice::ReadOnly) && Seal::isSealed(f.read(Seal::kMagicSize));
+}
+
+// The commands that write FILE.
+bool writesFile(const QByteArray &command)
+{
+    return command == "put" || command == "delete" || command == "salvage";
+}
+
+// A write into a diary's data file must be under the diary's own keys: a
+// wrong password, another key or the default key would leave a month that
+// the diary does not open (and Find and rekey stop at), and the plain form
+// inside a sealed diary a month on disk unsealed. So the keys are checked
+// against the diary's calstore.dat first, whether the file exists or not;
+// and a diary whose data files are sealed but whose lock is gone is not
+// written at all.
+void checkDataFileWrite(const Invocation &inv)
+{
+    if (!writesFile(inv.command) || inv.args.isEmpty())
+        return;
+    const QString file = inv.fileName();
+    const QString appDir = diaryOfDataFile(file);
+    const bool sealedFile = isSealedFile(file);
+    if (appDir.isEmpty() && !sealedFile)
+        return;
+    if (!appDir.isEmpty())
+        DiaryPassword::refuseWritingWithoutLock(appDir);
+    const bool sealedDiary = sealedFile || (!appDir.isEmpty() && DiaryPassword::isSealed(appDir));
+    if (sealedDiary && !inv.key.sealed()) {
+        throw EInvalidOperation(QCoreApplication::translate("dayvane-records",
+                "%1 is a data file of a sealed diary: it is written only under the diary's password "
+                "(--password-stdin), never with --key or the default key.")
+                                    .arg(file));
+    }
+    if (!sealedDiary && !appDir.isEmpty() && inv.key.key != storedKey(appDir))
+        throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
+}
+
 // The keys of password for the FILE of a command: a data file of a sealed
 // diary opens with the data key that the password unlocks.
 DataKeys fileKeys(const Invocation &inv, const QByteArray &password)
 {
     const QString appDir = inv.args.isEmpty() ? QString() : sealedDiaryOf(inv.fileName());
-    if (appDir.isEmpty())
+    if (appDir.isEmpty()) {
+        // A diary's data file under a password: the password must be the
+        // diary's, as the start-up gate checks it.
+        const QString diary = inv.args.isEmpty() ? QString() : diaryOfDataFile(inv.fileName());
+        if (!diary.isEmpty() && !DiaryPassword::check(diary, password))
+            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
         return PasswordTransform(password, TransformDirection::Forward);
+    }
     std::optional<DataKeys> keys = DiaryPassword::check(appDir, password);
     if (!keys)
         throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
@@ -299,6 +357,7 @@ int run(int argc, char **argv, const QList<Runner> &runners)
             inv.key = fileKeys(inv, inv.passwords.next(QString()));
         else
             inv.key = QByteArray(RecordFormat::kDefaultKey);
+        checkDataFileWrite(inv);
         const int status = runCommand(inv);
         std::fflush(stdout);
         return status;

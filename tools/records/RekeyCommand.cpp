@@ -19,6 +19,7 @@
 #include "app/core/DiaryPassword.h"
 #include "app/core/Settings.h"
 #include "app/organizer/DataRekey.h"
+#include "backup/BackupSeal.h"
 #include "platform/AppDirLock.h"
 #include "recordstore/PasswordTransform.h"
 #include "tools/records/Commands.h"
@@ -50,6 +51,12 @@ void preparePass(Invocation &inv, DataRekey &pass)
     pass.onProgress = [&inv](int done, int total) {
         inv.warn(QStringLiteral("%1 %2/%3").arg(QString::fromUtf8(inv.command)).arg(done).arg(total));
     };
+}
+
+void refuseLostLock(const QString &appDir)
+{
+    if (!DataRekey(appDir).pending())
+        DiaryPassword::refuseWritingWithoutLock(appDir);
 }
 
 void recoverBeforePass(Invocation &inv, DataRekey &pass)
@@ -92,6 +99,7 @@ int runRekey(Invocation &inv)
     // Held until the end: a dayvane started meanwhile finds the folder busy
     // instead of reading half-re-keyed files.
     const AppDirLock lock = settleDiary(inv, appDir);
+    refuseLostLock(appDir);
 
     // The passwords: the options, two lines of standard input, or the
     // terminal (the old one only when one is stored; the new one twice).
@@ -126,6 +134,7 @@ int runRekey(Invocation &inv)
     DataRekey pass(appDir);
     preparePass(inv, pass);
     recoverBeforePass(inv, pass);
+    DiaryPassword::refuseWritingWithoutLock(appDir);
 
     // Recovery never changes the stored form: the password checked above
     // still holds.
@@ -134,11 +143,38 @@ int runRekey(Invocation &inv)
         inv.warn(QStringLiteral("the new password is the stored one; nothing to do."));
         return kExitOk;
     }
-    if (keys->sealed() && !newPassword.isEmpty())
+    const bool rotate = inv.has("rotate-key");
+    if (rotate && !(keys->sealed() && !newPassword.isEmpty()))
+        throw UsageError(QCoreApplication::translate("dayvane-records",
+                "--rotate-key is for a new password of a sealed diary; nothing was changed."));
+    if (rotate)
+        pass.rotateSealedKey(*keys, newPassword); // every data file under a new data key
+    else if (keys->sealed() && !newPassword.isEmpty())
         pass.changeSealedPassword(*keys, newPassword); // the lock only
     else
         pass.run(*keys, DataKeys(newKey)); // an empty password unseals too; ERekeyFailed says what is in force
     inv.warn(QStringLiteral("done."));
+    // Every backup is a copy of calstore.dat as it was: its lock still opens
+    // with the old password.
+    const BackupSeal::OldBackups old = BackupSeal::find(appDir);
+    if (keys->sealed() && !newPassword.isEmpty() && old.any()) {
+        const QString where = old.inDiary.isEmpty() ? old.outside : QFileInfo(old.inDiary.first()).absolutePath();
+        const int count = int(old.inDiary.size()) + old.outsideCount;
+        if (rotate) {
+            inv.warn(QCoreApplication::translate("dayvane-records",
+                    "note: the %1 backup(s) made before (in %2) still open with the old password; they hold "
+                    "the diary as it was then, not today's files.")
+                         .arg(count)
+                         .arg(where));
+        } else {
+            inv.warn(QCoreApplication::translate("dayvane-records",
+                    "warning: the %1 backup(s) made before (in %2) still open with the old password, and "
+                    "with them today's files: the data key stayed the same. rekey --rotate-key re-encrypts "
+                    "every data file under a new data key.")
+                         .arg(count)
+                         .arg(where));
+        }
+    }
     return kExitOk;
 }
 

@@ -24,6 +24,11 @@ int runSalvage(Invocation &inv)
                       .arg(LegacyText::decode(h.Section), LegacyText::decode(h.Ident))
                       .arg(h.DataSize));
     }
+    for (const IDataHdr &h : report.duplicates) {
+        inv.print(tr("dropped\tan earlier copy of %1\t%2\t%3\n")
+                      .arg(LegacyText::decode(h.Section), LegacyText::decode(h.Ident))
+                      .arg(h.DataSize));
+    }
     for (const TDataFile::SalvageRange &r : report.dropped)
         inv.print(tr("dropped\tbytes %1 to %2 (%3 bytes)\n").arg(r.offset).arg(r.offset + r.length - 1).arg(r.length));
     if (dryRun) {

@@ -7,9 +7,11 @@
 // for rekey.
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include "app/core/DiaryPassword.h"
 #include "app/organizer/DataRekey.h"
+#include "backup/BackupSeal.h"
 #include "platform/AppDirLock.h"
 #include "tools/records/Commands.h"
 
@@ -42,6 +44,7 @@ std::optional<DataKeys> openDiary(Invocation &inv, const QString &appDir, DataRe
     }
     preparePass(inv, pass);
     recoverBeforePass(inv, pass);
+    DiaryPassword::refuseWritingWithoutLock(appDir);
     return keys;
 }
 
@@ -50,6 +53,7 @@ std::optional<DataKeys> openDiary(Invocation &inv, const QString &appDir, DataRe
 int runSeal(Invocation &inv)
 {
     const QString appDir = applicationDirectory(inv);
+    refuseLostLock(appDir);
     if (!DiaryPassword::isSet(appDir))
         throw DayvaneError(QStringLiteral("%1 has no password, and a diary without a password cannot be sealed. "
                                           "Set a password first (rekey).")
@@ -57,6 +61,19 @@ int runSeal(Invocation &inv)
     // Held until the end: a dayvane started meanwhile finds the folder busy,
     // and a running one makes this refuse.
     const AppDirLock held = settleDiary(inv, appDir);
+    // The backups made so far hold the password (and the months scrambled
+    // only): sealing removes those in the diary's own folders, and only when
+    // told to.
+    const BackupSeal::OldBackups old = BackupSeal::find(appDir);
+    const bool removeOld = inv.has("remove-old-backups");
+    if (!old.inDiary.isEmpty() && !removeOld && !DiaryPassword::isSealed(appDir)) {
+        throw DayvaneError(QCoreApplication::translate("dayvane-records",
+                "%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal "
+                "again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.")
+                               .arg(appDir)
+                               .arg(old.inDiary.size())
+                               .arg(QFileInfo(old.inDiary.first()).absolutePath()));
+    }
     const QByteArray password = passwordOf(inv);
     DataRekey pass(appDir);
     const std::optional<DataKeys> keys = openDiary(inv, appDir, pass, password);
@@ -70,6 +87,18 @@ int runSeal(Invocation &inv)
     const SealLock lock = Seal::lock(password, *dataKey);
     pass.run(*keys, DataKeys(keys->key, dataKey), lock); // ERekeyFailed says what is in force
     inv.warn(QCoreApplication::translate("dayvane-records", "done: the diary is sealed."));
+    if (removeOld && !old.inDiary.isEmpty()) {
+        BackupSeal::removeInDiary(old);
+        inv.warn(QCoreApplication::translate("dayvane-records", "removed %1 backup(s) made before sealing.")
+                     .arg(old.inDiary.size()));
+    }
+    if (old.outsideCount > 0) {
+        inv.warn(QCoreApplication::translate("dayvane-records",
+                "warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the "
+                "password away. Remove them, or keep them where nobody else can read them.")
+                     .arg(old.outside)
+                     .arg(old.outsideCount));
+    }
     return kExitOk;
 }
 
@@ -77,6 +106,7 @@ int runUnseal(Invocation &inv)
 {
     const QString appDir = applicationDirectory(inv);
     const AppDirLock held = settleDiary(inv, appDir);
+    refuseLostLock(appDir);
     const QByteArray password = passwordOf(inv);
     DataRekey pass(appDir);
     const std::optional<DataKeys> keys = openDiary(inv, appDir, pass, password);

@@ -172,10 +172,17 @@ int main(int argc, char **argv)
     QStringList args;
     const bool set = argc > 1 && QByteArray(argv[1]) == "set";
     for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (set && i == argc - 1)
+        QByteArray arg(argv[i]);
+        if (set && i == argc - 1) {
             args << QString::fromUtf8(arg);
-        else if (LocalNames::isFaithful(arg))
+            continue;
+        }
+        // A name copied from a file that starts with a byte order mark
+        // (U+FEFF) carries it along; it is no part of the name, and the text
+        // conversion drops it, so the argument would not read back as given.
+        if (arg.startsWith("\xEF\xBB\xBF"))
+            arg.remove(0, 3);
+        if (LocalNames::isFaithful(arg))
             args << QFile::decodeName(arg);
         else
             return fail(QCoreApplication::translate("dayvane-registry", "The argument \"%1\" is not valid UTF-8.")

@@ -314,6 +314,72 @@ private slots:
         QCOMPARE(snapshot(appDir(), keyOf(QStringLiteral("新的").toUtf8())), before);
     }
 
+    // Sealing asks before it removes the backups made so far (they hold the
+    // password), and seals nothing without that; a password change of the
+    // sealed diary with backups offers to rotate the data key.
+    void sealingAsksAboutOldBackupsAndAChangeOffersARotation()
+    {
+        writeData("secret");
+        const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf("secret"));
+        const QString backups = appDir() + "Backup/";
+        QDir().mkpath(backups);
+        writeBytes(backups + "dayvane-20260101-120000.zip", bytesOf(SettingsFile::path(appDir())));
+        auto diary = openWindow("secret");
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
+        TPasswordGroup *group = groupOf(*diary);
+        QStringList asked;
+        const auto answerWith = [&asked](QMessageBox::StandardButton button) {
+            auto *timer = new QTimer;
+            timer->setInterval(5);
+            QObject::connect(timer, &QTimer::timeout, [timer, button, &asked] {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    auto *box = qobject_cast<QMessageBox *>(w);
+                    if (box && box->isVisible()) {
+                        asked << box->text();
+                        timer->stop();
+                        timer->deleteLater();
+                        box->button(button)->click();
+                        return;
+                    }
+                }
+            });
+            timer->start();
+        };
+
+        group->SealBox->setChecked(true);
+        answerWith(QMessageBox::No);
+        apply(*diary, "secret");
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QDir::toNativeSeparators(QDir::cleanPath(backups))), qPrintable(asked.first()));
+        QVERIFY(!DiaryPassword::isSealed(appDir()));
+        QVERIFY(QFile::exists(backups + "dayvane-20260101-120000.zip"));
+
+        answerWith(QMessageBox::Yes);
+        apply(*diary, "secret");
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(m_errors.isEmpty());
+        QVERIFY(DiaryPassword::isSealed(appDir()));
+        QVERIFY(!QFile::exists(backups + "dayvane-20260101-120000.zip"));
+        QCOMPARE(snapshot(appDir(), diary->state().DataKey), before);
+
+        // A backup of the sealed diary, then a change that rotates the key.
+        const QString oldCopy = m_app->path() + "old-copy/";
+        QDir().mkpath(oldCopy);
+        QFile::copy(SettingsFile::path(appDir()), SettingsFile::path(oldCopy));
+        writeBytes(backups + "dayvane-20260102-120000.zip", bytesOf(SettingsFile::path(appDir())));
+        const std::shared_ptr<const SealKey> oldDataKey = diary->state().DataKey.seal;
+        answerWith(QMessageBox::Yes);
+        apply(*diary, "新的");
+        QCOMPARE(asked.size(), 3);
+        QVERIFY(m_errors.isEmpty());
+        QVERIFY(diary->state().DataKey.sealed());
+        QVERIFY(diary->state().DataKey.seal != oldDataKey);
+        QCOMPARE(snapshot(appDir(), diary->state().DataKey), before);
+        const std::optional<DataKeys> fromCopy = DiaryPassword::check(oldCopy, "secret");
+        QVERIFY(fromCopy);
+        QVERIFY_THROWS_EXCEPTION(DayvaneError, snapshot(appDir(), *fromCopy));
+    }
+
     void samePasswordDoesNothing()
     {
         writeData("same");

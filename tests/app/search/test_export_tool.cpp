@@ -1,7 +1,12 @@
 // dayvane-records export, run as a program: the report of a range in each
 // format, read back; a sealed diary through its password; the exit codes.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -180,6 +185,48 @@ private slots:
             QVERIFY(!run.err.isEmpty());
         if (written)
             QVERIFY(QString::fromUtf8(readAll(out)).contains(QStringLiteral("Breakfast")));
+    }
+
+    void outputThatIsNotARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("link to a FIFO") << QStringLiteral("link-fifo");
+        QTest::newRow("directory") << QStringLiteral("dir");
+        QTest::newRow("link to a directory") << QStringLiteral("link-dir");
+        QTest::newRow("dangling link") << QStringLiteral("dangling");
+    }
+
+    // OUT that is, or links to, anything but a regular file is refused and
+    // left as it is: a link to a device or a FIFO is never replaced by the
+    // plain text of the report.
+    void outputThatIsNotARegularFile()
+    {
+        QFETCH(QString, kind);
+        Diary diary;
+        makeDiary(diary);
+        QTemporaryDir other;
+        const QString fifo = other.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString folder = other.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkdir(folder));
+        QString out = other.filePath(QStringLiteral("out"));
+        if (kind == QLatin1String("fifo"))
+            out = fifo;
+        else if (kind == QLatin1String("dir"))
+            out = folder;
+        else
+            QVERIFY(QFile::link(kind == QLatin1String("link-fifo") ? fifo
+                                : kind == QLatin1String("link-dir") ? folder
+                                                                    : other.filePath(QStringLiteral("absent")),
+                                out));
+        const Run run = exportTool(diary.appDir(), out, range("01012001", "01312001", "txt"));
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("regular file")) || run.err.contains(QStringLiteral("link")),
+                 qPrintable(run.err));
+        QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo(fifo).exists());
+        QVERIFY(QDir(folder).isEmpty());
+        QVERIFY(!QFileInfo::exists(other.filePath(QStringLiteral("absent"))));
     }
 };
 

@@ -229,24 +229,25 @@ private slots:
         QCOMPARE(p.host.lastStatus(), QStringLiteral("  發現 ->  3/4/2000"));
     }
 
-    void aWrongKeyEndsTheSearchWithTheError()
+    void aMonthThatDoesNotOpenIsNamedAndTheOthersAreSearched()
     {
         Pages p;
+        MessageBoxWatcher boxes;
+        p.diary.key = "other";
+        p.diary.write(1, 31, 2002, {QStringLiteral("locked")});
         p.diary.key = "right";
         p.diary.write(2, 2, 2002, {QStringLiteral("locked")});
-        p.host.appState.DataKey = "wrong";
+        p.host.appState.DataKey = "right";
         p.findRange(QDate(2002, 1, 30), QDate(2002, 2, 28), QStringLiteral("locked"));
-        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, p.find->FindBtnClick());
-        // The run is over: the buttons work again, and Find next meets the
-        // same error on the same day.
+        p.find->FindBtnClick();
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen.first().text.contains(QStringLiteral("1/2002")), qPrintable(boxes.seen.first().text));
+        QVERIFY(boxes.seen.first().text.contains(TDataFile::InvalidPasswordMessage()));
+        // The run is over and found the match in the month that opens.
         QVERIFY(!p.session.running());
         QVERIFY(p.find->FindBtn->isEnabled());
-        QVERIFY(p.report->Button10->isEnabled());
-        QCOMPARE(p.session.Search.ScanRange.cursor, (DiaryDay(2002, 2, 1)));
-        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, p.find->AgainBtnClick());
-        p.host.appState.DataKey = "right";
-        p.find->AgainBtnClick();
         QCOMPARE(p.selected(), QStringLiteral("locked"));
+        QCOMPARE(p.session.Search.ScanRange.cursor, (DiaryDay(2002, 2, 2)));
     }
 
     void buttonsAreDisabledDuringARunAndACloseStopsIt()

@@ -253,27 +253,33 @@ private slots:
         QCOMPARE(diary.files(), before);
     }
 
-    void aWrongKeyStopsOnTheFailingDay()
+    void aMonthThatDoesNotOpenIsSkippedAndNamed()
     {
+        // One month written under another key (a wrong password's put, a
+        // file from another diary) among months of the diary's own key.
         Diary diary;
         diary.key = "secret";
-        diary.write(3, 2, 2001, {QStringLiteral("hidden")});
+        diary.write(3, 2, 2001, {QStringLiteral("hidden in March")});
+        diary.key = "other";
+        diary.write(4, 5, 2001, {QStringLiteral("hidden in April")});
+        diary.key = "secret";
+        diary.write(5, 6, 2001, {QStringLiteral("hidden in May")});
         DiarySearch search;
-        const DiaryLocation wrong{diary.dataDir(), QByteArray("other")};
-        for (int i = 0; i < 2; ++i) {
-            try {
-                if (i == 0)
-                    search.startSearch(d(2, 27, 2001), d(3, 31, 2001), QStringLiteral("hidden"), false, wrong);
-                else
-                    search.ContinueSearch(wrong);
-                QFAIL("no error");
-            } catch (const EInvalidOperation &e) {
-                QCOMPARE(e.message(), TDataFile::InvalidPasswordMessage());
-            }
-            QCOMPARE(search.ScanRange.cursor, d(3, 1, 2001));
-        }
-        const auto r = search.ContinueSearch(diary.location());
+        auto r = search.startSearch(d(2, 27, 2001), d(5, 31, 2001), QStringLiteral("hidden"), false,
+                                    diary.location());
         QCOMPARE(r.day, d(3, 2, 2001));
+        QVERIFY(r.skipped.isEmpty());
+        r = search.ContinueSearch(diary.location());
+        QCOMPARE(int(r.outcome), int(Outcome::Found));
+        QCOMPARE(r.day, d(5, 6, 2001));
+        QCOMPARE(r.skipped.size(), 1);
+        QCOMPARE(r.skipped.first().first, d(4, 1, 2001));
+        QCOMPARE(r.skipped.first().second, TDataFile::InvalidPasswordMessage());
+        // A wrong key for the whole diary: every month is skipped and named.
+        r = search.startSearch(d(1, 1, 2001), d(12, 31, 2001), QStringLiteral("hidden"), false,
+                               DiaryLocation{diary.dataDir(), QByteArray("wrong")});
+        QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
+        QCOMPARE(r.skipped.size(), 3);
     }
 
     void aStoppedWalkResumesOnTheDayItStopped()

@@ -249,6 +249,42 @@ TEST_F(RecordsToolTest, ANearMissPasswordNeverWrites)
               QByteArray("entry\n"));
 }
 
+// A record present twice (two copies of a file's records run together, a
+// sync program's merge): the store reads the first copy, so put must replace
+// every copy, and salvage finds the earlier copies and keeps the last.
+TEST_F(RecordsToolTest, ARecordPresentTwice)
+{
+    const auto recordFile = [&](const QString &name, const QByteArray &value) {
+        const QString path = dir.filePath(name);
+        TDataFile f(path);
+        f.WriteString("A", "b", value);
+        return bytesOf(path);
+    };
+    const QByteArray twice = recordFile("one.dat", "stale") + recordFile("two.dat", "latest");
+    const auto writeTwice = [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(twice);
+    };
+
+    writeTwice();
+    EXPECT_EQ(runRecordsTool({"put", file, "A", "b", "--string", "new"}).status, 0);
+    EXPECT_EQ(runRecordsTool({"get", file, "a", "B", "--as", "string"}).out, "new\n");
+    EXPECT_EQ(runRecordsTool({"list", file}).out, "A\tb\t4\n");
+
+    writeTwice();
+    const ToolRun dry = runRecordsTool({"salvage", file, "--dry-run"});
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_TRUE(dry.out.contains("earlier copy of A\tb")) << dry.out.toStdString();
+    EXPECT_EQ(bytesOf(file), twice);
+    const ToolRun salvage = runRecordsTool({"salvage", file});
+    EXPECT_EQ(salvage.status, 0);
+    EXPECT_FALSE(salvage.out.contains("not damaged")) << salvage.out.toStdString();
+    EXPECT_EQ(runRecordsTool({"get", file, "A", "b", "--as", "string"}).out, "latest\n");
+    EXPECT_EQ(runRecordsTool({"list", file}).out, "A\tb\t7\n");
+    EXPECT_TRUE(runRecordsTool({"salvage", file}).out.contains("not damaged"));
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

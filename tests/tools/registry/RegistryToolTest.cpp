@@ -93,6 +93,21 @@ TEST_F(RegistryToolTest, SetGetAndTheLibrarySeeTheSameValues)
     EXPECT_EQ(r.out, QByteArray("\n"));
 }
 
+// A name copied from a file that starts with a byte order mark carries
+// U+FEFF in front: it is dropped, not refused as "not valid UTF-8".
+TEST_F(RegistryToolTest, ALeadingByteOrderMarkIsDropped)
+{
+    const QString bom = QString(QChar(0xFEFF));
+    ToolRun r = tool({QStringLiteral("set"), bom + kJob, bom + QStringLiteral("Desc"), QStringLiteral("v")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job000"),
+                                  QStringLiteral("Desc")),
+              QByteArray("v"));
+    r = tool({QStringLiteral("get"), bom + kJob, QStringLiteral("Desc")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QByteArray("v\n"));
+}
+
 TEST_F(RegistryToolTest, ListShowsSubkeysAndEscapedValues)
 {
     Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job001"),
