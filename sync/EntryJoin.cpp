@@ -1,6 +1,7 @@
 // Joining two versions of an entry into one document: the only part of the
 // merge that builds documents (QtGui).
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -19,6 +20,11 @@ QByteArray joinEntries(const QByteArray &ours, const QByteArray &theirs, const Q
     cursor.insertText(separatorText(copyDate));
     cursor.insertBlock();
     insertRtf(cursor, theirs);
+    // The other entry's final paragraph end leaves an empty paragraph after
+    // it, which neither entry had.
+    cursor.movePosition(QTextCursor::End);
+    if (cursor.block().text().isEmpty() && document.blockCount() > 1)
+        cursor.deletePreviousChar();
     if (size)
         *size = entryTextLength(document);
     RtfWriteOptions options;

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <csignal>
+
 #include "platform/AppDirLock.h"
 #include "sync/DiaryMerge.h"
 #include "tools/records/Commands.h"
@@ -48,6 +50,16 @@ int runMerge(Invocation &inv)
     options.decide = [keepBoth](const DiaryMerge::Conflict &) {
         return keepBoth ? DiaryMerge::Choice::Both : DiaryMerge::Choice::Leave;
     };
+    // DAYVANE_MERGE_STOP_AFTER=N kills the run at its N-th step (the tests'
+    // kill-and-rerun check).
+    bool stopSet = false;
+    const int stopAfter = qEnvironmentVariableIntValue("DAYVANE_MERGE_STOP_AFTER", &stopSet);
+    if (stopSet && stopAfter > 0) {
+        options.checkpoint = [stopAfter, count = 0](const char *) mutable {
+            if (++count == stopAfter)
+                std::raise(SIGKILL);
+        };
+    }
     const auto app = documentApplication();
     const DiaryMerge::Result result = DiaryMerge::merge(appDir, copies, options);
     if (!result.refusal.isEmpty()) {
