@@ -502,6 +502,37 @@ TEST_F(SyncTest, OtherPasswordAndDamagedCopy)
     EXPECT_EQ(dayText(month(), 2), QStringLiteral("there"));
 }
 
+// A day changed with dayvane-records put is a new version as much as one the
+// app saved: the merge sees which side changed it.
+TEST_F(SyncTest, ToolPutKeepsTheStamp)
+{
+    auto put = [&](const QString &text) {
+        const ToolRun run = runRecordsTool({QStringLiteral("put"), month(), QStringLiteral("Journal"),
+                                            DiaryDay(2021, 3, 1).dateKey(), QStringLiteral("--key="),
+                                            QStringLiteral("--from-file"), QStringLiteral("-")},
+                                           rtfOf(text));
+        ASSERT_EQ(run.status, 0) << run.err.constData();
+    };
+    put(QStringLiteral("base"));
+    copyFile(month(), syncthingCopy());
+    put(QStringLiteral("here"));
+    const QString original = month();
+    QFile::rename(original, original + QStringLiteral(".here"));
+    QFile::rename(syncthingCopy(), original);
+    const ToolRun del = runRecordsTool({QStringLiteral("delete"), original, QStringLiteral("Journal"),
+                                        DiaryDay(2021, 3, 2).dateKey(), QStringLiteral("--key=")});
+    EXPECT_EQ(del.status, 0) << del.err.constData();
+    QFile::rename(original, syncthingCopy());
+    QFile::rename(original + QStringLiteral(".here"), original);
+
+    DiaryMerge::Options options;
+    options.keys = keys;
+    const DiaryMerge::Result result = DiaryMerge::mergeAll(appDir, options);
+    ASSERT_EQ(result.files.size(), 1);
+    EXPECT_EQ(result.files[0].status, DiaryMerge::FileResult::Status::Merged);
+    EXPECT_EQ(dayText(month(), 1), QStringLiteral("here"));
+}
+
 // dayvane-records merge killed at each of its steps, then run again: every
 // text of both sides is there in the end, and each copy is in Merged/.
 TEST_F(SyncTest, ToolMergeKilledAtEachStepAndRunAgain)
