@@ -24,11 +24,6 @@ namespace DiaryMerge {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("DiaryMerge", text);
-}
-
 // One mergeable item of a file: its records, read and written as one value.
 struct Value {
     bool present = false;
@@ -102,7 +97,7 @@ QList<Item> storeItems()
         const QString name = QLatin1String(ident);
         Item item;
         item.stampItem = name;
-        item.label = name == QLatin1String(kNotes) ? tr("Notes") : tr("To-do");
+        item.label = name == QLatin1String(kNotes) ? QCoreApplication::translate("DiaryMerge", "Notes") : QCoreApplication::translate("DiaryMerge", "To-do");
         item.read = [name](TDataFile &f) {
             Value v;
             v.present = f.ReadStream(QLatin1String(kStoreSection), name, v.bytes) >= 0;
@@ -124,13 +119,13 @@ QList<Item> storeItems()
         };
         items.append(std::move(item));
     }
-    const QString columns[kColumns] = {tr("description"), tr("name"), tr("password")};
+    const QString columns[kColumns] = {QCoreApplication::translate("DiaryMerge", "description"), QCoreApplication::translate("DiaryMerge", "name"), QCoreApplication::translate("DiaryMerge", "password")};
     for (int row = 1; row <= kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             const QString ident = cellIdent(column, row);
             Item item;
             item.stampItem = cellItem(column, row);
-            item.label = tr("organizer row %1, %2").arg(row).arg(columns[column]);
+            item.label = QCoreApplication::translate("DiaryMerge", "organizer row %1, %2").arg(row).arg(columns[column]);
             item.rich = false;
             item.read = [ident](TDataFile &f) {
                 Value v;
@@ -161,9 +156,9 @@ QString problemOf(TDataFile &file)
     case TDataFile::State::Sound:
         return {};
     case TDataFile::State::WrongKey:
-        return tr("\"%1\" does not open with this diary's password.").arg(file.FileName);
+        return QCoreApplication::translate("DiaryMerge", "\"%1\" does not open with this diary's password.").arg(file.FileName);
     case TDataFile::State::Damaged:
-        return tr("\"%1\" is damaged (%2).").arg(file.FileName, file.DamageDescription());
+        return QCoreApplication::translate("DiaryMerge", "\"%1\" is damaged (%2).").arg(file.FileName, file.DamageDescription());
     }
     return {};
 }
@@ -320,11 +315,11 @@ QString moveToMerged(const QString &appDir, const ConflictCopies::Copy &c)
     const QString dir = ConflictCopies::mergedDir(appDir);
     const QByteArray dirPath = QFile::encodeName(dir);
     if (::mkdir(dirPath.constData(), 0700) != 0 && errno != EEXIST) {
-        throw EFileError(tr("Cannot make the folder \"%1\": %2").arg(dir, QString::fromLocal8Bit(strerror(errno))));
+        throw EFileError(QCoreApplication::translate("DiaryMerge", "Cannot make the folder \"%1\": %2").arg(dir, QString::fromLocal8Bit(strerror(errno))));
     }
     struct stat st {};
     if (::lstat(dirPath.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw EFileError(tr("\"%1\" is not a folder.").arg(dir));
+        throw EFileError(QCoreApplication::translate("DiaryMerge", "\"%1\" is not a folder.").arg(dir));
     const QString name = QFileInfo(c.path).fileName();
     QString target = dir + name;
     for (int n = 2; ::access(QFile::encodeName(target).constData(), F_OK) == 0
@@ -336,7 +331,7 @@ QString moveToMerged(const QString &appDir, const ConflictCopies::Copy &c)
     if (::renameat2(AT_FDCWD, QFile::encodeName(c.path).constData(), AT_FDCWD,
                     QFile::encodeName(target).constData(), RENAME_NOREPLACE)
         != 0) {
-        throw EFileError(tr("Cannot move \"%1\" to \"%2\": %3")
+        throw EFileError(QCoreApplication::translate("DiaryMerge", "Cannot move \"%1\" to \"%2\": %3")
                              .arg(c.path, target, QString::fromLocal8Bit(strerror(errno))));
     }
     DiskSync::syncPath(dirPath);
@@ -385,7 +380,7 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
             SettingsFile copy(SettingsFile::AtPath{c.path});
             if (copy.file().Check() == TDataFile::State::Sound && identityOf(copy) != identity) {
                 result.refusal =
-                    tr("\"%1\" holds another password: it was changed on the other device. Nothing was merged; "
+                    QCoreApplication::translate("DiaryMerge", "\"%1\" holds another password: it was changed on the other device. Nothing was merged; "
                        "start Dayvane with that password, or change this device's password to it, first.")
                         .arg(c.path);
                 return result;
@@ -434,26 +429,26 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
 
 QString separatorText(const QString &copyDate)
 {
-    return tr("──── the other device's version (conflict copy of %1) ────").arg(copyDate);
+    return QCoreApplication::translate("DiaryMerge", "──── the other device's version (conflict copy of %1) ────").arg(copyDate);
 }
 
 QString describe(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::KeptOurs:
-        return tr("changed on this side only: kept");
+        return QCoreApplication::translate("DiaryMerge", "changed on this side only: kept");
     case Outcome::TookTheirs:
-        return tr("changed in the copy only: taken");
+        return QCoreApplication::translate("DiaryMerge", "changed in the copy only: taken");
     case Outcome::Joined:
-        return tr("changed on both sides: both kept");
+        return QCoreApplication::translate("DiaryMerge", "changed on both sides: both kept");
     case Outcome::ChoseOurs:
-        return tr("changed on both sides: this device's kept");
+        return QCoreApplication::translate("DiaryMerge", "changed on both sides: this device's kept");
     case Outcome::ChoseTheirs:
-        return tr("changed on both sides: the other device's kept");
+        return QCoreApplication::translate("DiaryMerge", "changed on both sides: the other device's kept");
     case Outcome::Unmerged:
-        return tr("changed on both sides: left unmerged");
+        return QCoreApplication::translate("DiaryMerge", "changed on both sides: left unmerged");
     case Outcome::Added:
-        return tr("special day added from the copy");
+        return QCoreApplication::translate("DiaryMerge", "special day added from the copy");
     }
     return {};
 }

@@ -17,11 +17,6 @@ namespace RecordsTool {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("dayvane-records", text);
-}
-
 QString relative(const QString &appDir, const QString &path)
 {
     return QDir(appDir).relativeFilePath(path);
@@ -41,7 +36,7 @@ int runMerge(Invocation &inv)
 
     const QList<ConflictCopies::Copy> copies = ConflictCopies::find(appDir);
     if (copies.isEmpty()) {
-        inv.print(tr("No conflict copies in %1.\n").arg(appDir));
+        inv.print(QCoreApplication::translate("dayvane-records", "No conflict copies in %1.\n").arg(appDir));
         return kExitOk;
     }
     DiaryMerge::Options options;
@@ -72,16 +67,16 @@ int runMerge(Invocation &inv)
         const QString original = relative(appDir, file.copy.originalPath);
         switch (file.status) {
         case DiaryMerge::FileResult::Status::Failed:
-            inv.print(tr("%1: not merged: %2\n").arg(copy, file.error));
+            inv.print(QCoreApplication::translate("dayvane-records", "%1: not merged: %2\n").arg(copy, file.error));
             continue;
         case DiaryMerge::FileResult::Status::Unmerged:
-            inv.print(tr("%1 into %2: partly merged; the copy stays\n").arg(copy, original));
+            inv.print(QCoreApplication::translate("dayvane-records", "%1 into %2: partly merged; the copy stays\n").arg(copy, original));
             break;
         case DiaryMerge::FileResult::Status::Merged:
             if (dryRun)
-                inv.print(tr("%1 into %2: would be merged\n").arg(copy, original));
+                inv.print(QCoreApplication::translate("dayvane-records", "%1 into %2: would be merged\n").arg(copy, original));
             else
-                inv.print(tr("%1 into %2: merged, copy moved to %3\n")
+                inv.print(QCoreApplication::translate("dayvane-records", "%1 into %2: merged, copy moved to %3\n")
                               .arg(copy, original, relative(appDir, file.movedTo)));
             break;
         }
@@ -94,7 +89,7 @@ int runMerge(Invocation &inv)
     if (result.failed())
         return kExitError;
     if (!unmerged.isEmpty()) {
-        inv.warn(tr("changed on both sides, left unmerged (--keep-both keeps both texts): %1")
+        inv.warn(QCoreApplication::translate("dayvane-records", "changed on both sides, left unmerged (--keep-both keeps both texts): %1")
                      .arg(unmerged.join(QStringLiteral(", "))));
         return kExitNotFound;
     }
