@@ -573,16 +573,17 @@ bool TDiary::mergeConflictCopies()
     const DiaryMerge::Result result = DiaryMerge::merge(m_state.AppDir, copies, options);
     QStringList troubles;
     bool merged = false;
-    auto tell = [&](const ConflictCopies::Copy &c, const QString &text) {
+    // A copy left as it is waits for the next start (or for the engine to
+    // bring it anew): the folder's next change does not ask again.
+    auto setAside = [&](const ConflictCopies::Copy &c) {
         const FileStamp stamp = FileStamp::ofPath(c.path);
         m_copiesTold.insert(c.path + QLatin1Char(':') + QString::number(stamp.inode) + QLatin1Char(':')
                             + QString::number(stamp.mtimeNs));
-        troubles << text;
     };
     if (!result.refusal.isEmpty()) {
         for (const ConflictCopies::Copy &c : copies)
-            tell(c, QString());
-        troubles = QStringList{result.refusal};
+            setAside(c);
+        troubles << result.refusal;
     }
     for (const DiaryMerge::FileResult &file : result.files) {
         LogMessage("Sync - %s: %d", qPrintable(file.copy.path), int(file.status));
@@ -591,17 +592,16 @@ bool TDiary::mergeConflictCopies()
             merged = true;
             break;
         case DiaryMerge::FileResult::Status::Unmerged:
-            // Left by the user: asked again at the next start.
+            // Days the user left undecided: asked again at the next start.
             merged = merged || !file.items.isEmpty();
-            tell(file.copy, QString());
-            troubles.removeLast();
+            setAside(file.copy);
             break;
         case DiaryMerge::FileResult::Status::Failed:
-            tell(file.copy, tr("%1 was not merged: %2").arg(QDir::toNativeSeparators(file.copy.path), file.error));
+            setAside(file.copy);
+            troubles << tr("%1 was not merged: %2").arg(QDir::toNativeSeparators(file.copy.path), file.error);
             break;
         }
     }
-    troubles.removeAll(QString());
     if (!troubles.isEmpty()) {
         PlainMessage::show(QString::fromUtf8(ProductInfo::kApplicationTitle),
                            tr("Conflict copies from a file-sync program were found in the diary folder.") + QLatin1String("\n\n")
