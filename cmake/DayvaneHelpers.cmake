@@ -8,10 +8,11 @@
 #
 # Each test gets CTest labels from its flags, so one layer runs on its own
 # (ctest -L core): GUI tests (widgets, windows) are labelled "gui", tests that
-# run one of the command-line programs (TOOLS) "tools", and the rest, which
-# drive the UI-free libraries in-process, "core".
+# run one of the command-line programs (TOOLS) "tools", tests that run a real
+# file-sync engine (SYNC) "sync" as well, and the rest, which drive the
+# UI-free libraries in-process, "core".
 function(dayvane_add_test)
-  cmake_parse_arguments(T "GTEST;GUI;TOOLS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GTEST;GUI;TOOLS;SYNC" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Core Qt6::Test)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -34,6 +35,9 @@ function(dayvane_add_test)
   endif()
   if(T_TOOLS)
     list(APPEND labels tools)
+  endif()
+  if(T_SYNC)
+    list(APPEND labels sync)
   endif()
   if(NOT labels)
     set(labels core)

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+
+#include "platform/RuntimeDir.h"
 
 #include <cerrno>
 #include <utility>
@@ -83,6 +86,8 @@ QString AppDirLock::Holder::describe() const
 
 QString AppDirLock::filePath(const QString &appDir)
 {
+    if (const QString runtime = RuntimeDir::path(); !runtime.isEmpty())
+        return runtime + RuntimeDir::keyOf(appDir) + QStringLiteral(".lock");
     QString path = appDir;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
@@ -91,6 +96,10 @@ QString AppDirLock::filePath(const QString &appDir)
 
 std::optional<AppDirLock> AppDirLock::tryAcquire(const QString &appDir, const QString &holderName, Holder *holder)
 {
+    // A folder that is not there has nothing to keep apart; the caller's
+    // own work reports it.
+    if (!QFileInfo(appDir).isDir())
+        return AppDirLock(-1);
     const int fd = openLockFile(filePath(appDir));
     if (fd < 0)
         return AppDirLock(-1);

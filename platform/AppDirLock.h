@@ -3,10 +3,16 @@
 //
 // Every program that changes the diary's files — dayvane for as long as it
 // runs, and the tools that re-key or convert the data while they run — holds
-// an advisory flock on the lock file ".dayvane.lock" in the application
-// directory. A second program finds the lock taken and either hands over
-// (dayvane) or refuses with the holder's name. Programs that only read never
-// take it.
+// an advisory flock on the folder's lock file. A second program finds the
+// lock taken and either hands over (dayvane) or refuses with the holder's
+// name. Programs that only read never take it.
+//
+// The lock file lives in this machine's runtime folder (RuntimeDir.h),
+// named by a hash of the folder's canonical path: "<hash>.lock". Nothing of
+// it is in the diary folder, so a file-sync engine that carries the folder
+// to another device carries no lock that means nothing there. Only when no
+// private runtime folder can be had does the lock fall back to the folder's
+// own ".dayvane.lock", as before.
 //
 // The lock belongs to an open file description of the holder: the kernel
 // drops it when the holder closes the file or dies, so a crash never leaves
@@ -33,6 +39,7 @@ public:
 
 class AppDirLock {
 public:
+    // The lock file in the folder itself, when there is no runtime folder.
     static constexpr char kFileName[] = ".dayvane.lock";
 
     // Who holds the lock, as its lock file says. Empty name and pid 0 when
@@ -60,7 +67,8 @@ public:
     // lock, or raises EDirInUse naming the holder.
     static AppDirLock acquireOrThrow(const QString &appDir, const QString &holderName);
 
-    // The lock file's path for appDir (with or without its trailing '/').
+    // The lock file's path for appDir (with or without its trailing '/'):
+    // in the runtime folder, else in appDir.
     static QString filePath(const QString &appDir);
 
     AppDirLock(AppDirLock &&other) noexcept;

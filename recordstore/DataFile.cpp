@@ -268,6 +268,27 @@ void removeLeftovers(int dirFd)
     ::closedir(dir);
 }
 
+// rename(2), tried again for about a second when it is refused for a moment:
+// a file-sync engine or a virus scanner that holds the target open makes
+// some file systems (FUSE and network mounts among them) answer EBUSY,
+// EACCES or ETXTBSY until it lets go. Leaves errno set when it fails.
+bool renameRetrying(const QByteArray &from, const QByteArray &to)
+{
+    constexpr int kTries = 10;
+    constexpr auto kPause = std::chrono::milliseconds(100);
+    for (int attempt = 1;; ++attempt) {
+        if (::rename(from.constData(), to.constData()) == 0)
+            return true;
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        if ((err != EBUSY && err != EACCES && err != ETXTBSY) || attempt >= kTries)
+            return false;
+        std::this_thread::sleep_for(kPause);
+        errno = err;
+    }
+}
+
 // The advisory write lock of a folder (flock on the folder itself). Other
 // processes wait for it; within this process it is counted, so stores on
 // files of one folder never wait for each other.
@@ -902,10 +923,16 @@ struct TDataFile::Impl {
 
     void replace(QByteArray next)
     {
-        if (!inBatch)
+        if (!inBatch) {
+            // A file whose content stays as it is is not written: its
+            // modification time stays, and a file-sync engine sees nothing
+            // to carry.
+            if (fd >= 0 && next == image)
+                return;
             writeFile(next);
-        else
+        } else {
             batchChanged = true;
+        }
         image = std::move(next);
         scanned = false;
     }
@@ -949,7 +976,7 @@ struct TDataFile::Impl {
             ::unlink(tempPath.constData());
             fail(saveError, err);
         }
-        if (::rename(tempPath.constData(), targetPath.constData()) != 0) {
+        if (!renameRetrying(tempPath, targetPath)) {
             err = errno;
             ::close(temp);
             ::unlink(tempPath.constData());
@@ -1506,7 +1533,8 @@ void TDataFile::CommitBatch()
 {
     if (!d->inBatch)
         return;
-    if (d->batchChanged) {
+    // A batch that ends with the content it began with writes nothing.
+    if (d->batchChanged && !(d->fd >= 0 && d->image == d->imageBeforeBatch)) {
         try {
             d->writeFile(d->image);
         } catch (...) {

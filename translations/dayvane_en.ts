@@ -266,6 +266,41 @@
     </message>
 </context>
 <context>
+    <name>ConflictDialog</name>
+    <message>
+        <source>(removed)</source>
+        <translation>(removed)</translation>
+    </message>
+    <message>
+        <source>Changed on both devices</source>
+        <translation>Changed on both devices</translation>
+    </message>
+    <message>
+        <source>%1 was changed on this device and on the other one while they were apart. Which text should the diary keep?</source>
+        <translation>%1 was changed on this device and on the other one while they were apart. Which text should the diary keep?</translation>
+    </message>
+    <message>
+        <source>This device</source>
+        <translation>This device</translation>
+    </message>
+    <message>
+        <source>The other device (conflict copy of %1)</source>
+        <translation>The other device (conflict copy of %1)</translation>
+    </message>
+    <message>
+        <source>Keep this device&apos;s</source>
+        <translation>Keep this device&apos;s</translation>
+    </message>
+    <message>
+        <source>Keep the other</source>
+        <translation>Keep the other</translation>
+    </message>
+    <message>
+        <source>Keep both</source>
+        <translation>Keep both</translation>
+    </message>
+</context>
+<context>
     <name>DataConverter</name>
     <message>
         <source>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</source>
@@ -369,6 +404,89 @@ The password was not changed.</translation>
     </message>
 </context>
 <context>
+    <name>DiaryMerge</name>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>To-do</source>
+        <translation>To-do</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>description</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>password</translation>
+    </message>
+    <message>
+        <source>organizer row %1, %2</source>
+        <translation>organizer row %1, %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not open with this diary&apos;s password.</source>
+        <translation>&quot;%1&quot; does not open with this diary&apos;s password.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is damaged (%2).</source>
+        <translation>&quot;%1&quot; is damaged (%2).</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder &quot;%1&quot;: %2</source>
+        <translation>Cannot make the folder &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>&quot;%1&quot; is not a folder.</translation>
+    </message>
+    <message>
+        <source>Cannot move &quot;%1&quot; to &quot;%2&quot;: %3</source>
+        <translation>Cannot move &quot;%1&quot; to &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds another password: it was changed on the other device. Nothing was merged; start Dayvane with that password, or change this device&apos;s password to it, first.</source>
+        <translation>&quot;%1&quot; holds another password: it was changed on the other device. Nothing was merged; start Dayvane with that password, or change this device&apos;s password to it, first.</translation>
+    </message>
+    <message>
+        <source>──── the other device&apos;s version (conflict copy of %1) ────</source>
+        <translation>──── the other device&apos;s version (conflict copy of %1) ────</translation>
+    </message>
+    <message>
+        <source>changed on this side only: kept</source>
+        <translation>changed on this side only: kept</translation>
+    </message>
+    <message>
+        <source>changed in the copy only: taken</source>
+        <translation>changed in the copy only: taken</translation>
+    </message>
+    <message>
+        <source>changed on both sides: both kept</source>
+        <translation>changed on both sides: both kept</translation>
+    </message>
+    <message>
+        <source>changed on both sides: this device&apos;s kept</source>
+        <translation>changed on both sides: this device&apos;s kept</translation>
+    </message>
+    <message>
+        <source>changed on both sides: the other device&apos;s kept</source>
+        <translation>changed on both sides: the other device&apos;s kept</translation>
+    </message>
+    <message>
+        <source>changed on both sides: left unmerged</source>
+        <translation>changed on both sides: left unmerged</translation>
+    </message>
+    <message>
+        <source>special day added from the copy</source>
+        <translation>special day added from the copy</translation>
+    </message>
+</context>
+<context>
     <name>DiaryPage</name>
     <message>
         <source>The month file &quot;%1&quot; is damaged or was changed (%2).
@@ -466,6 +584,10 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
     <message>
         <source>      Words: %1   Characters: %2</source>
         <translation>      Words: %1   Characters: %2</translation>
+    </message>
+    <message>
+        <source>This day was changed on the other device meanwhile; both texts are kept.</source>
+        <translation>This day was changed on the other device meanwhile; both texts are kept.</translation>
     </message>
 </context>
 <context>
@@ -1175,6 +1297,18 @@ The present state is backed up first.</translation>
     <message>
         <source>Save now: %1</source>
         <translation>Save now: %1</translation>
+    </message>
+    <message>
+        <source>%1 was not merged: %2</source>
+        <translation>%1 was not merged: %2</translation>
+    </message>
+    <message>
+        <source>Conflict copies from a file-sync program were found in the diary folder.</source>
+        <translation>Conflict copies from a file-sync program were found in the diary folder.</translation>
+    </message>
+    <message>
+        <source>Changes from the other device were merged.</source>
+        <translation>Changes from the other device were merged.</translation>
     </message>
 </context>
 <context>

@@ -266,6 +266,41 @@
     </message>
 </context>
 <context>
+    <name>ConflictDialog</name>
+    <message>
+        <source>(removed)</source>
+        <translation>（已刪除）</translation>
+    </message>
+    <message>
+        <source>Changed on both devices</source>
+        <translation>兩台裝置都改過</translation>
+    </message>
+    <message>
+        <source>%1 was changed on this device and on the other one while they were apart. Which text should the diary keep?</source>
+        <translation>%1 在兩台裝置分開期間，本機與另一台都改過。日記要保留哪一份？</translation>
+    </message>
+    <message>
+        <source>This device</source>
+        <translation>本機</translation>
+    </message>
+    <message>
+        <source>The other device (conflict copy of %1)</source>
+        <translation>另一台裝置（%1 的衝突副本）</translation>
+    </message>
+    <message>
+        <source>Keep this device&apos;s</source>
+        <translation>保留本機的</translation>
+    </message>
+    <message>
+        <source>Keep the other</source>
+        <translation>保留另一台的</translation>
+    </message>
+    <message>
+        <source>Keep both</source>
+        <translation>兩者都保留</translation>
+    </message>
+</context>
+<context>
     <name>DataConverter</name>
     <message>
         <source>轉換正在進行中。</source>
@@ -369,6 +404,89 @@ The password was not changed.</source>
     </message>
 </context>
 <context>
+    <name>DiaryMerge</name>
+    <message>
+        <source>Notes</source>
+        <translation>備忘錄</translation>
+    </message>
+    <message>
+        <source>To-do</source>
+        <translation>待辦事項</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>organizer row %1, %2</source>
+        <translation>組織頁第 %1 列，%2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not open with this diary&apos;s password.</source>
+        <translation>&quot;%1&quot; 無法以這本日記的密碼開啟。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is damaged (%2).</source>
+        <translation>&quot;%1&quot; 已損壞（%2）。</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder &quot;%1&quot;: %2</source>
+        <translation>無法建立資料夾 &quot;%1&quot;：%2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>&quot;%1&quot; 不是資料夾。</translation>
+    </message>
+    <message>
+        <source>Cannot move &quot;%1&quot; to &quot;%2&quot;: %3</source>
+        <translation>無法將 &quot;%1&quot; 移到 &quot;%2&quot;：%3</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds another password: it was changed on the other device. Nothing was merged; start Dayvane with that password, or change this device&apos;s password to it, first.</source>
+        <translation>&quot;%1&quot; 含有另一個密碼：密碼已在另一台裝置上更改。沒有合併任何內容；請先以那個密碼啟動 Dayvane，或把本機的密碼改成它。</translation>
+    </message>
+    <message>
+        <source>──── the other device&apos;s version (conflict copy of %1) ────</source>
+        <translation>──── 另一台裝置的版本（%1 的衝突副本）────</translation>
+    </message>
+    <message>
+        <source>changed on this side only: kept</source>
+        <translation>只有本機改過：保留</translation>
+    </message>
+    <message>
+        <source>changed in the copy only: taken</source>
+        <translation>只有副本改過：採用</translation>
+    </message>
+    <message>
+        <source>changed on both sides: both kept</source>
+        <translation>兩邊都改過：兩者都保留</translation>
+    </message>
+    <message>
+        <source>changed on both sides: this device&apos;s kept</source>
+        <translation>兩邊都改過：保留本機的</translation>
+    </message>
+    <message>
+        <source>changed on both sides: the other device&apos;s kept</source>
+        <translation>兩邊都改過：保留另一台的</translation>
+    </message>
+    <message>
+        <source>changed on both sides: left unmerged</source>
+        <translation>兩邊都改過：未合併</translation>
+    </message>
+    <message>
+        <source>special day added from the copy</source>
+        <translation>從副本加入的紀念日</translation>
+    </message>
+</context>
+<context>
     <name>DiaryPage</name>
     <message>
         <source>上一個月份</source>
@@ -466,6 +584,10 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
     <message>
         <source>The month file &quot;%1&quot; is repaired: %2 records kept, %3 bytes could not be read. The damaged file is kept as &quot;%4&quot;.</source>
         <translation>月份檔案 &quot;%1&quot; 已修復：保留 %2 筆記錄，%3 位元組無法讀取。損壞的檔案保留為 &quot;%4&quot;。</translation>
+    </message>
+    <message>
+        <source>This day was changed on the other device meanwhile; both texts are kept.</source>
+        <translation>這一天在此期間已在另一台裝置上更改；兩份內容都已保留。</translation>
     </message>
 </context>
 <context>
@@ -1175,6 +1297,18 @@ The present state is backed up first.</source>
     <message>
         <source>The backup is restored. Its diary has another password than the one given at start-up, so Dayvane ends now; start it again and give the restored diary&apos;s password.</source>
         <translation>備份已還原。它的日記使用與啟動時不同的密碼，所以 Dayvane 現在結束；請重新啟動並輸入還原後日記的密碼。</translation>
+    </message>
+    <message>
+        <source>%1 was not merged: %2</source>
+        <translation>%1 未合併：%2</translation>
+    </message>
+    <message>
+        <source>Conflict copies from a file-sync program were found in the diary folder.</source>
+        <translation>日記資料夾中有同步程式留下的衝突副本。</translation>
+    </message>
+    <message>
+        <source>Changes from the other device were merged.</source>
+        <translation>已合併另一台裝置的變更。</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,8 @@ SettingsFile::SettingsFile(const QString &appDir)
     // The constructor of the record store has already set its default key.
 }
 
+SettingsFile::SettingsFile(const AtPath &at) : m_file(at.filePath, TDataFile::OpenMode::ExistingOnly) {}
+
 qint32 SettingsFile::read(const IntKey &key)
 {
     return m_file.ReadInteger(QLatin1String(key.section), QLatin1String(key.ident), key.def);

@@ -61,6 +61,12 @@ public:
 
     // Opens (and creates when missing) calstore.dat in appDir.
     explicit SettingsFile(const QString &appDir);
+    // Opens the settings file at filePath (a conflict copy that a file-sync
+    // engine left, doc/sync.md); a missing file reads as empty.
+    struct AtPath {
+        QString filePath;
+    };
+    explicit SettingsFile(const AtPath &at);
 
     qint32 read(const SettingsKeys::IntKey &key);
     void write(const SettingsKeys::IntKey &key, qint32 value);

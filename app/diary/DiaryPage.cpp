@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QHBoxLayout>
@@ -32,6 +34,9 @@
 #include "app/page/PlainMessage.h"
 #include "app/page/UiFont.h"
 #include "platform/Clock.h"
+#include "platform/rtf/RtfCodec.h"
+#include "recordstore/ItemStamp.h"
+#include "sync/DiaryMerge.h"
 
 namespace {
 
@@ -451,11 +456,59 @@ bool DiaryPage::saveEditor(const DiaryDay &date)
     if (m_editorDate != date)
         return false;
     MonthFile file = monthFileOf(date);
-    file.saveEntry(date.day(), *Memo1->document(), CurrentIcon);
+    const ItemStamp::Content onDisk = MonthFiles::dayContent(file.file(), date.dateKey());
+    const bool changedMeanwhile = !m_seenDay.isEmpty() && onDisk && ItemStamp::hashContent(onDisk) != m_seenDay;
+    if (changedMeanwhile) {
+        // Another device's text came in while this one was being edited:
+        // neither replaces the other.
+        RtfWriteOptions options;
+        options.codePage = 950; // as MonthFile::saveEntry writes entries
+        const QString when = QFileInfo(file.file().FileName).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        qint32 size = 0;
+        const QByteArray joined =
+            DiaryMerge::joinEntries(saveRtf(*Memo1->document(), options), file.journal(date.day()), when, &size);
+        file.writeEntry(date.day(), joined, CurrentIcon >= 1 ? CurrentIcon : file.ReadDayIcon(date.day()), size);
+        LogMessage("Entry - %s changed on disk while edited; both texts kept", qPrintable(date.dateKey()));
+    } else {
+        file.saveEntry(date.day(), *Memo1->document(), CurrentIcon);
+    }
     // The change is already safe from a crash of the program (the file is
     // replaced atomically); the wait for the disk happens off the user's path.
     file.flushInBackground();
+    noteSeen(file, date);
+    if (changedMeanwhile && m_editorDate == date) {
+        loadInto(&file, date, Memo1);
+        m_host.ShowStatus(tr("This day was changed on the other device meanwhile; both texts are kept."));
+    }
     return true;
+}
+
+void DiaryPage::noteSeen(MonthFile &file, const DiaryDay &date)
+{
+    m_seenDay = ItemStamp::hashContent(MonthFiles::dayContent(file.file(), date.dateKey()));
+    m_seenMonth = FileStamp::ofPath(file.file().FileName);
+}
+
+void DiaryPage::reloadFromDisk()
+{
+    const AppState &state = m_host.state();
+    if (!state.DiaryReady || state.FirstActivation || m_editorDate.isNull())
+        return;
+    const QString path = MonthFiles::fileName(state.dataDir(), m_editorDate.month(), m_editorDate.year());
+    if (FileStamp::ofPath(path) == m_seenMonth)
+        return;
+    if (EntryModified) {
+        MonthFile file = monthFileOf(m_editorDate);
+        const ItemStamp::Content onDisk = MonthFiles::dayContent(file.file(), m_editorDate.dateKey());
+        if (!onDisk || ItemStamp::hashContent(onDisk) == m_seenDay) {
+            // Other days changed: their marks follow, the edit goes on.
+            m_seenMonth = FileStamp::ofPath(path);
+            RefreshMonthMarks(false);
+            return;
+        }
+    }
+    // The step saves an edit first (both texts kept) and loads marks and day.
+    showDay(Cal->day(), Step::Reload);
 }
 
 void DiaryPage::LoadEntry(const DiaryDay &date, QTextEdit *target)
@@ -506,6 +559,12 @@ void DiaryPage::loadInto(MonthFile *open, const DiaryDay &date, QTextEdit *targe
         setEditorDate(damaged ? DiaryDay() : date);
         // What was loaded is the state "unchanged" is measured against.
         Memo1->document()->setModified(false);
+        if (damaged) {
+            m_seenDay.clear();
+            m_seenMonth = {};
+        } else {
+            noteSeen(*open, date);
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 
 #include "app/diary/DiaryDay.h"
 #include "app/page/Page.h"
+#include "platform/FileStamp.h"
 
 class IconConfigGroup;
 class MonthFile;
@@ -58,6 +59,13 @@ public:
     void windowActivated();
     // Closing the main window: the entry is saved under CurrentDate.
     void saveOnClose() { SaveEntry(CurrentDate); }
+    // The shown month's file changed under the running program (a file-sync
+    // engine brought another device's version, a merge of conflict copies):
+    // without an unsaved edit the marks and the day are loaded again; with
+    // one, only when the day itself changed on disk, and then the day is
+    // saved first with both texts kept (see saveEditor). Nothing happens when
+    // the file is as this page last read or wrote it.
+    void reloadFromDisk();
     // The save key and the autosave: a changed entry is saved under
     // CurrentDate while it stays in the editor, and counts as unchanged
     // from then on; the calendar's marks follow it.
@@ -180,7 +188,13 @@ private:
     // and the user is offered its repair.
     void prepareToShow(MonthFile &file);
     // Saves the editor's entry under date; returns whether a record changed.
+    // When the day changed on disk since the editor loaded it (another
+    // device's text came in), both texts are kept: the editor's, a line
+    // naming the time of the other, and the other; the editor then shows
+    // the joined entry. Nothing saved replaces a text the editor has not seen.
     bool saveEditor(const DiaryDay &date);
+    // What the editor's day and month were on disk when last loaded or saved.
+    void noteSeen(MonthFile &file, const DiaryDay &date);
     // The marks of the file's month on the calendar.
     void markMonth(MonthFile &file);
     // LoadEntry from the month file open (or, when none, one it opens).
@@ -208,5 +222,7 @@ private:
     // while a failure left it without an entry.
     DiaryDay m_editorDate;
     bool m_loadingEntry = false;      // LoadEntry is filling Memo1
+    QByteArray m_seenDay;             // the hash of m_editorDate's records as last seen; empty: none
+    FileStamp m_seenMonth;            // its month file as last seen
     QPointer<IconConfigGroup> m_iconGroup;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include "recordstore/RecordBatch.h"
 
@@ -36,6 +37,25 @@ QList<DiaryDay> presentMonths(const QString &dataDir)
             months.append(DiaryDay(match.captured(2).toInt(), match.captured(1).toInt(), 1));
     }
     return months;
+}
+
+ItemStamp::Content encodeDay(const QByteArray &rtf, qint32 icon, qint32 size)
+{
+    QByteArray content = rtf;
+    char numbers[9] = {};
+    qToLittleEndian<qint32>(icon, numbers + 1);
+    qToLittleEndian<qint32>(size, numbers + 5);
+    content.append(numbers, sizeof numbers);
+    return content;
+}
+
+ItemStamp::Content dayContent(TDataFile &file, const QString &dateKey)
+{
+    QByteArray rtf;
+    if (file.ReadStream(QLatin1String(kJournal), dateKey, rtf) < 0)
+        return std::nullopt;
+    return encodeDay(rtf, file.ReadInteger(QLatin1String(kIcon), dateKey, 0),
+                     file.ReadInteger(QLatin1String(kSize), dateKey, 0));
 }
 
 } // namespace MonthFiles
@@ -114,11 +134,17 @@ void MonthFile::writeEntry(int day, const QByteArray &rtf, qint32 icon, qint32 s
 {
     const QString k = key(day);
     RecordBatch batch(m_file);
+    const ItemStamp::Content before = dayContent(m_file, k);
+    const ItemStamp::Content after = encodeDay(rtf, icon, size);
+    if (before == after)
+        return; // nothing to write: the batch ends without a change
+    const ItemStamp::History history = ItemStamp::read(m_file, k, before);
     for (const char *section : {kJournal, kIcon, kSize})
         removeEveryCopy(m_file, QLatin1String(section), k);
     m_file.WriteStream(QLatin1String(kJournal), k, rtf);
     m_file.WriteInteger(QLatin1String(kIcon), k, icon);
     m_file.WriteInteger(QLatin1String(kSize), k, size);
+    ItemStamp::advance(m_file, k, history, after);
     batch.commit();
 }
 
@@ -126,7 +152,12 @@ void MonthFile::removeEntry(int day)
 {
     const QString k = key(day);
     RecordBatch batch(m_file);
+    const ItemStamp::Content before = dayContent(m_file, k);
+    if (!before)
+        return; // no entry: nothing to remove
+    const ItemStamp::History history = ItemStamp::read(m_file, k, before);
     removeEveryCopy(m_file, QLatin1String(kJournal), k);
     removeEveryCopy(m_file, QLatin1String(kSize), k);
+    ItemStamp::advance(m_file, k, history, std::nullopt);
     batch.commit();
 }

@@ -8,6 +8,10 @@
 //   "Size"     4-byte integer, the entry's text length when it was saved; it
 //              grades the calendar's stars
 // No reader consults "Icon" or "Size" of a day without "Journal".
+//   "Stamp"    the day's version stamp (recordstore/ItemStamp.h): every
+//              change of a day through writeEntry or removeEntry adds a
+//              version, so that two copies of the month kept apart by a
+//              file-sync engine merge day by day (doc/sync.md)
 //
 // A MonthFile opens the month's file for one step (it is closed when the object
 // goes) with the data key set; nothing stays open between user actions.
@@ -28,9 +32,10 @@
 
 #include "app/diary/DiaryDay.h"
 #include "recordstore/DataFile.h"
+#include "recordstore/DataKeys.h"
+#include "recordstore/ItemStamp.h"
 
 class QTextDocument;
-#include "recordstore/DataKeys.h"
 
 namespace MonthFiles {
 
@@ -53,6 +58,11 @@ QList<DiaryDay> presentMonths(const QString &dataDir);
 inline constexpr char kJournal[] = "Journal";
 inline constexpr char kIcon[] = "Icon";
 inline constexpr char kSize[] = "Size";
+
+// What a day is for its version stamp: its "Journal", "Icon" and "Size", or
+// nothing for a day without an entry.
+ItemStamp::Content encodeDay(const QByteArray &rtf, qint32 icon, qint32 size);
+ItemStamp::Content dayContent(TDataFile &file, const QString &dateKey);
 
 } // namespace MonthFiles
 
@@ -91,11 +101,14 @@ public:
     QString DayMarkText(int day);
 
     // Writes the day's three records, in the order "Journal", "Icon", "Size",
-    // as one atomic change of the file. Copies of them that another writer
-    // left (only the first is ever read) go with the old values.
+    // and its version stamp, as one atomic change of the file. Copies of them
+    // that another writer left (only the first is ever read) go with the old
+    // values. A day that already holds these values is not written at all:
+    // the file keeps its bytes and its modification time.
     void writeEntry(int day, const QByteArray &rtf, qint32 icon, qint32 size);
     // Removes the day's entry: "Journal" and "Size" go, every copy of them;
-    // "Icon" stays.
+    // "Icon" stays; the stamp tells the removal. A day without an entry is
+    // left alone.
     void removeEntry(int day);
     // Saves document as the day's entry with the icon: an empty document with
     // no icon (below 1) removes the entry (removeEntry); anything else is

@@ -451,6 +451,10 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
                 if (days.isEmpty()) {
                     f.state = kEmpty;
                 } else {
+                    // The days' version stamps go along unchanged: re-keying
+                    // changes no entry (doc/sync.md).
+                    QStringList stamped;
+                    source.GetValueNames(QLatin1String(ItemStamp::kSection), stamped);
                     TDataFile twin(twinPath);
                     newKeys.applyTo(twin, f.name);
                     RecordBatch batch(twin);
@@ -458,6 +462,11 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
                         twin.WriteStream(QLatin1String(MonthFiles::kJournal), d.key, d.journal);
                         twin.WriteInteger(QLatin1String(MonthFiles::kIcon), d.key, d.icon);
                         twin.WriteInteger(QLatin1String(MonthFiles::kSize), d.key, d.size);
+                    }
+                    for (const QString &item : std::as_const(stamped)) {
+                        QByteArray stamp;
+                        source.ReadStream(QLatin1String(ItemStamp::kSection), item, stamp);
+                        twin.WriteStream(QLatin1String(ItemStamp::kSection), item, stamp);
                     }
                     batch.commit();
                     f.state = kTwin;

@@ -8,6 +8,10 @@
 //                                     digits each ("0001" ... "0220"), as a
 //                                     NUL-terminated string; an emptied cell
 //                                     is an empty string, never deleted
+//   "Stamp"/"Notes", "Stamp"/"ToDo", "Stamp"/"Passwords.CCRR"
+//                                     the version stamp of each text and cell
+//                                     (recordstore/ItemStamp.h, doc/sync.md)
+// A text or cell that already holds the value written is left as it is.
 //
 // An OrganizerStore opens the file for one step (it is closed when the object
 // goes); nothing stays open between user actions. Record store errors pass
@@ -18,6 +22,7 @@
 
 #include "recordstore/DataFile.h"
 #include "recordstore/DataKeys.h"
+#include "recordstore/ItemStamp.h"
 #include "recordstore/RecordBatch.h"
 
 namespace OrganizerStoreFile {
@@ -35,6 +40,13 @@ inline constexpr char kToDo[] = "ToDo";
 QString fileName(const QString &dataDir);
 // "%02d%02d" of column and row: cell (2, 20) is "0220".
 QString cellIdent(int column, int row);
+// The stamp's item name of a cell: "Passwords.0220".
+QString cellItem(int column, int row);
+
+// What a text (rtf and size) and a cell are for their version stamps.
+ItemStamp::Content encodeText(const QByteArray &rtf, qint32 size);
+ItemStamp::Content textContent(TDataFile &file, const QString &ident);
+ItemStamp::Content cellContent(TDataFile &file, int column, int row);
 
 } // namespace OrganizerStoreFile
 
@@ -63,7 +75,7 @@ public:
         RecordBatch batch(m_file);
         for (int row = 1; row <= OrganizerStoreFile::kRows; ++row)
             for (int column = 0; column < OrganizerStoreFile::kColumns; ++column)
-                writeCell(column, row, value(column, row));
+                putCell(column, row, value(column, row));
         batch.commit();
     }
 
@@ -74,5 +86,8 @@ public:
     TDataFile &file() { return m_file; }
 
 private:
+    // writeCell inside the caller's batch.
+    void putCell(int column, int row, const QString &text);
+
     TDataFile m_file;
 };

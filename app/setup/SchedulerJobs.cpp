@@ -185,10 +185,17 @@ bool installSchedulerProgram(const QString &appDir, const QString &programDir)
     const QFileInfo present(name);
     if (present.exists())
         return false;
-    // exists() follows links: a link left here by an installation that moved
-    // or went away is replaced.
-    if (present.isSymLink() && !QFile::remove(name))
-        return false;
+    // exists() follows links: a link that this program made (it names a
+    // dayvane-scheduler) and that leads nowhere now — an installation that
+    // moved or went away, or a diary folder synced from another device whose
+    // scheduler lives elsewhere — is made again for this machine. A link the
+    // user made to something else is left alone.
+    if (present.isSymLink()) {
+        if (QFileInfo(present.symLinkTarget()).fileName() != QLatin1String(kOwnProgramName))
+            return false;
+        if (!QFile::remove(name))
+            return false;
+    }
     return QFile::link(program.canonicalFilePath(), name);
 }
 

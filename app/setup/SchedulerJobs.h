@@ -53,8 +53,10 @@ QByteArray eventDescription(const DiaryDay &date);
 // "SKIVERN.EXE", it becomes a symbolic link to the dayvane-scheduler in
 // programDir (the folder of the running program), so a reminder set in a fresh
 // installation is shown with no other set-up. An existing program of that name
-// is never replaced; a link whose program is gone is made anew. Gives whether
-// a link was made; failures leave things as they were.
+// is never replaced; a link to a dayvane-scheduler that is gone (an
+// installation that moved, or a folder synced from another device) is made
+// anew for this machine, and any other link is left alone. Gives whether a
+// link was made; failures leave things as they were.
 bool installSchedulerProgram(const QString &appDir, const QString &programDir);
 
 // One job as the application writes it: texts as the registry's bytes (UTF-8),

@@ -225,6 +225,15 @@ int runDayvane(const QStringList &givenArguments, const EntryHooks &hooks)
             ErrorBox::show(error.message());
             return 1;
         }
+        // Conflict copies that a file-sync engine left while Dayvane was not
+        // running are merged before anything shows the data; then the
+        // folder is watched for the changes the engine brings.
+        try {
+            diary->mergeConflictCopies();
+        } catch (const std::exception &error) {
+            ErrorBox::show(QString::fromUtf8(error.what()));
+        }
+        diary->watchFolder();
         // A quit that does not come through the window — a termination
         // signal, the end of the session — still saves what the user wrote.
         quitOnTerminationSignals(diary.get());

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "platform/RuntimeDir.h"
+
 #include <unistd.h>
 
 namespace {
@@ -24,6 +26,10 @@ namespace SingleInstance {
 
 QString serverName(const QString &appDir)
 {
+    // In this machine's runtime folder (never in the diary folder, which a
+    // file-sync engine may carry to another device), beside the lock.
+    if (const QString runtime = RuntimeDir::path(); !runtime.isEmpty())
+        return runtime + RuntimeDir::keyOf(appDir) + QStringLiteral(".socket");
     QString canonical = QFileInfo(appDir).canonicalFilePath();
     if (canonical.isEmpty())
         canonical = QFileInfo(appDir).absoluteFilePath();

@@ -3,8 +3,11 @@
 // socket; a second start on the same directory asks it to come to the front
 // and ends. UI-free: the entry routine decides what "to the front" means.
 //
-// The socket's name comes from a hash of the directory's canonical path and
-// the user id, so two users, or two directories, never meet. Only the holder
+// The socket is "<hash>.socket" in this user's runtime folder
+// (platform/RuntimeDir.h), the hash of the directory's canonical path, so two
+// users, or two directories, never meet, and nothing of it is in the diary
+// folder. Without a runtime folder it is a name in the temporary folder made
+// from that hash and the user id. Only the holder
 // of the directory's lock (AppDirLock) listens, which makes a socket file
 // left by a crashed run safe to remove.
 //

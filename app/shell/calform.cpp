@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,10 @@
 #include <functional>
 
 #include "app/core/DiagLog.h"
+#include "app/shell/ConflictDialog.h"
+#include "platform/FileStamp.h"
+#include "sync/ConflictCopies.h"
+#include "sync/DiaryMerge.h"
 #include "app/core/ProductInfo.h"
 #include "app/core/Settings.h"
 #include "app/diary/DiaryPage.h"
@@ -533,6 +538,111 @@ void TDiary::afterRestore(bool samePassword)
                           "start-up, so Dayvane ends now; start it again and give the restored diary's "
                           "password."));
     QCoreApplication::quit();
+}
+
+bool TDiary::mergeConflictCopies()
+{
+    if (m_merging || m_passRunning || m_closed)
+        return false;
+    const QList<ConflictCopies::Copy> found = ConflictCopies::find(m_state.AppDir);
+    // Copies already told of (they do not open, or hold another password)
+    // wait for the next start, unless the engine brought them anew.
+    QList<ConflictCopies::Copy> copies;
+    for (const ConflictCopies::Copy &c : found) {
+        const FileStamp stamp = FileStamp::ofPath(c.path);
+        const QString key = c.path + QLatin1Char(':') + QString::number(stamp.inode) + QLatin1Char(':')
+            + QString::number(stamp.mtimeNs);
+        if (!m_copiesTold.contains(key))
+            copies.append(c);
+    }
+    if (copies.isEmpty())
+        return false;
+    m_merging = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_merging};
+    // What was typed is in the files before they are merged.
+    if (m_state.DiaryReady && !m_state.FirstActivation)
+        saveNow();
+    DiaryMerge::Options options;
+    options.keys = m_state.DataKey;
+    options.decide = [this](const DiaryMerge::Conflict &conflict) {
+        return ConflictDialog::ask(conflict, isVisible() ? this : nullptr);
+    };
+    const DiaryMerge::Result result = DiaryMerge::merge(m_state.AppDir, copies, options);
+    QStringList troubles;
+    bool merged = false;
+    // A copy left as it is waits for the next start (or for the engine to
+    // bring it anew): the folder's next change does not ask again.
+    auto setAside = [&](const ConflictCopies::Copy &c) {
+        const FileStamp stamp = FileStamp::ofPath(c.path);
+        m_copiesTold.insert(c.path + QLatin1Char(':') + QString::number(stamp.inode) + QLatin1Char(':')
+                            + QString::number(stamp.mtimeNs));
+    };
+    if (!result.refusal.isEmpty()) {
+        for (const ConflictCopies::Copy &c : copies)
+            setAside(c);
+        troubles << result.refusal;
+    }
+    for (const DiaryMerge::FileResult &file : result.files) {
+        LogMessage("Sync - %s: %d", qPrintable(file.copy.path), int(file.status));
+        switch (file.status) {
+        case DiaryMerge::FileResult::Status::Merged:
+            merged = true;
+            break;
+        case DiaryMerge::FileResult::Status::Unmerged:
+            // Days the user left undecided: asked again at the next start.
+            merged = merged || !file.items.isEmpty();
+            setAside(file.copy);
+            break;
+        case DiaryMerge::FileResult::Status::Failed:
+            setAside(file.copy);
+            troubles << tr("%1 was not merged: %2").arg(QDir::toNativeSeparators(file.copy.path), file.error);
+            break;
+        }
+    }
+    if (!troubles.isEmpty()) {
+        PlainMessage::show(QString::fromUtf8(ProductInfo::kApplicationTitle),
+                           tr("Conflict copies from a file-sync program were found in the diary folder.") + QLatin1String("\n\n")
+                               + troubles.join(QLatin1Char('\n')),
+                           PlainMessage::Icon::Warning);
+    }
+    if (merged && m_state.DiaryReady && !m_state.FirstActivation) {
+        PageDiary->reloadSpecialDays();
+        PageDiary->reloadFromDisk();
+        ShowStatus(tr("Changes from the other device were merged."));
+    }
+    return merged;
+}
+
+void TDiary::watchFolder()
+{
+    if (m_diskTimer)
+        return;
+    m_diskTimer = new QTimer(this);
+    m_diskTimer->setSingleShot(true);
+    m_diskTimer->setInterval(300);
+    connect(m_diskTimer, &QTimer::timeout, this, [this] {
+        try {
+            filesChangedOnDisk();
+        } catch (const std::exception &error) {
+            ErrorBox::show(QString::fromUtf8(error.what()));
+        }
+    });
+    auto *watcher = new QFileSystemWatcher(this);
+    watcher->addPath(m_state.AppDir);
+    watcher->addPath(m_state.dataDir());
+    // An atomic replacement is a rename in the folder: the folder changes.
+    connect(watcher, &QFileSystemWatcher::directoryChanged, m_diskTimer, qOverload<>(&QTimer::start));
+}
+
+void TDiary::filesChangedOnDisk()
+{
+    if (m_passRunning || m_closed || m_merging || !m_state.DiaryReady || m_state.FirstActivation)
+        return;
+    mergeConflictCopies();
+    PageDiary->reloadFromDisk();
 }
 
 void TDiary::saveForSessionEnd()

@@ -5,6 +5,7 @@
 // wires them together.
 
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -65,6 +66,17 @@ public:
     // The end of the session is near: the open entry and the open page's text
     // are saved now, while the window stays as it is.
     void saveForSessionEnd();
+
+    // The conflict copies that a file-sync engine left in the folder
+    // (sync/ConflictCopies.h), merged into the diary: what one side changed
+    // silently, what both changed as the user chooses (ConflictDialog). At
+    // start-up after the password gate, and whenever the folder changes.
+    // Copies that do not open, or that hold another password, are told of
+    // once and left. Returns whether anything was merged.
+    bool mergeConflictCopies();
+    // Watches the folder and DATA1 from now on: a changed file is shown
+    // (DiaryPage::reloadFromDisk), a new conflict copy merged.
+    void watchFolder();
     // The save key: the open entry and the open page's text are saved now,
     // through the steps that save them when the page or the day is left.
     void saveNow();
@@ -146,10 +158,14 @@ private:
     // While the password change re-keys the data files: no page change, no
     // toolbar, and activations read nothing (the pass blocks input itself).
     void lockForPass(bool locked);
+    void filesChangedOnDisk();
     void hideToTray();
 
     AppState m_state;
     QTimer *m_autoSaveTimer = nullptr;
+    QTimer *m_diskTimer = nullptr;      // gathers the folder's changes
+    QSet<QString> m_copiesTold;        // conflict copies whose trouble was told (path and stamp)
+    bool m_merging = false;
     QStringList m_arguments;
     int m_currentPage = 0;
     int m_sayingNumber = 0; // the saying shown at the end of FormCreate, 0 for none

@@ -75,6 +75,14 @@ const QList<Command> &commands()
          "A backup that is not sealed is not restored over a sealed diary unless --allow-unseal is given. "
          "Refuses while dayvane has DIR open.",
          {}, 2, 2, nullptr, {"allow-unseal"}, true},
+        {"merge", "DIR [--dry-run] [--keep-both]",
+         "Merges the conflict copies that a file-sync engine (Syncthing, Nextcloud, Dropbox) left in the "
+         "application directory DIR into the files they are copies of, day by day: a day, note or grid cell "
+         "that only one side changed takes that side's value; one both sides changed is left unmerged and "
+         "listed (exit status 1), unless --keep-both joins the two texts under a line naming the copy's date. "
+         "A merged copy moves to DIR/Merged. Prints what it did per file and day. --dry-run only reports. "
+         "Refuses while dayvane has DIR open.",
+         {}, 1, 1, nullptr, {"dry-run", "keep-both"}, true},
         {"rtf-text", "FILE.rtf", "Prints the plain text of an RTF file (UTF-8, a newline after each paragraph).",
          {}, 1, 1, runRtfText},
         {"rtf-rewrite", "FILE.rtf", "Reads an RTF file and writes it again, as Dayvane writes RTF, on stdout.",

@@ -14,5 +14,6 @@ int main(int argc, char **argv)
                                 {"backup", RecordsTool::runBackup},
                                 {"restore", RecordsTool::runRestore},
                                 {"rtf-rewrite", RecordsTool::runRtfRewrite},
+                                {"merge", RecordsTool::runMerge},
                             });
 }

@@ -2,9 +2,18 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+#include <optional>
 #include <QtEndian>
 
+#include "app/diary/MonthFile.h"
+#include "app/organizer/OrganizerStore.h"
 #include "platform/LegacyText.h"
+#include "recordstore/ItemStamp.h"
+#include "recordstore/RecordBatch.h"
 #include "platform/LocalNames.h"
 #include "tools/records/Commands.h"
 
@@ -51,6 +60,57 @@ QByteArray readInputFile(const QByteArray &name)
     }
     return file.readAll();
 }
+
+// A change of a diary day's, note's or grid cell's records made here is a
+// new version of that item, as if the app had made it, so that a merge of
+// conflict copies (doc/sync.md) knows which side changed it.
+class ItemChange {
+public:
+    ItemChange(TDataFile &file, const QString &section, const QString &ident) : m_file(file)
+    {
+        const QString name = QFileInfo(file.FileName).fileName();
+        static const QRegularExpression month(QStringLiteral("^DIARY(0[1-9]|1[0-2])\\d{1,9}\\.DAT$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        auto is = [&](const char *s) { return section.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+        if (month.match(name).hasMatch() && (is(MonthFiles::kJournal) || is(MonthFiles::kIcon) || is(MonthFiles::kSize))
+            && !ident.isEmpty()) {
+            m_item = ident;
+            m_content = [ident](TDataFile &f) { return MonthFiles::dayContent(f, ident); };
+        } else if (name.compare(QLatin1String("STORE.DAT"), Qt::CaseInsensitive) == 0 && !ident.isEmpty()) {
+            using namespace OrganizerStoreFile;
+            if (is(kStoreSection) || is(kSizeSection)) {
+                m_item = ident;
+                m_content = [ident](TDataFile &f) { return textContent(f, ident); };
+            } else if (is(kPasswordsSection) && ident.size() == 4) {
+                const int column = ident.left(2).toInt();
+                const int row = ident.mid(2).toInt();
+                m_item = cellItem(column, row);
+                m_content = [column, row](TDataFile &f) { return cellContent(f, column, row); };
+            }
+        }
+        if (!m_content)
+            return;
+        m_batch.emplace(file);
+        m_before = m_content(file);
+        m_history = ItemStamp::read(file, m_item, m_before);
+    }
+
+    void commit()
+    {
+        if (!m_batch)
+            return;
+        ItemStamp::advance(m_file, m_item, m_history, m_content(m_file));
+        m_batch->commit();
+    }
+
+private:
+    TDataFile &m_file;
+    QString m_item;
+    std::function<ItemStamp::Content(TDataFile &)> m_content;
+    std::optional<RecordBatch> m_batch;
+    ItemStamp::Content m_before;
+    ItemStamp::History m_history;
+};
 
 } // namespace
 
@@ -128,12 +188,14 @@ int runPut(Invocation &inv)
 
     const auto held = settleDiaryOfFile(inv);
     const auto store = inv.openStore(false);
+    ItemChange change(*store, inv.name(1), inv.name(2));
     if (inv.has("string"))
         store->WriteString(inv.name(1), inv.name(2), inv.option("string"));
     else if (inv.has("int"))
         store->WriteInteger(inv.name(1), inv.name(2), number);
     else
         store->WriteStream(inv.name(1), inv.name(2), fromFile);
+    change.commit();
     store->Flush();
     return kExitOk;
 }
@@ -142,10 +204,13 @@ int runDelete(Invocation &inv)
 {
     const auto held = settleDiaryOfFile(inv);
     const auto store = inv.openStore(true);
-    if (inv.args.size() == 3)
+    if (inv.args.size() == 3) {
+        ItemChange change(*store, inv.name(1), inv.name(2));
         store->Delete(inv.name(1), inv.name(2));
-    else
+        change.commit();
+    } else {
         store->DeleteSection(inv.name(1));
+    }
     store->Flush();
     return kExitOk;
 }

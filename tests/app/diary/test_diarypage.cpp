@@ -189,6 +189,60 @@ private slots:
         m_app.reset();
     }
 
+    // ------------------------------------------- files changed under the page
+
+    // Another device's version of the month arrives (a file-sync engine
+    // replaces the file): without an unsaved edit the day and the marks show
+    // it; with one, the edit goes on unless the same day changed, and then
+    // both texts are kept. Nothing saved replaces a text the editor has not
+    // seen, also when the day is left before the change was noticed.
+    void changesOnDiskAreShownAndNeverOverwritten()
+    {
+        DiaryFixture f(appDir(), QDate(2000, 1, 5));
+        const QString dataDir = f.host.appState.dataDir();
+        auto otherDevice = [&](int day, const QString &text) {
+            QTest::qWait(5); // another modification time
+            MonthFile other(dataDir, 1, 2000, DataKeys());
+            other.writeEntry(day, "{\\rtf1\\ansi " + text.toUtf8() + "\\par}", 0, int(text.size()));
+        };
+        auto stored = [&](int day) {
+            MonthFile m = f.month(1, 2000);
+            return rtfPlainText(m.journal(day), RtfBreaks::Newlines).trimmed();
+        };
+
+        // No edit: the new text shows.
+        otherDevice(5, QStringLiteral("from the other device"));
+        otherDevice(7, text(50));
+        f.p().reloadFromDisk();
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("from the other device"));
+        QCOMPARE(f.p().DayMarkText(7), QStringLiteral("**"));
+        QVERIFY(!f.p().EntryModified);
+
+        // An edit, another day changed there: the edit goes on.
+        f.type(QStringLiteral(" and mine"));
+        otherDevice(8, QStringLiteral("eighth"));
+        f.p().reloadFromDisk();
+        QVERIFY(f.p().EntryModified);
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("from the other device and mine"));
+        QCOMPARE(f.p().DayMarkText(8), QStringLiteral("*"));
+
+        // The same day changed there: both texts are kept.
+        otherDevice(5, QStringLiteral("changed there"));
+        f.p().reloadFromDisk();
+        const QString joined = stored(5);
+        QVERIFY2(joined.startsWith(QStringLiteral("from the other device and mine\n")), qPrintable(joined));
+        QVERIFY2(joined.endsWith(QStringLiteral("\nchanged there")), qPrintable(joined));
+        QCOMPARE(f.p().Memo1->toPlainText().trimmed(), joined);
+
+        // Changed there while edited here, and the day left before anything
+        // noticed: the save keeps both as well.
+        f.type(QStringLiteral(" again"));
+        otherDevice(5, QStringLiteral("third there"));
+        f.clickDay(6);
+        const QString both = stored(5);
+        QVERIFY2(both.contains(QStringLiteral("again")) && both.endsWith(QStringLiteral("third there")), qPrintable(both));
+    }
+
     // ---------------------------------------------------------------- entries
 
     void typedEntryIsStoredWhenTheDayIsLeft()

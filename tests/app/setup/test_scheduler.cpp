@@ -321,11 +321,18 @@ private slots:
         QCOMPARE(m_session.starts, (QList<QStringList>{{name, m_appDir->path()}}));
         QCOMPARE(m_session.entries.value(QStringLiteral("Skivern Scheduler")).value(0), name);
 
-        // A link whose program went away is made anew.
+        // A link of ours whose program went away (the folder came from
+        // another device, where the scheduler lives elsewhere) is made anew.
+        QVERIFY(QFile::remove(name));
+        QVERIFY(QFile::link(QStringLiteral("/elsewhere/bin/dayvane-scheduler"), name));
+        QVERIFY(installSchedulerProgram(appDir(), programDir.path()));
+        QCOMPARE(QFileInfo(name).symLinkTarget(), QFileInfo(own).canonicalFilePath());
+
+        // A dangling link the user made to something else is left alone.
         QVERIFY(QFile::remove(name));
         QVERIFY(QFile::link(programDir.filePath(QStringLiteral("gone")), name));
-        QVERIFY(installSchedulerProgram(appDir(), programDir.path()));
-        QVERIFY(QFileInfo(name).isFile());
+        QVERIFY(!installSchedulerProgram(appDir(), programDir.path()));
+        QCOMPARE(QFileInfo(name).symLinkTarget(), programDir.filePath(QStringLiteral("gone")));
 
         // A program of the user's own is never replaced.
         QVERIFY(QFile::remove(name));

@@ -23,6 +23,7 @@
 #include "app/organizer/OrganizerStore.h"
 #include "app/page/ErrorBox.h"
 #include "app/shell/About.h"
+#include "app/shell/ConflictDialog.h"
 #include "app/shell/calform.h"
 #include "app/shell/EntryRoutine.h"
 #include "platform/Clock.h"
@@ -297,6 +298,70 @@ private slots:
         MonthFile month(appDir() + "DATA1/", 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
         QCOMPARE(rtfPlainText(month.journal(5)), QStringLiteral("typed, then Find"));
         diary.close();
+    }
+
+    // Conflict copies a file-sync program left: merged before the window
+    // shows (a day both devices changed goes to the dialog, here answered
+    // "Keep both"), and a copy that comes while the program runs is merged
+    // as it appears. The dialog shows both versions as formatted text.
+    void conflictCopiesAreMergedAtStartAndWhileRunning()
+    {
+        const QString data = appDir() + "DATA1/";
+        QDir().mkpath(data);
+        SettingsFile(appDir()).write(SettingsKeys::Build, 1);
+        auto rtf = [](const char *text) { return QByteArray("{\\rtf1\\ansi ") + text + "\\par}"; };
+        // Writes a day into the file at path as the other device's app did.
+        auto writeThere = [&](const QString &path, int month, int day, const char *text) {
+            const QString original = MonthFiles::fileName(data, month, 2001);
+            QFile::rename(original, original + ".here");
+            QFile::rename(path, original);
+            MonthFile(data, month, 2001, {}).writeEntry(day, rtf(text), 0, int(qstrlen(text)));
+            QFile::rename(original, path);
+            QFile::rename(original + ".here", original);
+        };
+        MonthFile(data, 3, 2001, {}).writeEntry(5, rtf("base"), 0, 4);
+        const QString march = data + "DIARY032001.sync-conflict-20261213-101500-ABCDEF1.DAT";
+        QVERIFY(QFile::copy(MonthFiles::fileName(data, 3, 2001), march));
+        MonthFile(data, 3, 2001, {}).writeEntry(5, rtf("here"), 0, 4);
+        writeThere(march, 3, 5, "there");
+        writeThere(march, 3, 6, "only there");
+
+        QStringList asked;
+        ConflictDialog::setAnswerForTests([&](const DiaryMerge::Conflict &c) {
+            asked << c.label;
+            ConflictDialog dialog(c);
+            [&] {
+                QCOMPARE(dialog.ours()->toPlainText(), QStringLiteral("here"));
+                QCOMPARE(dialog.theirs()->toPlainText(), QStringLiteral("there"));
+                QVERIFY(dialog.ours()->isReadOnly() && dialog.theirs()->isReadOnly());
+            }();
+            QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton *>("keepBoth")->click(); });
+            dialog.exec();
+            return dialog.choice();
+        });
+        EntryHooks hooks;
+        hooks.windowShown = [&](TDiary &diary) {
+            QTRY_VERIFY(!diary.state().FirstActivation);
+            const QString shown = diary.PageDiary->Memo1->toPlainText();
+            QVERIFY2(shown.startsWith("here") && shown.trimmed().endsWith("there"), qPrintable(shown));
+            // April comes from the other device while the window is open.
+            MonthFile(data, 4, 2001, {}).writeEntry(1, rtf("april"), 0, 5);
+            const QString april = data + "DIARY042001 (conflicted copy 2026-12-13 101500).DAT";
+            QFile::copy(MonthFiles::fileName(data, 4, 2001), april + ".part");
+            writeThere(april + ".part", 4, 2, "april there");
+            QFile::rename(april + ".part", april);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(april), 10000);
+            diary.close();
+        };
+        QCOMPARE(runDayvane({QStringLiteral("03052001")}, hooks), 0);
+        ConflictDialog::setAnswerForTests({});
+        QCOMPARE(asked, QStringList{QStringLiteral("2001-03-05")});
+        MonthFile m(data, 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
+        QCOMPARE(rtfPlainText(m.journal(6)), QStringLiteral("only there"));
+        MonthFile a(data, 4, 2001, {}, TDataFile::OpenMode::ExistingOnly);
+        QCOMPARE(rtfPlainText(a.journal(2)), QStringLiteral("april there"));
+        QCOMPARE(QDir(appDir() + "Merged").entryList(QDir::Files).size(), 2);
+        QVERIFY(!QFile::exists(march));
     }
 
     // A termination signal (a shutdown, `kill`) quits through the event loop:

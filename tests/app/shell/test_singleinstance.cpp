@@ -118,8 +118,8 @@ private slots:
                                             .arg(QDir::toNativeSeparators(appDir()), holderName)
                                             .arg(::getpid())),
                  qPrintable(messages[0]));
-        QCOMPARE(QDir(appDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QString::fromLatin1(AppDirLock::kFileName)});
+        // Nothing read or written there: the lock lives outside the folder.
+        QCOMPARE(QDir(appDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     }
 };
 

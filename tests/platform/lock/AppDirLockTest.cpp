@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/AppDirLock.h"
+#include "platform/RuntimeDir.h"
 
 namespace {
 
@@ -155,4 +157,46 @@ TEST_F(AppDirLockTest, MissingFolderGivesALockThatHoldsNothing)
     std::optional<AppDirLock> lock = AppDirLock::tryAcquire(appDir + "missing/", "dayconv");
     ASSERT_TRUE(lock);
     EXPECT_FALSE(lock->holds());
+}
+
+// Nothing of the lock is in the diary folder (a file-sync engine would carry
+// it to another device): it lives in the runtime folder, named by the
+// folder's canonical path, so a second path to the same folder meets it.
+TEST_F(AppDirLockTest, LockLivesInTheRuntimeFolder)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/dayvane/");
+    std::optional<AppDirLock> lock = AppDirLock::tryAcquire(appDir, "dayvane");
+    ASSERT_TRUE(lock && lock->holds());
+    EXPECT_TRUE(AppDirLock::filePath(appDir).startsWith(runtime)) << AppDirLock::filePath(appDir).toStdString();
+    EXPECT_TRUE(QDir(appDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QFileInfo(runtime).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions());
+
+    QTemporaryDir other;
+    const QString link = other.path() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(dir.path(), link));
+    EXPECT_FALSE(AppDirLock::tryAcquire(link, "dayconv"));
+    EXPECT_FALSE(AppDirLock::tryAcquire(dir.path() + QStringLiteral("/./"), "dayconv"));
+}
+
+// A runtime folder that is not a private folder of ours (here a link planted
+// in its place) is never used; the fallback is a private folder of our own.
+TEST_F(AppDirLockTest, RuntimeFolderThatIsNotOursIsNotUsed)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), runtime.path() + QStringLiteral("/dayvane")));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString path = RuntimeDir::path();
+    std::optional<AppDirLock> lock = AppDirLock::tryAcquire(appDir, "dayvane");
+    qputenv("XDG_RUNTIME_DIR", saved);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_FALSE(path.startsWith(runtime.path()));
+    EXPECT_EQ(path, QStringLiteral("/tmp/dayvane-%1/").arg(::getuid()));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    ASSERT_TRUE(lock && lock->holds());
+    EXPECT_EQ(QFileInfo(path).ownerId(), ::getuid());
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
 }
