@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#include "platform/Errors.h"
 #include "recordstore/RecordBatch.h"
 
 namespace MonthFiles {
@@ -36,6 +39,26 @@ QList<DiaryDay> presentMonths(const QString &dataDir)
             months.append(DiaryDay(match.captured(2).toInt(), match.captured(1).toInt(), 1));
     }
     return months;
+}
+
+DiaryDay firstEntryDay(const QString &dataDir, const DataKeys &keys)
+{
+    QList<DiaryDay> months = presentMonths(dataDir);
+    std::sort(months.begin(), months.end());
+    for (const DiaryDay &first : months) {
+        if (!first.isValid())
+            continue;
+        try {
+            MonthFile month(dataDir, first.month(), first.year(), keys, TDataFile::OpenMode::ExistingOnly);
+            for (int day = 1; day <= first.daysInMonth(); ++day) {
+                if (month.hasEntry(day))
+                    return first.withDay(day);
+            }
+        } catch (const DayvaneError &) {
+            // Another month may still tell.
+        }
+    }
+    return {};
 }
 
 } // namespace MonthFiles

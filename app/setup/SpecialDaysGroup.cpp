@@ -55,6 +55,11 @@ SpecialDaysGroup::SpecialDaysGroup(const AppState &state, std::function<void()> 
     SpecialDaysList->setToolTip(tr("紀念日清單"));
     SpecialDaysList->setSortingEnabled(true);
     SpecialDaysList->setGeometry(192, 20, 113, 97);
+    // A long description wraps onto more lines rather than being cut off.
+    SpecialDaysList->setWordWrap(true);
+    SpecialDaysList->setTextElideMode(Qt::ElideNone);
+    SpecialDaysList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SpecialDaysList->setResizeMode(QListView::Adjust);
 
     AddSDBtn = new QPushButton(tr("增加"), this);
     AddSDBtn->setObjectName(QStringLiteral("AddSDBtn"));
