@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/core/DateText.h"
 #include "app/core/Settings.h"
 #include "app/core/SpecialDays.h"
 #include "app/page/AppState.h"
@@ -48,6 +49,7 @@ SpecialDaysGroup::SpecialDaysGroup(const AppState &state, std::function<void()> 
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setToolTip(tr("選擇屬於紀念日的日期"));
     DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(DateText::shortFormat());
     DateTimePicker1->setGeometry(56, 52, 121, 21);
 
     SpecialDaysList = new QListWidget(this);
