@@ -657,6 +657,14 @@ QString make(const QString &appDir0, const QString &folder0, int keep, const Pro
     return target;
 }
 
+QDateTime lastMade(const QString &folder)
+{
+    const QStringList archives = backupsIn(withSlash(folder));
+    if (archives.isEmpty())
+        return {};
+    return parseName(QFileInfo(archives.constFirst()).fileName())->first;
+}
+
 QList<Archive> list(const QString &folder)
 {
     QList<Archive> archives;

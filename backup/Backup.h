@@ -80,6 +80,9 @@ struct Archive {
 // The backups in folder, newest first. An archive that cannot be read is
 // listed with entries -1.
 QList<Archive> list(const QString &folder);
+// When the newest backup in folder was made (from its name, without opening
+// it); invalid when the folder holds none.
+QDateTime lastMade(const QString &folder);
 
 // Replaces appDir's files with the archive's, after making a backup of the
 // current state in backupFolder (kept as make() keeps). The caller holds the

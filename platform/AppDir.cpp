@@ -124,7 +124,7 @@ bool ensurePrivateDir(const QString &dir)
 
 void installShippedFiles(const QString &appDir, const QString &programDir)
 {
-    for (const QString name : {QStringLiteral("Images"), QStringLiteral("TAGS.DAT")}) {
+    for (const QString &name : {QStringLiteral("Images"), QStringLiteral("TAGS.DAT"), QStringLiteral("TAGS_EN.DAT")}) {
         const QString source = shippedSource(programDir, name);
         if (!source.isEmpty())
             copyMissing(source, appDir + name);

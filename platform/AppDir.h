@@ -39,7 +39,8 @@ bool isSharedProgramDir(const QString &dir);
 // the program: <programDir>/../share/dayvane/ (ends with '/').
 QString installedDataDir(const QString &programDir);
 
-// Puts the shipped icon pictures (Images/) and sayings (TAGS.DAT) into appDir
+// Puts the shipped icon pictures (Images/) and sayings (TAGS.DAT, and the
+// English ones TAGS_EN.DAT) into appDir
 // whenever they are missing there. They are taken from the installation's data
 // directory (installedDataDir(programDir)) when it holds them, so a packager
 // or administrator may replace them; otherwise from the copies compiled into

@@ -241,10 +241,6 @@
         <translation>Made</translation>
     </message>
     <message>
-        <source>Entries</source>
-        <translation>Entries</translation>
-    </message>
-    <message>
         <source>Folder...</source>
         <translation>Folder...</translation>
     </message>
@@ -263,6 +259,10 @@
     <message>
         <source>damaged</source>
         <translation>damaged</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Files</translation>
     </message>
 </context>
 <context>
@@ -607,6 +607,26 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>貼上</source>
         <translation>Paste</translation>
     </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Select All</translation>
+    </message>
 </context>
 <context>
     <name>EntryRoutine</name>
@@ -685,10 +705,6 @@ Close it first, then start dayvane again.</translation>
 <context>
     <name>IconConfigGroup</name>
     <message>
-        <source>還原預設</source>
-        <translation>Restore</translation>
-    </message>
-    <message>
         <source>把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）</source>
         <translation>Put the six shipped pictures back (the pictures they replace are kept in Images/replaced)</translation>
     </message>
@@ -703,6 +719,10 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>應用</source>
         <translation>Apply</translation>
+    </message>
+    <message>
+        <source>預設圖示</source>
+        <translation>Default icons</translation>
     </message>
 </context>
 <context>
@@ -890,6 +910,10 @@ Close it first, then start dayvane again.</translation>
         <source>--format takes rtf, pdf, html, md or txt.</source>
         <translation>--format takes rtf, pdf, html, md or txt.</translation>
     </message>
+    <message>
+        <source>--lang takes zh_TW or en.</source>
+        <translation>--lang takes zh_TW or en.</translation>
+    </message>
 </context>
 <context>
     <name>Registry</name>
@@ -1013,6 +1037,18 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>Plain text (*.txt)</source>
         <translation>Plain text (*.txt)</translation>
+    </message>
+    <message>
+        <source>Characters: %1</source>
+        <translation>Characters: %1</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>The report is empty: there is nothing to print. Choose the days and press &quot;%1&quot; first.</source>
+        <translation>The report is empty: there is nothing to print. Choose the days and press &quot;%1&quot; first.</translation>
     </message>
 </context>
 <context>
@@ -1407,6 +1443,10 @@ The present state is backed up first.</translation>
         <source>所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。</source>
         <translation>All %1 reminder slots are in use; this reminder was not saved.</translation>
     </message>
+    <message>
+        <source>Reminder for %1:</source>
+        <translation>Reminder for %1:</translation>
+    </message>
 </context>
 <context>
     <name>TOrganizerPage</name>
@@ -1440,6 +1480,10 @@ The present state is backed up first.</translation>
     <message>
         <source>確定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Wrong password.</source>
+        <translation>Wrong password.</translation>
     </message>
 </context>
 <context>
@@ -1483,6 +1527,66 @@ The present state is backed up first.</translation>
     <message>
         <source>Passwords do not match, try again</source>
         <translation>Passwords do not match, try again</translation>
+    </message>
+    <message>
+        <source>No password is set.</source>
+        <translation>No password is set.</translation>
+    </message>
+    <message>
+        <source>A password is set; the diary is sealed.</source>
+        <translation>A password is set; the diary is sealed.</translation>
+    </message>
+    <message>
+        <source>A password is set; the diary is not sealed.</source>
+        <translation>A password is set; the diary is not sealed.</translation>
+    </message>
+    <message>
+        <source>  Password set; the diary is sealed.</source>
+        <translation>  Password set; the diary is sealed.</translation>
+    </message>
+    <message>
+        <source>  Password set.</source>
+        <translation>  Password set.</translation>
+    </message>
+    <message>
+        <source>  Password removed.</source>
+        <translation>  Password removed.</translation>
+    </message>
+    <message>
+        <source>  No password is set.</source>
+        <translation>  No password is set.</translation>
+    </message>
+    <message>
+        <source>  Password changed; the diary is sealed.</source>
+        <translation>  Password changed; the diary is sealed.</translation>
+    </message>
+    <message>
+        <source>  Password changed.</source>
+        <translation>  Password changed.</translation>
+    </message>
+    <message>
+        <source>  The diary is sealed with its password.</source>
+        <translation>  The diary is sealed with its password.</translation>
+    </message>
+    <message>
+        <source>  The diary is no longer sealed; its password stays.</source>
+        <translation>  The diary is no longer sealed; its password stays.</translation>
+    </message>
+    <message>
+        <source>  The password is unchanged.</source>
+        <translation>  The password is unchanged.</translation>
+    </message>
+    <message>
+        <source>Remove the password</source>
+        <translation>Remove the password</translation>
+    </message>
+    <message>
+        <source>Both fields are empty: remove the password?
+
+The diary then opens without a question and its files are no longer protected.</source>
+        <translation>Both fields are empty: remove the password?
+
+The diary then opens without a question and its files are no longer protected.</translation>
     </message>
 </context>
 <context>

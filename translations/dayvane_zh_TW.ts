@@ -241,10 +241,6 @@
         <translation>建立時間</translation>
     </message>
     <message>
-        <source>Entries</source>
-        <translation>項目</translation>
-    </message>
-    <message>
         <source>Folder...</source>
         <translation>資料夾...</translation>
     </message>
@@ -263,6 +259,10 @@
     <message>
         <source>damaged</source>
         <translation>已損壞</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>檔案數</translation>
     </message>
 </context>
 <context>
@@ -607,6 +607,26 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>貼上</source>
         <translation>貼上</translation>
     </message>
+    <message>
+        <source>Undo</source>
+        <translation>復原</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>取消復原</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪下</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
 </context>
 <context>
     <name>EntryRoutine</name>
@@ -693,16 +713,16 @@ Close it first, then start dayvane again.</source>
         <translation>應用</translation>
     </message>
     <message>
-        <source>還原預設</source>
-        <translation>還原預設</translation>
-    </message>
-    <message>
         <source>把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）</source>
         <translation>把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）</translation>
     </message>
     <message>
         <source>選一個圖片檔案，再按要替換的圖示；或先按圖示，再選檔案。按「應用」後生效。</source>
         <translation>選一個圖片檔案，再按要替換的圖示；或先按圖示，再選檔案。按「應用」後生效。</translation>
+    </message>
+    <message>
+        <source>預設圖示</source>
+        <translation>預設圖示</translation>
     </message>
 </context>
 <context>
@@ -890,6 +910,10 @@ Close it first, then start dayvane again.</source>
         <translation>%1: repaired, %2 records kept, %3 bytes dropped; the damaged original is kept as %4.
 </translation>
     </message>
+    <message>
+        <source>--lang takes zh_TW or en.</source>
+        <translation>--lang takes zh_TW or en.</translation>
+    </message>
 </context>
 <context>
     <name>Registry</name>
@@ -1013,6 +1037,18 @@ Close it first, then start dayvane again.</source>
     <message>
         <source>Plain text (*.txt)</source>
         <translation>純文字 (*.txt)</translation>
+    </message>
+    <message>
+        <source>Characters: %1</source>
+        <translation>字元數：%1</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>列印</translation>
+    </message>
+    <message>
+        <source>The report is empty: there is nothing to print. Choose the days and press &quot;%1&quot; first.</source>
+        <translation>記錄是空的，沒有可列印的內容。請先選擇日期，再按「%1」。</translation>
     </message>
 </context>
 <context>
@@ -1407,6 +1443,10 @@ The present state is backed up first.</source>
         <source>所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。</source>
         <translation>所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。</translation>
     </message>
+    <message>
+        <source>Reminder for %1:</source>
+        <translation>%1 的備忘錄訊息:</translation>
+    </message>
 </context>
 <context>
     <name>TOrganizerPage</name>
@@ -1440,6 +1480,10 @@ The present state is backed up first.</source>
     <message>
         <source>確定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>Wrong password.</source>
+        <translation>密碼錯誤。</translation>
     </message>
 </context>
 <context>
@@ -1483,6 +1527,66 @@ The present state is backed up first.</source>
     <message>
         <source>Passwords do not match, try again</source>
         <translation>Passwords do not match, try again</translation>
+    </message>
+    <message>
+        <source>No password is set.</source>
+        <translation>沒有設定密碼。</translation>
+    </message>
+    <message>
+        <source>A password is set; the diary is sealed.</source>
+        <translation>已設定密碼；日記已加密保護。</translation>
+    </message>
+    <message>
+        <source>A password is set; the diary is not sealed.</source>
+        <translation>已設定密碼；日記沒有加密保護。</translation>
+    </message>
+    <message>
+        <source>  Password set; the diary is sealed.</source>
+        <translation>  已設定密碼；日記已加密保護。</translation>
+    </message>
+    <message>
+        <source>  Password set.</source>
+        <translation>  已設定密碼。</translation>
+    </message>
+    <message>
+        <source>  Password removed.</source>
+        <translation>  已移除密碼。</translation>
+    </message>
+    <message>
+        <source>  No password is set.</source>
+        <translation>  沒有設定密碼。</translation>
+    </message>
+    <message>
+        <source>  Password changed; the diary is sealed.</source>
+        <translation>  已變更密碼；日記已加密保護。</translation>
+    </message>
+    <message>
+        <source>  Password changed.</source>
+        <translation>  已變更密碼。</translation>
+    </message>
+    <message>
+        <source>  The diary is sealed with its password.</source>
+        <translation>  日記已用它的密碼加密保護。</translation>
+    </message>
+    <message>
+        <source>  The diary is no longer sealed; its password stays.</source>
+        <translation>  日記不再加密保護；密碼保留。</translation>
+    </message>
+    <message>
+        <source>  The password is unchanged.</source>
+        <translation>  密碼沒有變更。</translation>
+    </message>
+    <message>
+        <source>Remove the password</source>
+        <translation>移除密碼</translation>
+    </message>
+    <message>
+        <source>Both fields are empty: remove the password?
+
+The diary then opens without a question and its files are no longer protected.</source>
+        <translation>兩個欄位都是空的：要移除密碼嗎？
+
+之後開啟日記不再詢問密碼，檔案也不再受到保護。</translation>
     </message>
 </context>
 <context>

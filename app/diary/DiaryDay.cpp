@@ -58,6 +58,15 @@ QString DiaryDay::monthName(int month)
     return QString::fromUtf8(kMonthNames[month - 1]);
 }
 
+QString DiaryDay::englishMonthName(int month)
+{
+    static const char *const kEnglish[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                             "July",    "August",   "September", "October", "November", "December"};
+    if (month < 1 || month > 12)
+        return {};
+    return QString::fromLatin1(kEnglish[month - 1]);
+}
+
 QString DiaryDay::shownMonthName(int month)
 {
     if (month < 1 || month > 12)
@@ -114,7 +123,7 @@ DiaryDay DiaryDay::fromLongText(const QString &text)
     if (!match.hasMatch())
         return {};
     for (int month = 1; month <= 12; ++month) {
-        if (match.captured(1) != monthName(month))
+        if (match.captured(1) != monthName(month) && match.captured(1) != englishMonthName(month))
             continue;
         const DiaryDay day(match.captured(3).toInt(), month, match.captured(2).toInt());
         return day.isValid() ? day : DiaryDay();

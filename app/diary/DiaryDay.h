@@ -55,15 +55,19 @@ public:
     int daysInMonth() const { return daysInMonth(m_year, m_month); }
     static int daysInMonth(int year, int month);
 
-    // The month's name as the report headers write it ("一月" for 1), the
-    // same in every interface language; empty for a month outside 1..12.
+    // The month's Chinese name ("一月" for 1), as the Chinese interface
+    // writes it; empty for a month outside 1..12.
     static QString monthName(int month);
+    // The month's English name ("January" for 1), as the English interface
+    // writes it; empty for a month outside 1..12.
+    static QString englishMonthName(int month);
     // The day of a long date as the status line and the report headings
-    // write it, "<month name> D, YYYY" ("一月 5, 2000"); spaces around it are
-    // allowed. The null day for any other text or a day that does not exist.
+    // write it, "<month name> D, YYYY" ("一月 5, 2000" or "January 5, 2000",
+    // whatever the interface language); spaces around it are allowed. The
+    // null day for any other text or a day that does not exist.
     static DiaryDay fromLongText(const QString &text);
     // The month's name in the interface language, as the calendar's month
-    // list shows it ("一月", or "January" in English).
+    // list and the report headings show it ("一月", or "January" in English).
     static QString shownMonthName(int month);
 
     static constexpr int kMinYear = 1;

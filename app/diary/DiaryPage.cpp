@@ -81,6 +81,8 @@ constexpr int kIconButtonSize = 28;
 DiaryPage::DiaryPage(PageHost &host, QWidget *parent)
     : Page(host, QStringLiteral("PageDiary"), parent)
 {
+    // An entry read back shows in the fonts it was typed in.
+    EditorFormat::readFacesWithFallbacks();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);

@@ -41,7 +41,7 @@ IconConfigGroup::IconConfigGroup(const QString &appDir, std::function<void()> re
     IconCfgApply->setGeometry(232, 125, 75, 25);
     connect(IconCfgApply, &QPushButton::clicked, this, &IconConfigGroup::IconCfgApplyClick);
 
-    RestoreShipped = new QPushButton(tr("還原預設"), this);
+    RestoreShipped = new QPushButton(tr("預設圖示"), this);
     RestoreShipped->setObjectName(QStringLiteral("RestoreShipped"));
     RestoreShipped->setGeometry(232, 94, 75, 25);
     RestoreShipped->setToolTip(tr("把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）"));

@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
+
+#include "platform/Errors.h"
 #include "recordstore/RecordBatch.h"
 
 namespace MonthFiles {
@@ -56,6 +59,24 @@ ItemStamp::Content dayContent(TDataFile &file, const QString &dateKey)
         return std::nullopt;
     return encodeDay(rtf, file.ReadInteger(QLatin1String(kIcon), dateKey, 0),
                      file.ReadInteger(QLatin1String(kSize), dateKey, 0));
+DiaryDay firstEntryDay(const QString &dataDir, const DataKeys &keys)
+{
+    QList<DiaryDay> months = presentMonths(dataDir);
+    std::sort(months.begin(), months.end());
+    for (const DiaryDay &first : months) {
+        if (!first.isValid())
+            continue;
+        try {
+            MonthFile month(dataDir, first.month(), first.year(), keys, TDataFile::OpenMode::ExistingOnly);
+            for (int day = 1; day <= first.daysInMonth(); ++day) {
+                if (month.hasEntry(day))
+                    return first.withDay(day);
+            }
+        } catch (const DayvaneError &) {
+            // Another month may still tell.
+        }
+    }
+    return {};
 }
 
 } // namespace MonthFiles

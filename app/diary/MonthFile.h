@@ -55,6 +55,11 @@ int starCount(qint32 size);
 // no fixed order. Years beyond 9999 are listed as their names give them.
 QList<DiaryDay> presentMonths(const QString &dataDir);
 
+// The first day with an entry in the month files of dataDir, read with keys;
+// the null day when no file holds one. A month file that cannot be read is
+// passed over. Nothing is created or written.
+DiaryDay firstEntryDay(const QString &dataDir, const DataKeys &keys);
+
 inline constexpr char kJournal[] = "Journal";
 inline constexpr char kIcon[] = "Icon";
 inline constexpr char kSize[] = "Size";

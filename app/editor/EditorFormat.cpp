@@ -5,8 +5,11 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <cmath>
+
 #include "app/core/ProductInfo.h"
 #include "app/core/Settings.h"
+#include "platform/rtf/RtfCodec.h"
 
 namespace EditorFormat {
 
@@ -36,6 +39,11 @@ QStringList familiesWithFallbacks(const QString &face)
     return families;
 }
 
+void readFacesWithFallbacks()
+{
+    setRtfFaceFamilies(&familiesWithFallbacks);
+}
+
 QString faceName(const QTextCharFormat &format)
 {
     return format.fontFamilies().toStringList().value(0);
@@ -57,8 +65,9 @@ QTextCharFormat formatOfFont(const QFont &font, int dpi)
     qreal points = font.pointSizeF();
     if (points <= 0 && font.pixelSize() > 0)
         points = font.pixelSize() * 72.0 / (dpi > 0 ? dpi : 96);
+    // In half points, as an entry stores it: the size typed is the size read.
     if (points > 0)
-        format.setFontPointSize(points);
+        format.setFontPointSize(qMax(0.5, std::round(points * 2) / 2));
     format.setFontWeight(isBold(font.weight()) ? QFont::Bold : QFont::Normal);
     format.setFontItalic(font.italic());
     format.setFontUnderline(font.underline());

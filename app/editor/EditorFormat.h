@@ -22,6 +22,10 @@ namespace EditorFormat {
 // A face name followed by the interface fallbacks (Traditional Chinese faces),
 // without duplicates, so Chinese text shows with any Latin face.
 QStringList familiesWithFallbacks(const QString &face);
+// Makes the RTF reader give every face its fallbacks, as typed text has them
+// (setRtfFaceFamilies): an entry shows again in the fonts it was typed in.
+// The main window and the calendar page call it; calling it again is harmless.
+void readFacesWithFallbacks();
 // The face name of a format: its first family, or empty when it has none.
 QString faceName(const QTextCharFormat &format);
 
@@ -29,8 +33,9 @@ QString faceName(const QTextCharFormat &format);
 // taken from base; the size always in points (pixel sizes are converted at
 // dpi dots per inch).
 QFont fontOfFormat(const QTextCharFormat &format, const QFont &base, int dpi = 96);
-// The format that gives text a font: face with fallbacks, size in points,
-// bold or normal, italic, underline, strike-out. No colour.
+// The format that gives text a font: face with fallbacks, size in points
+// (rounded to half points, as an entry stores sizes), bold or normal, italic,
+// underline, strike-out. No colour.
 QTextCharFormat formatOfFont(const QFont &font, int dpi = 96);
 
 // Colour values as stored in calstore.dat: a Windows colour 0x00BBGGRR. System

@@ -93,12 +93,72 @@ EditorSupport::EditorSupport(AppState &state, TEntryToolbar &toolbar, QObject *p
 {
     DiaryMenu = new QMenu(&toolbar);
     DiaryMenu->setObjectName(QStringLiteral("DiaryMenu"));
-    DiaryMenuCopy = DiaryMenu->addAction(tr("複製"));
-    DiaryMenuCopy->setObjectName(QStringLiteral("DiaryMenuCopy"));
-    DiaryMenuPaste = DiaryMenu->addAction(tr("貼上"));
-    DiaryMenuPaste->setObjectName(QStringLiteral("DiaryMenuPaste"));
-    connect(DiaryMenuCopy, &QAction::triggered, this, &EditorSupport::DiaryMenuCopyClick);
-    connect(DiaryMenuPaste, &QAction::triggered, this, &EditorSupport::DiaryMenuPasteClick);
+    // The keys are shown beside the actions; the editors take the keys
+    // themselves (the clipboard keys through eventFilter).
+    auto action = [this](const char *name, const QString &text, QKeySequence::StandardKey key, auto step) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence(key));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, step);
+        return a;
+    };
+    auto onEditor = [this](auto step) {
+        return [this, step] {
+            if (QTextEdit *editor = m_menuEditor.data())
+                step(*editor);
+        };
+    };
+    DiaryMenuUndo = action("DiaryMenuUndo", tr("Undo"), QKeySequence::Undo, onEditor([](QTextEdit &e) { e.undo(); }));
+    DiaryMenuRedo = action("DiaryMenuRedo", tr("Redo"), QKeySequence::Redo, onEditor([](QTextEdit &e) { e.redo(); }));
+    DiaryMenuCut = action("DiaryMenuCut", tr("Cut"), QKeySequence::Cut, onEditor([](QTextEdit &e) {
+                              if (e.isReadOnly() || !e.textCursor().hasSelection())
+                                  return;
+                              EditorClipboard::copy(e);
+                              e.textCursor().removeSelectedText();
+                          }));
+    DiaryMenuCopy = action("DiaryMenuCopy", tr("複製"), QKeySequence::Copy, &EditorSupport::DiaryMenuCopyClick);
+    DiaryMenuPaste = action("DiaryMenuPaste", tr("貼上"), QKeySequence::Paste, &EditorSupport::DiaryMenuPasteClick);
+    DiaryMenuDelete = action("DiaryMenuDelete", tr("Delete"), QKeySequence::Delete, onEditor([](QTextEdit &e) {
+                                 if (!e.isReadOnly())
+                                     e.textCursor().removeSelectedText();
+                             }));
+    DiaryMenuSelectAll = action("DiaryMenuSelectAll", tr("Select All"), QKeySequence::SelectAll,
+                                onEditor([](QTextEdit &e) { e.selectAll(); }));
+}
+
+QMenu *EditorSupport::buildContextMenu(QTextEdit *editor, const QPoint &pos)
+{
+    Q_UNUSED(pos); // the place of the click: for what others add at that word
+    DiaryMenu->clear(); // our actions stay (they are ours); what others added goes
+    DiaryMenu->addAction(DiaryMenuUndo);
+    DiaryMenu->addAction(DiaryMenuRedo);
+    DiaryMenu->addSeparator();
+    DiaryMenu->addAction(DiaryMenuCut);
+    DiaryMenu->addAction(DiaryMenuCopy);
+    DiaryMenu->addAction(DiaryMenuPaste);
+    DiaryMenu->addAction(DiaryMenuDelete);
+    DiaryMenu->addSeparator();
+    DiaryMenu->addAction(DiaryMenuSelectAll);
+    DiaryMenuPopup(editor);
+    return DiaryMenu;
+}
+
+void EditorSupport::focusOutOf(QTextEdit *editor, bool forward)
+{
+    // The next control in the window's tab order that Tab would reach.
+    QWidget *window = editor->window();
+    QWidget *w = editor;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == editor)
+            return;
+        if (w->window() == window && !editor->isAncestorOf(w) && w->isVisible() && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
 }
 
 EditorSupport::~EditorSupport() = default;
@@ -112,8 +172,7 @@ void EditorSupport::attach(QTextEdit *editor, EditorRole role)
 
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint &pos) {
-        DiaryMenuPopup(editor);
-        DiaryMenu->popup(editor->viewport()->mapToGlobal(pos));
+        buildContextMenu(editor, pos)->popup(editor->viewport()->mapToGlobal(pos));
     });
     editor->installEventFilter(this);
 
@@ -138,6 +197,17 @@ bool EditorSupport::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Tab types a tab, as in a word processor; Ctrl+Tab and
+        // Ctrl+Shift+Tab take the focus on to the next or previous control.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && key->modifiers().testFlag(Qt::ControlModifier)) {
+            if (event->type() == QEvent::KeyPress) {
+                const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+                focusOutOf(editor, !back);
+            }
+            event->accept();
+            return true;
+        }
         if (role != EditorRole::View && styleKey(editor, *key, event->type() == QEvent::KeyPress))
             return true;
         // Copy, cut and paste keys take the rich clipboard path; the override
@@ -205,8 +275,15 @@ void EditorSupport::setActiveEditor(QTextEdit *editor)
 void EditorSupport::DiaryMenuPopup(QTextEdit *editor)
 {
     m_menuEditor = editor;
-    DiaryMenuCopy->setEnabled(editor && editor->textCursor().hasSelection());
+    const bool editable = editor && !editor->isReadOnly();
+    const bool selection = editor && editor->textCursor().hasSelection();
+    DiaryMenuUndo->setEnabled(editable && editor->document()->isUndoAvailable());
+    DiaryMenuRedo->setEnabled(editable && editor->document()->isRedoAvailable());
+    DiaryMenuCut->setEnabled(editable && selection);
+    DiaryMenuCopy->setEnabled(selection);
     DiaryMenuPaste->setEnabled(true);
+    DiaryMenuDelete->setEnabled(editable && selection);
+    DiaryMenuSelectAll->setEnabled(editor && !editor->document()->isEmpty());
 }
 
 void EditorSupport::DiaryMenuCopyClick()

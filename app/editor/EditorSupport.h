@@ -22,6 +22,7 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
+class QPoint;
 class QTextCursor;
 class QTextEdit;
 class TEntryToolbar;
@@ -64,18 +65,39 @@ public:
     // ActiveEditor := editor (page switching); the toolbar shows its format.
     void setActiveEditor(QTextEdit *editor);
 
-    // DiaryMenu, shared by the attached editors: "複製" and "貼上".
+    // DiaryMenu, shared by the attached editors: Undo, Redo, Cut, "複製"
+    // (copy), "貼上" (paste), Delete and Select All, each with its standard
+    // key. The actions belong to this object; the menu is filled anew each
+    // time it opens (buildContextMenu).
     QMenu *DiaryMenu = nullptr;
+    QAction *DiaryMenuUndo = nullptr;
+    QAction *DiaryMenuRedo = nullptr;
+    QAction *DiaryMenuCut = nullptr;
     QAction *DiaryMenuCopy = nullptr;
     QAction *DiaryMenuPaste = nullptr;
+    QAction *DiaryMenuDelete = nullptr;
+    QAction *DiaryMenuSelectAll = nullptr;
 
-    // The menu is about to open on editor: copy is enabled exactly when that
-    // editor has a selection; paste always.
+    // The context menu of editor for a click at pos (viewport coordinates),
+    // ready to be shown: DiaryMenu emptied and filled with the actions
+    // above, each enabled as DiaryMenuPopup says. Code that offers more at
+    // that place (a word's suggestions) adds its actions to the returned
+    // menu, made children of it, before it shows; they go at the next build.
+    QMenu *buildContextMenu(QTextEdit *editor, const QPoint &pos);
+
+    // The menu is about to open on editor: each action is enabled when it
+    // can act there (undo and redo when the editor has such a step, cut and
+    // delete with a selection in an editable editor, copy with a selection,
+    // paste in an editable editor, select all with text).
     void DiaryMenuPopup(QTextEdit *editor);
     // Copies the selection of the editor the menu was opened on.
     void DiaryMenuCopyClick();
     // Pastes the clipboard into the editor the menu was opened on.
     void DiaryMenuPasteClick();
+    // Moves the focus from editor to the next (forward) or previous control
+    // that takes the focus by Tab: Ctrl+Tab and Ctrl+Shift+Tab in an editor,
+    // where Tab itself types a tab.
+    static void focusOutOf(QTextEdit *editor, bool forward);
     // The editor the menu was last opened on (null when it is gone).
     QTextEdit *menuEditor() const { return m_menuEditor.data(); }
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -53,6 +54,9 @@ TPasswordGroup::TPasswordGroup(PageHost &host, std::function<void(bool)> lockWin
     SealBox->setObjectName(QStringLiteral("SealBox"));
     SealBox->setToolTip(tr("勾選時日記檔案以密碼真正加密，不勾選時只是打亂，懂得方法的人仍能讀取。"));
     SealBox->setGeometry(16, 70, 257, 20);
+    PasswordState = new QLabel(this);
+    PasswordState->setObjectName(QStringLiteral("PasswordState"));
+    PasswordState->setGeometry(16, 94, 257, 16);
     ProgressLabel = new QLabel(tr("轉換資料中..."), this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setGeometry(16, 74, 80, 16);
@@ -73,11 +77,41 @@ TPasswordGroup::TPasswordGroup(PageHost &host, std::function<void(bool)> lockWin
 
 void TPasswordGroup::loadGroup()
 {
-    const QString current =
-        QString::fromUtf8(PasswordTransform(m_host.state().DataKey, TransformDirection::Reverse));
-    PasswordEdit->setText(current);
-    PasswordEdit1->setText(current);
+    PasswordEdit->clear();
+    PasswordEdit1->clear();
     SealBox->setChecked(m_host.state().DataKey.sealed());
+    showState();
+}
+
+void TPasswordGroup::showState()
+{
+    PasswordState->setText(stateText(m_host.state().DataKey));
+}
+
+QString TPasswordGroup::stateText(const DataKeys &key)
+{
+    if (key.key.isEmpty())
+        return tr("No password is set.");
+    return key.sealed() ? tr("A password is set; the diary is sealed.")
+                        : tr("A password is set; the diary is not sealed.");
+}
+
+QString TPasswordGroup::changeText(const DataKeys &before, const DataKeys &after)
+{
+    const bool had = !before.key.isEmpty();
+    const bool has = !after.key.isEmpty();
+    if (!had && has)
+        return after.sealed() ? tr("  Password set; the diary is sealed.") : tr("  Password set.");
+    if (had && !has)
+        return tr("  Password removed.");
+    if (!has)
+        return tr("  No password is set.");
+    if (before.key != after.key)
+        return after.sealed() ? tr("  Password changed; the diary is sealed.") : tr("  Password changed.");
+    if (before.sealed() != after.sealed())
+        return after.sealed() ? tr("  The diary is sealed with its password.")
+                              : tr("  The diary is no longer sealed; its password stays.");
+    return tr("  The password is unchanged.");
 }
 
 void TPasswordGroup::OKBtnClick()
@@ -88,19 +122,42 @@ void TPasswordGroup::OKBtnClick()
         return;
     }
     AppState &state = m_host.state();
-    state.PreviousKey = state.DataKey;
-    const QByteArray password = PasswordEdit->text().toUtf8();
-    const QByteArray newKey = PasswordTransform(password, TransformDirection::Forward);
-    // Only a password can seal: an empty one removes the password, and with
-    // it the seal.
-    if (SealBox->isChecked() && !password.isEmpty()) {
-        if (!state.PreviousKey.sealed())
-            SealData(password);
-        else if (newKey != state.PreviousKey.key)
-            ChangeSealedPassword(password);
-    } else if (newKey != state.PreviousKey) {
-        ConvertData(newKey);
+    QByteArray password = PasswordEdit->text().toUtf8();
+    const bool hasPassword = !state.DataKey.key.isEmpty();
+    if (password.isEmpty() && hasPassword) {
+        if (SealBox->isChecked() != state.DataKey.sealed()) {
+            // Only the seal changes, under the password in force.
+            password = PasswordTransform(state.DataKey.key, TransformDirection::Reverse);
+        } else {
+            const auto answer = QMessageBox::question(
+                m_host.hostWindow(), tr("Remove the password"),
+                tr("Both fields are empty: remove the password?\n\n"
+                   "The diary then opens without a question and its files are no longer protected."),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
     }
+    state.PreviousKey = state.DataKey;
+    const DataKeys before = state.DataKey;
+    const QByteArray newKey = PasswordTransform(password, TransformDirection::Forward);
+    try {
+        // Only a password can seal: an empty one removes the password, and
+        // with it the seal.
+        if (SealBox->isChecked() && !password.isEmpty()) {
+            if (!state.PreviousKey.sealed())
+                SealData(password);
+            else if (newKey != state.PreviousKey.key)
+                ChangeSealedPassword(password);
+        } else if (newKey != state.PreviousKey) {
+            ConvertData(newKey);
+        }
+    } catch (...) {
+        loadGroup(); // the fields empty again, the state as it now is
+        throw;
+    }
+    loadGroup();
+    m_host.ShowStatus(changeText(before, state.DataKey));
 }
 
 void TPasswordGroup::SealData(const QByteArray &password)

@@ -25,15 +25,18 @@ public:
     // (called with true before and false after); may be empty.
     TPasswordGroup(PageHost &host, std::function<void(bool)> lockWindow, QWidget *parent = nullptr);
 
-    // Both edits show the current password (DataKey through the reverse
-    // transform); empty without a password.
+    // Both edits empty (the password, or even its length, is never shown);
+    // PasswordState says whether a password is set and whether the diary is
+    // sealed, SealBox shows the seal.
     void loadGroup() override;
 
-    // Mismatching edits: the warning box, nothing changes. Otherwise
-    // PreviousKey := DataKey and, for the plain form (SealBox cleared, or an
-    // empty password), ConvertData when the new key differs; for the sealed
-    // form, SealData when the diary is plain, ChangeSealedPassword when the
-    // password differs.
+    // Mismatching edits: the warning box, nothing changes. Empty edits keep
+    // the password in force: with SealBox changed they seal or unseal the
+    // diary under it; otherwise, with a password set, they remove it after a
+    // question. Then PreviousKey := DataKey and, for the plain form (SealBox
+    // cleared, or no password), ConvertData when the new key differs; for
+    // the sealed form, SealData when the diary is plain, ChangeSealedPassword
+    // when the password differs. The status line says what was done.
     void OKBtnClick();
     // The pass from PreviousKey to newKey (with lock, the lock of a sealed
     // newKey). DataKey becomes newKey once the pass is through; when it
@@ -58,10 +61,18 @@ public:
     QLineEdit *PasswordEdit1 = nullptr;
     QPushButton *OKBtn = nullptr;
     QCheckBox *SealBox = nullptr; // "加密保護（建議）": the password seals the diary
+    QLabel *PasswordState = nullptr; // "A password is set; the diary is sealed." ...
     QLabel *ProgressLabel = nullptr;
     QProgressBar *ConvertProgress = nullptr;
 
+    // What PasswordState says for a data key.
+    static QString stateText(const DataKeys &key);
+    // What the status line says after the key went from before to after.
+    static QString changeText(const DataKeys &before, const DataKeys &after);
+
 private:
+    void showState();
+
     PageHost &m_host;
     std::function<void(bool)> m_lockWindow;
 };

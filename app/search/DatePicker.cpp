@@ -3,12 +3,11 @@
 #include <QDateEdit>
 #include <QLocale>
 
+#include "app/core/DateText.h"
+
 QString datePickerFormat(const QLocale &locale)
 {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
+    return DateText::shortFormat(locale);
 }
 
 QDateEdit *createDatePicker(QWidget *parent, const char *objectName, const QDate &date)

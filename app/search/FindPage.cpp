@@ -12,26 +12,33 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/core/DateText.h"
+#include "app/diary/MonthFile.h"
 #include "app/editor/EditorFormat.h"
 #include "app/page/PlainMessage.h"
 #include "app/search/DatePicker.h"
 #include "app/search/DayJump.h"
 #include "app/search/SearchSession.h"
+#include "platform/Clock.h"
 #include "platform/rtf/RtfCodec.h"
 
 namespace {
 
-// The value the form gave both pickers; no code sets them.
-const QDate kInitialDate(1999, 11, 21);
+// The day in the program's short date; a day number the month does not have
+// (30 February), which the walk visits too, as month/day/year.
+QString dayText(const DiaryDay &day)
+{
+    return day.isValid() ? DateText::shortDate(day.toQDate()) : scanDayText(day);
+}
 
 QString searchingText(const DiaryDay &day)
 {
-    return QCoreApplication::translate("FindPage", "  正在尋找 ->  ") + scanDayText(day);
+    return QCoreApplication::translate("FindPage", "  正在尋找 ->  ") + dayText(day);
 }
 
 QString foundText(const DiaryDay &day)
 {
-    return QCoreApplication::translate("FindPage", "  發現 ->  ") + scanDayText(day);
+    return QCoreApplication::translate("FindPage", "  發現 ->  ") + dayText(day);
 }
 
 } // namespace
@@ -49,8 +56,10 @@ FindPage::FindPage(PageHost &host, SearchSession &session, QWidget *parent)
     form->setContentsMargins(0, 0, 0, 0);
     form->setVerticalSpacing(6);
 
-    FindFromDate = createDatePicker(left, "FindFromDate", kInitialDate);
-    FindToDate = createDatePicker(left, "FindToDate", kInitialDate);
+    // Until the page is first entered (the diary's key is known then):
+    // today; startRange() widens it to the whole diary.
+    FindFromDate = createDatePicker(left, "FindFromDate", Clock::today());
+    FindToDate = createDatePicker(left, "FindToDate", Clock::today());
     Phrase = new QLineEdit(left);
     Phrase->setObjectName(QStringLiteral("Phrase"));
     CaseSensitive = new QCheckBox(tr("大小寫視為相異"), left);
@@ -96,8 +105,21 @@ FindPage::FindPage(PageHost &host, SearchSession &session, QWidget *parent)
     m_session.watchWindow(m_host.hostWindow());
 }
 
+void FindPage::startRange()
+{
+    m_rangeSet = true;
+    const QDate today = Clock::today();
+    const AppState &state = m_host.state();
+    const DiaryDay first = MonthFiles::firstEntryDay(state.dataDir(), state.DataKey);
+    const QDate from = first.isNull() ? today : first.toQDate();
+    FindFromDate->setDate(qMin(from, today));
+    FindToDate->setDate(qMax(from, today));
+}
+
 void FindPage::enterPage()
 {
+    if (!m_rangeSet)
+        startRange();
     Phrase->setFocus();
     // This page shows no editor the toolbar could act on.
     m_host.setFormattingEnabled(false);

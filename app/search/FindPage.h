@@ -33,7 +33,9 @@ public:
     FindPage(PageHost &host, SearchSession &session, QWidget *parent = nullptr);
 
     // Entering the page: the phrase field gets the focus and the formatting
-    // buttons are disabled; leaving it enables them again.
+    // buttons are disabled; leaving it enables them again. The first time,
+    // the pickers are set to the whole diary: from the first day with an
+    // entry (today when there is none) to today.
     void enterPage() override;
     void leavePage() override;
     // The find key: the phrase field takes the focus with its text selected,
@@ -64,6 +66,8 @@ public:
 
 private:
     void setRunning(bool running);
+    void startRange();
+    bool m_rangeSet = false;
     void showMatch(int position, int length);
 
     // The day whose entry FndEdit shows; a double click there opens it on

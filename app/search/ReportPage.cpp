@@ -16,7 +16,9 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "app/core/DateText.h"
 #include "app/editor/RichEditRawRtf.h"
+#include "app/page/PlainMessage.h"
 #include "app/search/DatePicker.h"
 #include "app/search/DayJump.h"
 #include "app/search/ReportBuilder.h"
@@ -81,9 +83,18 @@ void ReportPage::createBottomBar()
 {
     Panel6 = new QWidget(this);
     Panel6->setObjectName(QStringLiteral("Panel6"));
-    auto *bar = new QHBoxLayout(Panel6);
-    bar->setContentsMargins(0, 0, 0, 0);
+    // Two rows, so that the smallest window has room for every date and
+    // caption in either language: the range and the report's size above,
+    // the buttons below.
+    auto *rows = new QVBoxLayout(Panel6);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    auto *bar = new QHBoxLayout;
     bar->setSpacing(6);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    rows->addLayout(bar);
+    rows->addLayout(buttons);
 
     const QDate today = Clock::today();
     FromDate = createDatePicker(Panel6, "FromDate", today);
@@ -105,8 +116,7 @@ void ReportPage::createBottomBar()
                           tr("儲存這個報告視窗說明主題到磁碟檔案"));
     DebugSize = new QLabel(Panel6);
     DebugSize->setObjectName(QStringLiteral("DebugSize"));
-    // The size takes what room is left; it never pushes the dates or buttons.
-    DebugSize->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    DebugSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto *fromLabel = new QLabel(tr("從:"), Panel6);
     fromLabel->setBuddy(FromDate);
@@ -116,13 +126,14 @@ void ReportPage::createBottomBar()
     bar->addWidget(FromDate);
     bar->addWidget(toLabel);
     bar->addWidget(ToDate);
-    bar->addSpacing(8);
-    bar->addWidget(Button10);
-    bar->addWidget(ReportClear);
-    bar->addWidget(ReportPrint);
-    bar->addWidget(ReportPreview);
-    bar->addWidget(ReportExport);
-    bar->addWidget(DebugSize, 1);
+    bar->addStretch(1);
+    bar->addWidget(DebugSize);
+    buttons->addWidget(Button10);
+    buttons->addWidget(ReportClear);
+    buttons->addWidget(ReportPrint);
+    buttons->addWidget(ReportPreview);
+    buttons->addWidget(ReportExport);
+    buttons->addStretch(1);
 
     connect(Button10, &QPushButton::clicked, this, &ReportPage::Button10Click);
     connect(ReportClear, &QPushButton::clicked, this, &ReportPage::ReportClearClick);
@@ -162,14 +173,21 @@ void ReportPage::Button10Click()
     BuildReport();
     if (swapped)
         m_host.ShowStatus(tr("  The first day was after the last day: the report runs from %1 to %2.")
-                              .arg(QLocale().toString(FromDate->date(), QLocale::ShortFormat),
-                                   QLocale().toString(ToDate->date(), QLocale::ShortFormat)));
+                              .arg(DateText::shortDate(FromDate->date()), DateText::shortDate(ToDate->date())));
 }
 
 void ReportPage::showReportEnd()
 {
     moveCaretToEnd(*ReportView);
-    DebugSize->setText(QStringLiteral(" Size = ") + QString::number(entryTextLength(*ReportView->document())));
+    showSize();
+}
+
+void ReportPage::showSize()
+{
+    // The report's length in characters, as the status line counts an
+    // entry; nothing for an empty report.
+    const int length = entryTextLength(*ReportView->document());
+    DebugSize->setText(length > 0 ? tr("Characters: %1").arg(QLocale().toString(length)) : QString());
 }
 
 std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goOn, bool paced)
@@ -183,7 +201,7 @@ std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goO
     if (!paced)
         hooks.appended = [this] { showReportEnd(); };
     return std::make_unique<ReportBuilder>(*ReportView->document(), DiaryLocation{state.dataDir(), state.DataKey},
-                                           &DiaryDay::monthName, std::move(hooks));
+                                           &DiaryDay::shownMonthName, std::move(hooks));
 }
 
 void ReportPage::BuildReport()
@@ -242,6 +260,7 @@ void ReportPage::AppendReportDay(int month, int day, int year)
 void ReportPage::ReportClearClick()
 {
     ReportView->clear();
+    showSize();
 }
 
 void ReportPage::preparePrinter(QPrinter &printer) const
@@ -249,8 +268,29 @@ void ReportPage::preparePrinter(QPrinter &printer) const
     printer.setDocName(QString::fromLatin1(kPrintJobTitle));
 }
 
+bool ReportPage::reportEmpty() const
+{
+    return ReportView->document()->isEmpty();
+}
+
+void ReportPage::printFromKey()
+{
+    if (m_session.running())
+        return;
+    if (reportEmpty())
+        Button10Click();
+    ReportPrintClick();
+}
+
 void ReportPage::ReportPrintClick()
 {
+    if (reportEmpty()) {
+        PlainMessage::show(tr("Print"),
+                           tr("The report is empty: there is nothing to print. Choose the days and press \"%1\" first.")
+                               .arg(Button10->text()),
+                           PlainMessage::Icon::None);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     QPrintDialog dialog(&printer, m_host.hostWindow());

@@ -1,7 +1,8 @@
 #pragma once
 // The report page "記錄": gathers the diary entries of a date range into one
 // rich-text report, in calendar order, each under a header line with its
-// date ("一月 5, 2000", bold and underlined in the header font). The user can
+// date in the interface language ("一月 5, 2000", or "January 5, 2000" in
+// English; bold and underlined in the header font). The user can
 // format the report with the toolbar, print it, export it as an RTF file or
 // clear it; it lives only in ReportView and is never stored.
 //
@@ -55,8 +56,14 @@ public:
     void ReportClearClick();
     // The print dialog (no page range or selection; a printer or a PDF file),
     // then the whole report as the print job "Dayvane -- Report", laid out as
-    // the screen shows it.
+    // the screen shows it. An empty report is not printed: a message says
+    // so and to build it first.
     void ReportPrintClick();
+    // The print key from any page: the report page with its range as
+    // entering it sets it; an empty report is built first, then printed.
+    void printFromKey();
+    // True when the report holds no text and no picture.
+    bool reportEmpty() const;
     // The report in a print preview, from which it can be printed.
     void ReportPreviewClick();
     // The save dialog, then exportTo() in the format of the chosen filter:
@@ -79,7 +86,7 @@ public:
     QPushButton *ReportPrint = nullptr;
     QPushButton *ReportPreview = nullptr;
     QPushButton *ReportExport = nullptr;
-    QLabel *DebugSize = nullptr;
+    QLabel *DebugSize = nullptr; // the report's size in characters; empty for none
 
 private:
     void createBottomBar();
@@ -93,6 +100,8 @@ private:
     std::unique_ptr<ReportBuilder> makeBuilder(std::function<bool()> goOn = {}, bool paced = false);
     // The caret at the report's end, and its size in the label.
     void showReportEnd();
+    // DebugSize: the report's length ("Characters: 6,994"), empty when empty.
+    void showSize();
 
     SearchSession &m_session;
     std::function<QDate()> m_calendarDate;

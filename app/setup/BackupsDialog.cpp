@@ -18,6 +18,7 @@
 
 #include <exception>
 
+#include "app/core/DateText.h"
 #include "backup/Backup.h"
 
 void runWithProgress(QWidget *parent, const QString &label, const ProgressWork &work)
@@ -70,7 +71,7 @@ BackupsDialog::BackupsDialog(const QString &appDir, QWidget *parent) : QDialog(p
     BackupList = new QTreeWidget(this);
     BackupList->setObjectName(QStringLiteral("BackupList"));
     BackupList->setRootIsDecorated(false);
-    BackupList->setHeaderLabels({tr("Made"), tr("Entries")});
+    BackupList->setHeaderLabels({tr("Made"), tr("Files")}); // the files in the archive
     BackupList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     layout->addWidget(BackupList, 1);
 
@@ -99,10 +100,9 @@ void BackupsDialog::reload()
     const QString folder = Backup::folderOf(m_appDir);
     FolderLabel->setText(tr("Backups in %1").arg(QDir::toNativeSeparators(folder)));
     BackupList->clear();
-    const QLocale locale;
     for (const Backup::Archive &archive : Backup::list(folder)) {
         auto *item = new QTreeWidgetItem(BackupList);
-        item->setText(0, locale.toString(archive.made, QLocale::ShortFormat));
+        item->setText(0, DateText::shortDateTime(archive.made));
         item->setText(1, archive.entries < 0 ? tr("damaged") : QString::number(archive.entries));
         item->setData(0, Qt::UserRole, archive.path);
         item->setToolTip(0, QDir::toNativeSeparators(archive.path));

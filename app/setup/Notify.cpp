@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/core/DateText.h"
 #include "app/core/DiagLog.h"
 #include "app/page/PlainMessage.h"
 #include "app/page/UiFont.h"
@@ -68,6 +69,11 @@ void TNotifyForm::OkBtnClick()
     accept();
 }
 
+void TNotifyForm::setDate(const DiaryDay &date)
+{
+    Label1->setText(tr("Reminder for %1:").arg(DateText::shortDate(date.toQDate())));
+}
+
 void TNotifyForm::CancelBtnClick()
 {
     ReminderText.clear();
@@ -89,6 +95,7 @@ void TNotifyForm::keyPressEvent(QKeyEvent *event)
 void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, const DiaryDay &date)
 {
     form.MessageError->hide();
+    form.setDate(date);
     // The dialog shows the day's own reminder, never a message typed for
     // another day (OK would schedule that one for this day).
     form.ReminderText.clear();

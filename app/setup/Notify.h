@@ -32,6 +32,8 @@ public:
     void OkBtnClick();
     // Empties ReminderText and ends with Cancel.
     void CancelBtnClick();
+    // Label1 names the day the reminder is for, in the short date.
+    void setDate(const DiaryDay &date);
 
     QLabel *Label1 = nullptr;
     QLineEdit *MessageEdit = nullptr;

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QScopedValueRollback>
 
+#include "app/core/DiagLog.h"
 #include "app/core/Language.h"
 #include "app/core/Settings.h"
 #include "app/page/AppState.h"
@@ -49,10 +51,22 @@ OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> appl
     InterfaceLanguage->setToolTip(languageHint);
     languageLabel->setToolTip(languageHint);
     languageLabel->setBuddy(InterfaceLanguage);
+
+    // A change is stored when it is made.
+    for (QCheckBox *box : {Inspiration, HitliteDate, BackupOnStartup, ShowAtStartup, TrayOnClose})
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (!m_loading)
+                storeOptions();
+        });
+    connect(InterfaceLanguage, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            storeOptions();
+    });
 }
 
 void OptionsGroup::loadGroup()
 {
+    const QScopedValueRollback loading(m_loading, true);
     SetupOptions options;
     {
         SettingsFile settings(m_state.AppDir);
@@ -72,14 +86,37 @@ void OptionsGroup::loadGroup()
     InterfaceLanguage->setCurrentIndex(index < 0 ? 0 : index);
 }
 
-void OptionsGroup::saveGroup()
+namespace {
+
+SetupOptions shownOptions(const OptionsGroup &group)
 {
     SetupOptions options;
-    options.Inspiration = Inspiration->isChecked();
-    options.HitliteDate = HitliteDate->isChecked();
-    options.BackupOnStartup = BackupOnStartup->isChecked();
-    options.ShowAtStartup = ShowAtStartup->isChecked();
-    options.TrayOnClose = TrayOnClose->isChecked();
+    options.Inspiration = group.Inspiration->isChecked();
+    options.HitliteDate = group.HitliteDate->isChecked();
+    options.BackupOnStartup = group.BackupOnStartup->isChecked();
+    options.ShowAtStartup = group.ShowAtStartup->isChecked();
+    options.TrayOnClose = group.TrayOnClose->isChecked();
+    return options;
+}
+
+} // namespace
+
+void OptionsGroup::storeOptions()
+{
+    const SetupOptions options = shownOptions(*this);
+    try {
+        SettingsFile settings(m_state.AppDir);
+        options.save(settings);
+        Language::store(settings, Language::fromCode(InterfaceLanguage->currentData().toString()));
+    } catch (const DayvaneError &error) {
+        // Leaving the page stores them again and reports what still fails.
+        LogMessage("Options - not stored: %s", error.what());
+    }
+}
+
+void OptionsGroup::saveGroup()
+{
+    const SetupOptions options = shownOptions(*this);
 
     bool hilite = true;
     {

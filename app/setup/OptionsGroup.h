@@ -1,7 +1,8 @@
 #pragma once
 // The setup page's options group "選項" (GroupBox3): five boxes stored in
-// calstore.dat. Entering the page shows the stored values; a change takes
-// effect only when the page is left, when all five are stored, the autostart
+// calstore.dat. Entering the page shows the stored values. Each change is
+// stored at once (storeOptions: a backup made meanwhile has it); it takes
+// effect when the page is left: all five are stored again, the autostart
 // entry is made or removed as ShowAtStartup says, and the highlighting is
 // given to the calendar.
 
@@ -29,6 +30,9 @@ public:
     // cannot be written or deleted is reported in the error box once the rest
     // is done; the options stay stored.
     void saveGroup() override;
+    // Only the storing step of saveGroup(): the boxes and the language into
+    // calstore.dat, nothing applied. Runs on every change of a box.
+    void storeOptions();
 
     QCheckBox *Inspiration = nullptr;
     QCheckBox *HitliteDate = nullptr;
@@ -41,5 +45,6 @@ public:
 
 private:
     const AppState &m_state;
+    bool m_loading = false; // loadGroup() sets the boxes: nothing to store
     std::function<void(bool)> m_applyHilite;
 };

@@ -1,5 +1,8 @@
 #include "app/setup/Sayings.h"
 
+#include <QFileInfo>
+
+#include "app/core/Language.h"
 #include "app/core/Settings.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
@@ -8,6 +11,11 @@ namespace Sayings {
 
 QString filePath(const QString &appDir)
 {
+    if (Language::current() == UiLanguage::English) {
+        const QString english = appDir + QString::fromLatin1(kEnglishFileName);
+        if (QFileInfo::exists(english))
+            return english;
+    }
     return appDir + QString::fromLatin1(kFileName);
 }
 

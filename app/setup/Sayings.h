@@ -5,6 +5,9 @@
 // where "|" stands for a line break. Starts show the sayings 1 to c - 1 in
 // turn; saying c is never shown, so a file with n sayings has Count n + 1.
 //
+// The English interface reads TAGS_EN.DAT, in the same form, beside it; while
+// that file is missing it reads TAGS.DAT.
+//
 // "Sys"/"Inspire" in calstore.dat is both the switch and the counter: 0 means
 // no sayings, n >= 1 the saying of the next start (before it wraps round).
 
@@ -15,9 +18,11 @@ class SettingsFile;
 namespace Sayings {
 
 inline constexpr char kFileName[] = "TAGS.DAT";
+inline constexpr char kEnglishFileName[] = "TAGS_EN.DAT";
 inline constexpr char kSection[] = "Sayings";
 
-// appDir + "TAGS.DAT".
+// appDir + the sayings file of the interface language (Language::current()):
+// "TAGS.DAT", or "TAGS_EN.DAT" in English when appDir has it.
 QString filePath(const QString &appDir);
 
 // "Count" of the file; a missing file, section or key, or a value that is not

@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/core/DateText.h"
 #include "app/page/ErrorBox.h"
 #include "app/page/SetupGroup.h"
 #include "app/setup/BackupsDialog.h"
@@ -15,7 +19,7 @@
 namespace {
 const QRect kGroupPlaces[4] = {
     QRect(16, 16, 289, 193),  // options
-    QRect(16, 216, 289, 97),  // password change
+    QRect(16, 216, 289, 117), // password change, with the line that tells its state
     QRect(312, 16, 321, 129), // special days
     QRect(312, 152, 321, 161) // icon pictures
 };
@@ -38,6 +42,47 @@ SetupPage::SetupPage(PageHost &host, QWidget *parent)
     RestoreBtn->setToolTip(tr("Lists the backups and restores one of them"));
     RestoreBtn->setGeometry(544, 328, 89, 25);
     connect(RestoreBtn, &QPushButton::clicked, this, &SetupPage::RestoreBtnClick);
+
+    BackupFolderBtn = new QPushButton(tr("Backup folder..."), this);
+    BackupFolderBtn->setObjectName(QStringLiteral("BackupFolderBtn"));
+    BackupFolderBtn->setToolTip(tr("Choose the folder the backups go to (an external drive, say)"));
+    BackupFolderBtn->setGeometry(16, 360, 121, 25);
+    connect(BackupFolderBtn, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            m_host.hostWindow(), tr("Folder of the backups"), Backup::folderOf(m_host.state().AppDir));
+        if (!folder.isEmpty())
+            chooseBackupFolder(folder);
+    });
+    BackupInfo = new QLabel(this);
+    BackupInfo->setObjectName(QStringLiteral("BackupInfo"));
+    BackupInfo->setGeometry(144, 364, 489, 17);
+}
+
+void SetupPage::chooseBackupFolder(const QString &folder)
+{
+    try {
+        Backup::setFolder(m_host.state().AppDir, folder);
+    } catch (const DayvaneError &error) {
+        ErrorBox::show(tr("The backup folder was not changed: %1").arg(error.message()));
+        return;
+    }
+    showBackupInfo();
+    m_host.ShowStatus(
+        tr("  Backups now go to %1").arg(QDir::toNativeSeparators(Backup::folderOf(m_host.state().AppDir))));
+}
+
+void SetupPage::showBackupInfo()
+{
+    const QString folder = QDir::toNativeSeparators(Backup::folderOf(m_host.state().AppDir));
+    const QDateTime last = Backup::lastMade(folder);
+    const QString when = last.isValid() ? tr("last backup %1").arg(DateText::shortDateTime(last))
+                                        : tr("no backup there yet");
+    // The folder gives way (its middle left out) so that the time always shows.
+    const QFontMetrics metrics(BackupInfo->font());
+    const QString pattern = tr("%1 · %2");
+    const int room = BackupInfo->contentsRect().width() - metrics.horizontalAdvance(pattern.arg(QString(), when));
+    BackupInfo->setText(pattern.arg(metrics.elidedText(folder, Qt::ElideMiddle, qMax(room, 0)), when));
+    BackupInfo->setToolTip(pattern.arg(folder, when));
 }
 
 void SetupPage::BackupNowClick()
@@ -52,13 +97,16 @@ void SetupPage::BackupNowClick()
         ErrorBox::show(tr("No backup was made: %1").arg(error.message()));
         return;
     }
+    showBackupInfo();
     m_host.ShowStatus(tr("Backup made: %1").arg(QDir::toNativeSeparators(made)));
 }
 
 void SetupPage::RestoreBtnClick()
 {
     BackupsDialog dialog(m_host.state().AppDir, m_host.hostWindow());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedArchive().isEmpty())
+    const int chosen = dialog.exec();
+    showBackupInfo(); // the dialog may have chosen another folder
+    if (chosen != QDialog::Accepted || dialog.selectedArchive().isEmpty())
         return;
     const QString archive = dialog.selectedArchive();
     // What the archive holds against what is there now, before anything is
@@ -127,6 +175,7 @@ SetupGroup *SetupPage::group(Slot slot) const
 
 void SetupPage::LoadSetupPage()
 {
+    showBackupInfo();
     if (SetupGroup *g = group(Slot::Password))
         g->loadGroup();
     if (SetupGroup *g = group(Slot::Icons))

@@ -11,6 +11,7 @@
 
 #include "app/page/Page.h"
 
+class QLabel;
 class QPushButton;
 class SetupGroup;
 
@@ -21,7 +22,7 @@ public:
 
     enum class Slot {
         Options,     // GroupBox3 at 16,16, 289 x 193
-        Password,    // GroupBox1 at 16,216, 289 x 97
+        Password,    // GroupBox1 at 16,216, 289 x 117
         SpecialDays, // GroupBox4 at 312,16, 321 x 129
         Icons,       // GroupBox5 at 312,152, 321 x 161
     };
@@ -49,9 +50,17 @@ public:
     // false, with the error box shown, when the archive was refused.
     bool restoreFrom(const QString &archive);
 
+    // The folder backups go to (an external drive, say): chosen here and
+    // stored in calstore.dat. The status line confirms it.
+    void chooseBackupFolder(const QString &folder);
+    // BackupInfo: the backup folder and when the last backup there was made.
+    void showBackupInfo();
+
     QPushButton *DefFont = nullptr;    // 352,328, 89 x 25
     QPushButton *BackupNow = nullptr;  // 448,328, 89 x 25
     QPushButton *RestoreBtn = nullptr; // 544,328, 89 x 25
+    QPushButton *BackupFolderBtn = nullptr; // 16,360: the folder dialog, then chooseBackupFolder
+    QLabel *BackupInfo = nullptr;           // beside it: "Backups in … · last backup …"
 
 signals:
     // Before a restore: whatever the window holds unsaved goes to the files.

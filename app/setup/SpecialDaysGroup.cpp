@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/core/DateText.h"
 #include "app/core/Settings.h"
 #include "app/core/SpecialDays.h"
 #include "app/page/AppState.h"
@@ -48,6 +49,7 @@ SpecialDaysGroup::SpecialDaysGroup(const AppState &state, std::function<void()> 
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setToolTip(tr("選擇屬於紀念日的日期"));
     DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(DateText::shortFormat());
     DateTimePicker1->setGeometry(56, 52, 121, 21);
 
     SpecialDaysList = new QListWidget(this);
@@ -55,6 +57,11 @@ SpecialDaysGroup::SpecialDaysGroup(const AppState &state, std::function<void()> 
     SpecialDaysList->setToolTip(tr("紀念日清單"));
     SpecialDaysList->setSortingEnabled(true);
     SpecialDaysList->setGeometry(192, 20, 113, 97);
+    // A long description wraps onto more lines rather than being cut off.
+    SpecialDaysList->setWordWrap(true);
+    SpecialDaysList->setTextElideMode(Qt::ElideNone);
+    SpecialDaysList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SpecialDaysList->setResizeMode(QListView::Adjust);
 
     AddSDBtn = new QPushButton(tr("增加"), this);
     AddSDBtn->setObjectName(QStringLiteral("AddSDBtn"));

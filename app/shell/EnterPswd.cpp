@@ -19,18 +19,24 @@ TPasswdDlg::TPasswdDlg(AppState &state, QWidget *parent)
     setObjectName(QStringLiteral("PasswdDlg"));
     setWindowTitle(tr("Dayvane 中文版"));
     setFont(uiFont(12));
-    setFixedSize(201, 131);
+    // Wide enough for the English prompt as well as the Chinese one.
+    setFixedSize(241, 131);
 
     Label1 = new QLabel(tr("輸入您的密碼來繼續:"), this);
-    Label1->setGeometry(16, 16, 170, 16);
+    Label1->setGeometry(16, 16, 209, 16);
     PasswordStartup = new QLineEdit(this);
     PasswordStartup->setObjectName(QStringLiteral("PasswordStartup"));
-    PasswordStartup->setGeometry(16, 40, 169, 21);
+    PasswordStartup->setGeometry(16, 40, 209, 21);
     PasswordStartup->setEchoMode(QLineEdit::Password);
     PasswordStartup->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
+    WrongLabel = new QLabel(tr("Wrong password."), this);
+    WrongLabel->setObjectName(QStringLiteral("WrongLabel"));
+    WrongLabel->setGeometry(16, 64, 209, 16);
+    WrongLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+    WrongLabel->hide();
     OkBtn = new QPushButton(tr("確定"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setGeometry(63, 88, 75, 25);
+    OkBtn->setGeometry(83, 88, 75, 25);
     OkBtn->setDefault(true);
     connect(OkBtn, &QPushButton::clicked, this, &TPasswdDlg::OkBtnClick);
 
@@ -51,7 +57,16 @@ void TPasswdDlg::OkBtnClick()
     }
     m_state.PasswordFailed = !keys;
     m_state.DataKey = keys ? *keys : DataKeys(PasswordTransform(typed, TransformDirection::Forward));
-    accept();
+    ++m_tries;
+    if (keys || m_tries >= kMaxTries) {
+        accept();
+        return;
+    }
+    // Another try: the key of the wrong password is not kept.
+    m_state.DataKey = DataKeys();
+    WrongLabel->show();
+    PasswordStartup->clear();
+    PasswordStartup->setFocus();
 }
 
 bool runPasswordGate(AppState &state, TPasswdDlg &dialog, const std::function<void()> &whenShown)
@@ -60,6 +75,8 @@ bool runPasswordGate(AppState &state, TPasswdDlg &dialog, const std::function<vo
         return true;
     if (whenShown)
         QTimer::singleShot(0, &dialog, whenShown);
-    dialog.exec();
+    // Escape and closing the window give up, whatever a try before set.
+    if (dialog.exec() != QDialog::Accepted)
+        state.PasswordFailed = true;
     return !state.PasswordFailed;
 }

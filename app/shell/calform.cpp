@@ -109,6 +109,8 @@ TDiary::TDiary(const QStringList &arguments, QWidget *parent)
     speedBarLayout->addWidget(SpeedBar, 0, Qt::AlignVCenter);
     PageControl1->setCornerWidget(speedBarPlace, Qt::TopRightCorner);
     Editors = new EditorSupport(m_state, *SpeedBar, this);
+    // Entries, notes and pasted text read back in the fonts they were typed in.
+    EditorFormat::readFacesWithFallbacks();
 
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setSingleShot(true);
@@ -185,7 +187,7 @@ void TDiary::createShortcuts()
     auto *report = static_cast<ReportPage *>(PageReport);
     const QString printKey = shortcut(QKeySequence::Print, [this, report] {
         PageControl1->setCurrentWidget(report);
-        report->ReportPrintClick();
+        report->printFromKey();
     });
     report->ReportPrint->setToolTip(tr("%1 (%2)").arg(report->ReportPrint->toolTip(), printKey));
 

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 class QTextCursor;
 class QTextDocument;
@@ -41,6 +42,17 @@ enum class RtfBreaks {
 
 // True when data starts with "{\rtf".
 bool isRtf(QByteArrayView data);
+
+// How a face name of the font table becomes the font families of the text
+// read: the face alone, unless the program gives a function. The editors
+// type with a face followed by the interface's fallbacks for Chinese, so the
+// program has every face read that way: the text read back shows in the same
+// fonts it was typed in (with the face alone, Chinese characters, or every
+// character of a face that is missing, would fall back to whatever the
+// system picks, and the entry would reflow). A null function restores the
+// face alone. Set once, before documents are read.
+using RtfFaceFamilies = QStringList (*)(const QString &face);
+void setRtfFaceFamilies(RtfFaceFamilies families);
 
 // Replaces the whole content of document with the RTF (or plain text) in data.
 // A final \par ends the last paragraph and adds no empty one. The undo history

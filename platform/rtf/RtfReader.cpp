@@ -11,11 +11,20 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <atomic>
 #include <optional>
 
 using namespace RtfParse;
 
 namespace {
+
+std::atomic<RtfFaceFamilies> g_faceFamilies{nullptr};
+
+QStringList familiesOf(const QString &face)
+{
+    const RtfFaceFamilies families = g_faceFamilies.load(std::memory_order_relaxed);
+    return families ? families(face) : QStringList{face};
+}
 
 QTextListFormat::Style listStyle(ListKind kind)
 {
@@ -103,7 +112,7 @@ private:
         const int number = s.font >= 0 ? s.font : tables->defaultFont;
         auto font = tables->fonts.constFind(number);
         if (font != tables->fonts.constEnd() && !font->name.isEmpty())
-            f.setFontFamilies(QStringList{font->name});
+            f.setFontFamilies(familiesOf(font->name));
         if (s.halfPoints > 0)
             f.setFontPointSize(s.halfPoints / 2.0);
         f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
@@ -183,6 +192,11 @@ private:
 };
 
 } // namespace
+
+void setRtfFaceFamilies(RtfFaceFamilies families)
+{
+    g_faceFamilies.store(families, std::memory_order_relaxed);
+}
 
 void loadRtf(QTextDocument &document, QByteArrayView data)
 {

@@ -26,12 +26,14 @@ const QList<Command> &commands()
          "entry, tab, the paragraph that holds it. The range defaults to every month file present. Upper "
          "and lower case are equal unless --case is given. Exit status 1 when nothing matched.",
          {"from", "to"}, 2, 2, runFind, {"case"}, true},
-        {"export", "DIR OUT --from MMDDYYYY --to MMDDYYYY --format rtf|pdf|html|md|txt",
+        {"export", "DIR OUT --from MMDDYYYY --to MMDDYYYY --format rtf|pdf|html|md|txt [--lang zh_TW|en]",
          "Builds the report of the diary entries of the application directory DIR from --from to --to, as "
          "the report page does (a header line with the date over each day's entry), and writes it to OUT as "
          "RTF, PDF, HTML, Markdown or plain text. OUT is replaced only when the new file is complete. Dates "
-         "given later to earlier are swapped. Exit status 1 when the range has no entry (nothing written).",
-         {"from", "to", "format"}, 2, 2, nullptr, {}, true},
+         "given later to earlier are swapped. The headers name the months in the language of --lang, or "
+         "else of the locale (LC_ALL, LC_MESSAGES, LANG), as the interface does. Exit status 1 when the "
+         "range has no entry (nothing written).",
+         {"from", "to", "format", "lang"}, 2, 2, nullptr, {}, true},
         {"rekey", "DIR [--old P --new Q] [--rotate-key]",
          "Changes the password of the application directory DIR (calstore.dat and DATA1) from P to Q, "
          "re-keying every data file; an empty P or Q means no password. Without --old and --new the two "

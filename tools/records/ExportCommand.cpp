@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "app/core/Language.h"
 #include "app/diary/MonthFile.h"
 #include "app/search/DiarySearch.h"
 #include "app/search/ReportBuilder.h"
@@ -31,6 +32,17 @@ int runExport(Invocation &inv)
         ReportExport::formatOfName(QString::fromUtf8(inv.option("format")));
     if (!format)
         throw UsageError(tr("--format takes rtf, pdf, html, md or txt."));
+    // The headers name the months as the interface would: --lang, else the
+    // locale.
+    std::optional<UiLanguage> forced;
+    if (inv.has("lang")) {
+        forced = Language::fromCode(QString::fromUtf8(inv.option("lang")));
+        if (!forced)
+            throw UsageError(tr("--lang takes zh_TW or en."));
+    }
+    const UiLanguage language = Language::choose(forced, std::nullopt, Language::systemLocaleName());
+    const ReportBuilder::MonthName monthName =
+        language == UiLanguage::English ? &DiaryDay::englishMonthName : &DiaryDay::monthName;
     const QString out = QFile::decodeName(inv.args.at(1));
 
     const QString appDir = applicationDirectory(inv);
@@ -44,8 +56,7 @@ int runExport(Invocation &inv)
     int days = 0;
     ReportBuilder::Hooks hooks;
     hooks.appended = [&days] { ++days; };
-    ReportBuilder builder(report, DiaryLocation{MonthFiles::dataDir(appDir), key}, &DiaryDay::monthName,
-                          std::move(hooks));
+    ReportBuilder builder(report, DiaryLocation{MonthFiles::dataDir(appDir), key}, monthName, std::move(hooks));
     builder.build(ScanRangeRecord{from, to});
     if (days == 0)
         return kExitNotFound; // nothing to write: no file is made

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include "app/core/DateText.h"
 #include "app/setup/SchedulerJobs.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -12,7 +13,7 @@ namespace SchedulerProgram {
 
 QString reminderBody(const QDate &date, const QString &message, bool late)
 {
-    const QString day = QLocale().toString(date, QLocale::LongFormat);
+    const QString day = DateText::shortDate(date);
     if (late)
         return QCoreApplication::translate("dayvane-scheduler", "Missed reminder for %1:\n%2").arg(day, message);
     return QCoreApplication::translate("dayvane-scheduler", "Reminder for %1:\n%2").arg(day, message);

@@ -191,7 +191,12 @@ private slots:
         QTest::newRow("status line, leading spaces") << QStringLiteral("  二月 29, 2024") << DiaryDay(2024, 2, 29);
         QTest::newRow("29 February of a common year") << QStringLiteral("二月 29, 2023") << DiaryDay();
         QTest::newRow("day 0") << QStringLiteral("三月 0, 2023") << DiaryDay();
-        QTest::newRow("unknown month") << QStringLiteral("March 5, 2023") << DiaryDay();
+        // The English interface's headings read back too, in any interface.
+        QTest::newRow("English heading") << QStringLiteral("March 5, 2023") << DiaryDay(2023, 3, 5);
+        QTest::newRow("English, status line") << QStringLiteral("  December 31, 1999") << DiaryDay(1999, 12, 31);
+        QTest::newRow("English, 29 February of a common year") << QStringLiteral("February 29, 2023") << DiaryDay();
+        QTest::newRow("unknown month") << QStringLiteral("Mars 5, 2023") << DiaryDay();
+        QTest::newRow("month in lower case") << QStringLiteral("march 5, 2023") << DiaryDay();
         QTest::newRow("entry text after it") << QStringLiteral("一月 5, 2000 went skating") << DiaryDay();
         QTest::newRow("no comma") << QStringLiteral("一月 5 2000") << DiaryDay();
         QTest::newRow("empty") << QString() << DiaryDay();

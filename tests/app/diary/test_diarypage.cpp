@@ -4,6 +4,7 @@
 // Flows that cross the main window (activation, Alt+arrows from any page,
 // closing and starting again) run on TDiary.
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "app/diary/IconConfigGroup.h"
 #include "app/diary/MonthFile.h"
 #include "app/diary/StringsCalendar.h"
+#include "app/editor/EditorFormat.h"
 #include "app/page/PlainMessage.h"
 #include "app/setup/SetupPage.h"
 #include "app/shell/calform.h"
@@ -275,6 +277,75 @@ private slots:
         QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("今天天氣很好 fine"));
         QVERIFY(!f.p().EntryModified);
         QCOMPARE(f.p().Cal->cellStrings(5), QStringList{"*"});
+    }
+
+    // The font typed in is the font saved and read back: showing the day
+    // again neither changes the text's font nor reflows it.
+    void typedFontIsTheFontReadBack_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Latin face, mixed text") << "DejaVu Serif" << QStringLiteral("今天 fine 天氣 day");
+        QTest::newRow("CJK face") << "Noto Sans CJK TC" << QStringLiteral("今天天氣很好 fine");
+        QTest::newRow("the form's font") << QString() << QStringLiteral("今天 fine");
+    }
+
+    void typedFontIsTheFontReadBack()
+    {
+        QFETCH(QString, face);
+        QFETCH(QString, text);
+        DiaryFixture f(appDir(), QDate(2000, 1, 5));
+        // The default attributes as the main window sets them: the editor's
+        // own font, or the default font stored on the setup page.
+        QTextCharFormat defaults = EditorFormat::editorDefaultAttributes(*f.p().Memo1);
+        if (!face.isEmpty()) {
+            defaults.setFontFamilies(EditorFormat::familiesWithFallbacks(face));
+            defaults.setFontPointSize(13);
+        }
+        f.host.appState.DefaultAttributes = defaults;
+        f.clickDay(6);
+        f.clickDay(5); // an empty day loaded with those defaults
+        f.type(text);
+        f.p().Memo1->document()->adjustSize();
+
+        struct Look {
+            QStringList families;
+            qreal points;
+            int weight;
+            qreal height;
+            bool operator==(const Look &) const = default;
+        };
+        auto looks = [&] {
+            QTextDocument *doc = f.p().Memo1->document();
+            QList<Look> all;
+            for (int i = 0; i < text.size(); ++i) {
+                QTextCursor c(doc);
+                c.setPosition(i + 1);
+                const QFont font = c.charFormat().font().resolve(doc->defaultFont());
+                all.append({font.families(), font.pointSizeF(), font.weight(), 0});
+            }
+            all.last().height = doc->documentLayout()->documentSize().height();
+            return all;
+        };
+        const QList<Look> typed = looks();
+        f.clickDay(6);
+        f.clickDay(5);
+        QCOMPARE(f.p().Memo1->toPlainText(), text);
+        const QList<Look> read = looks();
+        for (int i = 0; i < text.size(); ++i) {
+            QVERIFY2(read[i] == typed[i],
+                     qPrintable(QStringLiteral("%1 at %2: typed %3 %4pt %5, read %6 %7pt %8 (height %9 / %10)")
+                                    .arg(text[i])
+                                    .arg(i)
+                                    .arg(typed[i].families.join(','))
+                                    .arg(typed[i].points)
+                                    .arg(typed[i].weight)
+                                    .arg(read[i].families.join(','))
+                                    .arg(read[i].points)
+                                    .arg(read[i].weight)
+                                    .arg(typed.last().height)
+                                    .arg(read.last().height)));
+        }
     }
 
     // The status line counts the open entry as it is typed and as each day

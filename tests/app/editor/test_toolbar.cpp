@@ -533,6 +533,85 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("me t"));
     }
 
+    // The context menu: the standard editing actions with their keys, each
+    // enabled where it can act; built by one function that others extend.
+    void contextMenuHasTheEditingActions()
+    {
+        append(*m_memo, QStringLiteral("one two"));
+        select(*m_memo, 0, 3);
+        QMenu *menu = m_support->buildContextMenu(m_memo, QPoint(5, 5));
+        QStringList texts;
+        QList<QKeySequence> keys;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            texts << a->text();
+            keys << a->shortcut();
+        }
+        QCOMPARE(texts, (QStringList{"Undo", "Redo", "Cut", "複製", "貼上", "Delete", "Select All"}));
+        QCOMPARE(keys, (QList<QKeySequence>{QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut,
+                                             QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Delete,
+                                             QKeySequence::SelectAll}));
+        QVERIFY(m_support->DiaryMenuCut->isEnabled());
+        QVERIFY(m_support->DiaryMenuDelete->isEnabled());
+        QVERIFY(m_support->DiaryMenuSelectAll->isEnabled());
+
+        m_support->DiaryMenuCut->trigger();
+        QCOMPARE(m_memo->toPlainText(), QStringLiteral(" two"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one"));
+        m_support->buildContextMenu(m_memo, QPoint(5, 5));
+        QVERIFY(m_support->DiaryMenuUndo->isEnabled());
+        QVERIFY(!m_support->DiaryMenuRedo->isEnabled());
+        m_support->DiaryMenuUndo->trigger();
+        QCOMPARE(m_memo->toPlainText(), QStringLiteral("one two"));
+        m_support->buildContextMenu(m_memo, QPoint(5, 5));
+        QVERIFY(m_support->DiaryMenuRedo->isEnabled());
+        m_support->DiaryMenuRedo->trigger();
+        QCOMPARE(m_memo->toPlainText(), QStringLiteral(" two"));
+        m_support->DiaryMenuSelectAll->trigger();
+        QCOMPARE(m_memo->textCursor().selectedText(), QStringLiteral(" two"));
+        m_support->buildContextMenu(m_memo, QPoint(5, 5));
+        m_support->DiaryMenuDelete->trigger();
+        QCOMPARE(m_memo->toPlainText(), QString());
+
+        // What another part adds for this opening goes at the next one; the
+        // menu's own actions stay.
+        menu = m_support->buildContextMenu(m_memo, QPoint(5, 5));
+        menu->insertAction(menu->actions().constFirst(), new QAction(QStringLiteral("suggestion"), menu));
+        QCOMPARE(menu->actions().constFirst()->text(), QStringLiteral("suggestion"));
+        menu = m_support->buildContextMenu(m_memo, QPoint(5, 5));
+        QCOMPARE(menu->actions().constFirst(), m_support->DiaryMenuUndo);
+        QCOMPARE(menu->actions().size(), 9); // seven actions, two separators
+
+        // A read-only view: nothing that changes it.
+        append(*m_view, QStringLiteral("view"));
+        select(*m_view, 0, 2);
+        m_support->buildContextMenu(m_view, QPoint(5, 5));
+        QVERIFY(!m_support->DiaryMenuUndo->isEnabled());
+        QVERIFY(!m_support->DiaryMenuCut->isEnabled());
+        QVERIFY(!m_support->DiaryMenuDelete->isEnabled());
+        QVERIFY(m_support->DiaryMenuCopy->isEnabled());
+        QVERIFY(m_support->DiaryMenuSelectAll->isEnabled());
+    }
+
+    // Tab types a tab in an editor; Ctrl+Tab and Ctrl+Shift+Tab leave it.
+    void ctrlTabLeavesTheEditor()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_memo->setFocus();
+        QTRY_VERIFY(m_memo->hasFocus());
+        QTest::keyClick(m_memo, Qt::Key_Tab);
+        QCOMPARE(m_memo->toPlainText(), QStringLiteral("\t"));
+        QVERIFY(m_memo->hasFocus());
+        QTest::keyClick(m_memo, Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_VERIFY(m_other->hasFocus());
+        QCOMPARE(m_memo->toPlainText(), QStringLiteral("\t"));
+        QTest::keyClick(m_other, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(m_memo->hasFocus());
+        QCOMPARE(m_other->toPlainText(), QString());
+    }
+
     void copyAndPasteKeepBold()
     {
         append(*m_memo, QStringLiteral("a "));

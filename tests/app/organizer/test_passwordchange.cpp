@@ -116,6 +116,11 @@ class PasswordChangeTest : public QObject {
         TPasswordGroup *group = groupOf(diary);
         group->PasswordEdit->setText(password);
         group->PasswordEdit1->setText(password);
+        // Empty fields with the seal as it is remove the password, after a
+        // question.
+        if (password.isEmpty() && !diary.state().DataKey.key.isEmpty()
+            && group->SealBox->isChecked() == diary.state().DataKey.sealed())
+            whenModalShows<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
         QList<Sample> samples;
         QTimer sampler;
         sampler.setInterval(0);
@@ -153,7 +158,7 @@ private slots:
         TPasswordGroup *group = groupOf(*diary);
         QVERIFY(group);
         QCOMPARE(group->title(), QStringLiteral("變更密碼"));
-        QCOMPARE(group->geometry(), QRect(16, 216, 289, 97));
+        QCOMPARE(group->geometry(), QRect(16, 216, 289, 117));
         QCOMPARE(group->Label1->text(), QStringLiteral("設定密碼: "));
         QCOMPARE(group->Label2->text(), QStringLiteral("重複輸入: "));
         QCOMPARE(group->OKBtn->text(), QStringLiteral("應用"));
@@ -166,15 +171,41 @@ private slots:
         QVERIFY(!group->ConvertProgress->isVisible());
     }
 
-    void editsShowTheCurrentPassword()
+    // The fields never show the password, not even its length; a line
+    // says whether one is set, and the status line what a change did.
+    void editsStayEmptyAndTheStateIsTold()
     {
         writeData("日記");
         auto diary = openWindow("日記");
         TPasswordGroup *group = groupOf(*diary);
         group->PasswordEdit->setText("typed, not applied");
         diary->PageControl1->setCurrentWidget(diary->PageSetup);
-        QCOMPARE(group->PasswordEdit->text(), QStringLiteral("日記"));
-        QCOMPARE(group->PasswordEdit1->text(), QStringLiteral("日記"));
+        QCOMPARE(group->PasswordEdit->text(), QString());
+        QCOMPARE(group->PasswordEdit1->text(), QString());
+        QCOMPARE(group->PasswordState->text(), QStringLiteral("A password is set; the diary is not sealed."));
+
+        // Apply with the fields left empty asks before it removes the
+        // password; No keeps it.
+        QString question;
+        whenModalShows<QMessageBox>([&](QMessageBox *box) {
+            question = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        group->OKBtn->click();
+        QVERIFY(question.contains(QStringLiteral("remove the password?")));
+        QCOMPARE(diary->state().DataKey, keyOf("日記"));
+        QCOMPARE(handle(appDir()), keyOf("日記"));
+
+        // Ticking the box with the fields empty seals under the password in
+        // force.
+        group->SealBox->setChecked(true);
+        apply(*diary, QString());
+        QVERIFY(m_errors.isEmpty());
+        QVERIFY(diary->state().DataKey.sealed());
+        QVERIFY(DiaryPassword::check(appDir(), QStringLiteral("日記").toUtf8()));
+        QCOMPARE(diary->Status->text(), QStringLiteral("  The diary is sealed with its password."));
+        QCOMPARE(group->PasswordState->text(), QStringLiteral("A password is set; the diary is sealed."));
+        QCOMPARE(group->PasswordEdit->text(), QString());
     }
 
     void mismatchWarnsAndChangesNothing()
@@ -208,15 +239,22 @@ private slots:
     {
         QTest::addColumn<QByteArray>("oldPassword");
         QTest::addColumn<QString>("newPassword");
-        QTest::newRow("first password") << QByteArray() << QStringLiteral("secret");
-        QTest::newRow("changed password") << QByteArray("secret") << QStringLiteral("新的密碼");
-        QTest::newRow("password removed") << QByteArray("secret") << QString();
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("first password") << QByteArray() << QStringLiteral("secret") << "  Password set."
+                                        << "A password is set; the diary is not sealed.";
+        QTest::newRow("changed password") << QByteArray("secret") << QStringLiteral("新的密碼")
+                                          << "  Password changed." << "A password is set; the diary is not sealed.";
+        QTest::newRow("password removed") << QByteArray("secret") << QString() << "  Password removed."
+                                          << "No password is set.";
     }
 
     void change()
     {
         QFETCH(QByteArray, oldPassword);
         QFETCH(QString, newPassword);
+        QFETCH(QString, status);
+        QFETCH(QString, state);
         writeData(oldPassword);
         const QByteArray newKey = keyOf(newPassword.toUtf8());
         const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf(oldPassword));
@@ -235,6 +273,9 @@ private slots:
         QCOMPARE(handle(appDir()), newKey);
         QCOMPARE(snapshot(appDir(), newKey), before);
         QCOMPARE(leftovers(appDir()), QStringList());
+        QCOMPARE(diary->Status->text(), status);
+        QCOMPARE(groupOf(*diary)->PasswordState->text(), state);
+        QCOMPARE(groupOf(*diary)->PasswordEdit->text(), QString());
 
         // The bar showed, from 0 to the end, with the tabs disabled; now it
         // is gone and the tabs work again.
@@ -283,6 +324,7 @@ private slots:
         group->SealBox->setChecked(true);
         apply(*diary, "secret");
         QVERIFY(m_errors.isEmpty());
+        QCOMPARE(diary->Status->text(), QStringLiteral("  The diary is sealed with its password."));
         QVERIFY(diary->state().DataKey.sealed());
         QVERIFY(DiaryPassword::isSealed(appDir()));
         QCOMPARE(snapshot(appDir(), diary->state().DataKey), before);
@@ -298,6 +340,7 @@ private slots:
         raw.remove("calstore.dat");
         apply(*diary, "新的");
         QVERIFY(m_errors.isEmpty());
+        QCOMPARE(diary->Status->text(), QStringLiteral("  Password changed; the diary is sealed."));
         QMap<QString, QByteArray> after = rawFiles(appDir());
         after.remove("calstore.dat");
         QCOMPARE(after, raw);
@@ -389,6 +432,7 @@ private slots:
         QVERIFY(std::none_of(samples.cbegin(), samples.cend(), [](const Sample &s) { return s.barShown; }));
         QCOMPARE(rawFiles(appDir()), raw);
         QCOMPARE(diary->state().DataKey, keyOf("same"));
+        QCOMPARE(diary->Status->text(), QStringLiteral("  The password is unchanged."));
     }
 
     void secondChangeInTheSameRun()
@@ -570,8 +614,10 @@ private slots:
         QCOMPARE(runDayvane({}, fourth), 0);
         EntryHooks wrong;
         wrong.beforeGate = [](TPasswdDlg &dialog) {
-            dialog.PasswordStartup->setText("y");
-            QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
+            for (int i = 0; i < TPasswdDlg::kMaxTries; ++i) {
+                dialog.PasswordStartup->setText("y");
+                QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
+            }
         };
         wrong.windowShown = [](TDiary &) { QFAIL("shown after a wrong password"); };
         QCOMPARE(runDayvane({}, wrong), 1);

@@ -26,9 +26,15 @@ struct Run {
     QString err;
 };
 
-Run records(const QStringList &arguments, const QByteArray &input = {})
+// The tool runs in the C locale (Chinese headings) unless locale is given.
+Run records(const QStringList &arguments, const QByteArray &input = {}, const QString &locale = QStringLiteral("C"))
 {
     QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), locale);
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(DAYVANE_BIN_DIR "/dayvane-records"), arguments);
     process.write(input);
     process.closeWriteChannel();
@@ -123,6 +129,45 @@ private slots:
         QVERIFY2(text.indexOf(QStringLiteral("茶 with friends")) > february, qPrintable(text));
         if (format == QLatin1String("html"))
             QVERIFY(text.contains(QStringLiteral("<html")));
+    }
+
+    // The headings name the months in the interface language: --lang, or
+    // else the locale's.
+    void headingsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("lang");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("C locale") << "C" << QStringList() << QStringLiteral("一月 3, 2001");
+        QTest::newRow("English locale") << "en_GB.UTF-8" << QStringList() << QStringLiteral("January 3, 2001");
+        QTest::newRow("Chinese locale") << "zh_TW.UTF-8" << QStringList() << QStringLiteral("一月 3, 2001");
+        QTest::newRow("--lang en") << "C" << QStringList{"--lang", "en"} << QStringLiteral("January 3, 2001");
+        QTest::newRow("--lang zh_TW") << "en_US.UTF-8" << QStringList{"--lang", "zh_TW"}
+                                      << QStringLiteral("一月 3, 2001");
+    }
+
+    void headingsFollowTheLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, lang);
+        QFETCH(QString, heading);
+        Diary diary;
+        makeDiary(diary);
+        const QString out = diary.appDir() + QStringLiteral("report.txt");
+        const Run run = records(QStringList{QStringLiteral("export"), diary.appDir(), out}
+                                    + range("01012001", "01312001", "txt") + lang,
+                                {}, locale);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        const QString text = QString::fromUtf8(readAll(out));
+        QVERIFY2(text.contains(heading), qPrintable(text));
+        const QString other = heading.startsWith(QLatin1Char('J')) ? QStringLiteral("一月") : QStringLiteral("January");
+        QVERIFY2(!text.contains(other), qPrintable(text));
+
+        const Run bad = records(QStringList{QStringLiteral("export"), diary.appDir(), out}
+                                    + range("01012001", "01312001", "txt") + QStringList{"--lang", "fr"});
+        QCOMPARE(bad.exitCode, 2);
+        QVERIFY2(bad.err.contains(QStringLiteral("--lang")), qPrintable(bad.err));
     }
 
     // A sealed diary opens with its password on standard input, as for find.

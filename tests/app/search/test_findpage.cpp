@@ -60,8 +60,6 @@ private slots:
     {
         Pages p;
         QCOMPARE(p.find->objectName(), QStringLiteral("PageFind"));
-        QCOMPARE(p.find->FindFromDate->date(), QDate(1999, 11, 21));
-        QCOMPARE(p.find->FindToDate->date(), QDate(1999, 11, 21));
         QVERIFY(p.find->FindFromDate->calendarPopup());
         QCOMPARE(p.find->FindBtn->text(), QStringLiteral("尋找"));
         QCOMPARE(p.find->FindBtn->toolTip(), QStringLiteral("開始搜尋"));
@@ -89,11 +87,40 @@ private slots:
         Pages p;
         QDateEdit *to = p.find->FindToDate;
         QCOMPARE(to->displayFormat(), QStringLiteral("M/d/yyyy"));
+        to->setDate(QDate(1999, 11, 21));
         QCOMPARE(to->text(), QStringLiteral("11/21/1999"));
         to->setFocus();
         to->setSelectedSection(QDateTimeEdit::YearSection);
         QTest::keyClicks(to, QStringLiteral("2019"));
         QCOMPARE(to->date(), QDate(2019, 11, 21));
+    }
+
+    // A first Find covers the whole diary: the pickers start at the first
+    // day with an entry and at today (they once started on a single day in
+    // 1999, so a first Find found nothing). What the user sets stays.
+    void pickersStartOnTheWholeDiary()
+    {
+        {
+            Pages p;
+            p.find->enterPage();
+            QCOMPARE(p.find->FindFromDate->date(), QDate(2026, 6, 15)); // no entry: today
+            QCOMPARE(p.find->FindToDate->date(), QDate(2026, 6, 15));
+        }
+        Pages p;
+        p.diary.write(1, 5, 2010, {QStringLiteral("later")});
+        p.diary.write(3, 7, 2001, {QStringLiteral("the first entry")});
+        p.diary.write(12, 1, 2030, {QStringLiteral("a plan")});
+        p.find->enterPage();
+        QCOMPARE(p.find->FindFromDate->date(), QDate(2001, 3, 7));
+        QCOMPARE(p.find->FindToDate->date(), QDate(2026, 6, 15));
+        p.find->Phrase->setText(QStringLiteral("first"));
+        p.find->FindBtnClick();
+        QCOMPARE(p.selected(), QStringLiteral("first"));
+
+        p.find->FindFromDate->setDate(QDate(2005, 1, 1));
+        p.find->leavePage();
+        p.find->enterPage();
+        QCOMPARE(p.find->FindFromDate->date(), QDate(2005, 1, 1));
     }
 
     void findThenFindNextToTheEnd()

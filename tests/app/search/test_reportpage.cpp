@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
@@ -25,7 +26,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "app/core/Language.h"
 #include "app/editor/RichEditRawRtf.h"
+#include "app/page/PlainMessage.h"
 #include "app/search/ReportBuilder.h"
 #include "platform/Errors.h"
 #include "tests/app/search/PagesFixture.h"
@@ -256,7 +259,8 @@ private slots:
         QVERIFY(p.host.statuses.indexOf(QStringLiteral("Processing... 一月 5, 2000"))
                 < p.host.statuses.indexOf(QStringLiteral("Processing... 一月 7, 2000")));
         QCOMPARE(p.host.lastStatus(), p.diaryPage->statusDateText());
-        QCOMPARE(p.report->DebugSize->text(), QStringLiteral(" Size = ") + QString::number(entryTextLength(doc)));
+        QCOMPARE(p.report->DebugSize->text(),
+                 QStringLiteral("Characters: ") + QLocale().toString(entryTextLength(doc)));
         // After the build the caret stands at the end of the report.
         QCOMPARE(p.report->ReportView->textCursor().position(), doc.characterCount() - 1);
         QVERIFY(!p.report->ReportView->isReadOnly());
@@ -270,6 +274,7 @@ private slots:
 
         p.report->ReportClearClick();
         QVERIFY(doc.isEmpty());
+        QCOMPARE(p.report->DebugSize->text(), QString()); // no size left behind
     }
 
     void rangesWithoutEntries_data()
@@ -589,6 +594,75 @@ private slots:
         QFile printed(pdf);
         QVERIFY(printed.open(QIODevice::ReadOnly));
         QVERIFY(printed.readAll().startsWith("%PDF"));
+    }
+
+    // In English the headings and the status line name the months in
+    // English; a double click on such a heading opens its day, as on a
+    // Chinese one.
+    void englishHeadings()
+    {
+        const auto chineseBack = qScopeGuard([] { Language::install(UiLanguage::Chinese); });
+        QVERIFY(Language::install(UiLanguage::English));
+        Pages p;
+        p.diary.write(1, 5, 2000, {QStringLiteral("snow")});
+        p.diary.write(5, 11, 2021, {QStringLiteral("rain")});
+        p.reportRange(QDate(2000, 1, 1), QDate(2021, 12, 31));
+        p.report->Button10Click();
+        const QString text = p.report->ReportView->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("January 5, 2000")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("May 11, 2021")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("月")), qPrintable(text));
+        QVERIFY(p.host.statuses.contains(QStringLiteral("Processing... May 11, 2021")));
+
+        QTextCursor heading(p.report->ReportView->document()->findBlockByNumber(0));
+        QCOMPARE(heading.block().text(), QStringLiteral("January 5, 2000"));
+        QCOMPARE(DiaryDay::fromLongText(heading.block().text()), DiaryDay(2000, 1, 5));
+    }
+
+    // The print key from another page prints the report of the range that
+    // entering the page sets (the calendar's day to today), built first when
+    // the report is empty; an empty report is never printed without a word.
+    void printKeyBuildsTheReportItPrints()
+    {
+        Pages p(QDate(2026, 6, 15)); // the calendar on today
+        p.diary.write(6, 15, 2026, {QStringLiteral("today's entry")});
+        p.report->enterPage();
+
+        QString printedText;
+        whenShown<QPrintDialog>([&](QPrintDialog *dialog) {
+            printedText = p.report->ReportView->toPlainText();
+            dialog->reject();
+        });
+        p.report->printFromKey();
+        QVERIFY2(printedText.contains(QStringLiteral("today's entry")), qPrintable(printedText));
+
+        // An empty report: a message and no print dialog.
+        QStringList messages;
+        PlainMessage::setSink([&](const QString &, const QString &text) { messages << text; });
+        const auto sinkBack = qScopeGuard([] { PlainMessage::setSink({}); });
+        p.report->ReportClearClick();
+        bool dialogShown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible()) {
+                    dialogShown = true;
+                    d->reject();
+                }
+        });
+        watch.start(5);
+        p.report->ReportPrintClick();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("empty")), qPrintable(messages.first()));
+        QVERIFY(!dialogShown);
+
+        // A range without entries: built, still empty, told and not printed.
+        p.diary.write(1, 5, 2000, {QStringLiteral("long ago")});
+        p.report->FromDate->setDate(QDate(2026, 1, 1));
+        p.report->ToDate->setDate(QDate(2026, 1, 2));
+        p.report->printFromKey();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY(!dialogShown);
     }
 };
 

@@ -4,28 +4,33 @@
 // application, registry and configuration directories. Message boxes and the
 // error box are captured; modal dialogs are answered from the test.
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QAction>
-#include <QMenu>
-#include <QSystemTrayIcon>
-#include <QHelpEvent>
 
+#include "app/core/DateText.h"
 #include "app/core/DiagLog.h"
+#include "app/core/Language.h"
 #include "app/core/Settings.h"
+#include "app/core/SpecialDays.h"
 #include "app/diary/DiaryPage.h"
 #include "app/diary/StringsCalendar.h"
 #include "app/page/ErrorBox.h"
@@ -38,8 +43,8 @@
 #include "app/setup/SetupPage.h"
 #include "app/setup/SpecialDaysGroup.h"
 #include "app/shell/calform.h"
-#include "app/core/SpecialDays.h"
 #include "backup/Backup.h"
+#include "platform/AppDir.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
@@ -250,6 +255,36 @@ private slots:
         OptionsGroup again(m_state, {});
         again.loadGroup();
         QCOMPARE(ticks(again), chosen);
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    // A change is stored when it is made, so a backup made before the page
+    // is left has it; it is applied (autostart entry, highlighting) only
+    // when the page is left. Entering the page stores nothing.
+    void eachOptionIsStoredWhenItChanges()
+    {
+        QList<bool> applied;
+        OptionsGroup group(m_state, [&](bool on) { applied << on; });
+        group.loadGroup();
+        QVERIFY(!isStored(TrayOnClose));
+
+        group.TrayOnClose->setChecked(true);
+        QCOMPARE(stored(TrayOnClose), 1);
+        group.BackupOnStartup->setChecked(true);
+        QCOMPARE(stored(BackupOnStartup), 1);
+        group.ShowAtStartup->setChecked(true);
+        QCOMPARE(stored(ShowAtStartup), 1);
+        group.InterfaceLanguage->setCurrentIndex(group.InterfaceLanguage->findData(QStringLiteral("en")));
+        {
+            SettingsFile settings(appDir());
+            QCOMPARE(Language::stored(settings), std::optional<UiLanguage>(UiLanguage::English));
+        }
+        QVERIFY(applied.isEmpty());
+        QVERIFY(!QFile::exists(startupEntry()));
+
+        group.saveGroup();
+        QCOMPARE(applied, QList<bool>{true});
+        QVERIFY(QFile::exists(startupEntry()));
         QVERIFY(m_errors.isEmpty());
     }
 
@@ -640,7 +675,9 @@ private slots:
         TNotifyForm form;
         FakeSession session;
         ReminderScheduler scheduler(appDir(), session.environment());
+        QString label;
         whenShown(form, [&] {
+            label = form.Label1->text();
             form.MessageEdit->setText(typed);
             if (ending == QLatin1String("ok"))
                 form.OkBtn->click();
@@ -651,6 +688,9 @@ private slots:
         });
         NotifyBtnClick(form, scheduler, DiaryDay(2001, 3, 5));
         QVERIFY(!form.isVisible());
+        // The dialog names its day, in the program's short date.
+        QCOMPARE(label, QStringLiteral("Reminder for %1:").arg(DateText::shortDate(QDate(2001, 3, 5))));
+        QVERIFY(label.contains(QStringLiteral("2001")));
 
         QCOMPARE(FindJobForDate(DiaryDay(2001, 3, 5)), scheduled ? 0 : -1);
         QCOMPARE(session.starts, scheduled ? 1 : 0);
@@ -888,6 +928,33 @@ private slots:
         QCOMPARE(m_messages[1].text, Sayings::text(appDir(), 2));
         QCOMPARE(stored(Inspire), 3);
         QVERIFY(!diary.PageDiary->hiliteCell());
+    }
+
+    // The English interface shows sayings of its own, shipped beside
+    // TAGS.DAT, at least as many as the Chinese ones; each is there.
+    void englishSayings()
+    {
+        AppDirectory::installShippedFiles(appDir());
+        const auto chineseBack = qScopeGuard([] { Language::install(UiLanguage::Chinese); });
+        Language::install(UiLanguage::Chinese);
+        QCOMPARE(Sayings::filePath(appDir()), appDir() + QStringLiteral("TAGS.DAT"));
+        const int chinese = Sayings::count(appDir());
+        QVERIFY(chinese > 2);
+
+        Language::install(UiLanguage::English);
+        QCOMPARE(Sayings::filePath(appDir()), appDir() + QStringLiteral("TAGS_EN.DAT"));
+        const int english = Sayings::count(appDir());
+        QVERIFY2(english >= chinese, qPrintable(QStringLiteral("%1 < %2").arg(english).arg(chinese)));
+        for (int n = 1; n < english; ++n) {
+            const QString saying = Sayings::text(appDir(), n);
+            QVERIFY2(!saying.isEmpty(), qPrintable(QString::number(n)));
+            for (const QChar c : saying) // English, not Chinese
+                QVERIFY2(c.unicode() < 0x2E80, qPrintable(saying));
+        }
+
+        // Without the English file the Chinese one serves.
+        QVERIFY(QFile::remove(appDir() + QStringLiteral("TAGS_EN.DAT")));
+        QCOMPARE(Sayings::filePath(appDir()), appDir() + QStringLiteral("TAGS.DAT"));
     }
 
     void unreadableSayingsFile()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -43,25 +44,33 @@ private slots:
     {
         QTest::addColumn<bool>("storeRecord");
         QTest::addColumn<QByteArray>("password"); // stored through the transform
-        QTest::addColumn<QString>("typed");       // empty: the dialog is closed with Escape
+        QTest::addColumn<QStringList>("tries");   // an empty try closes the dialog with Escape
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("dialogShown");
 
-        QTest::newRow("no record") << false << QByteArray() << QString() << 0 << false;
-        QTest::newRow("empty record") << true << QByteArray() << QString() << 0 << false;
-        QTest::newRow("right password") << true << QByteArray("Secret") << QStringLiteral("Secret") << 0 << true;
+        const QStringList none;
+        QTest::newRow("no record") << false << QByteArray() << none << 0 << false;
+        QTest::newRow("empty record") << true << QByteArray() << none << 0 << false;
+        QTest::newRow("right password") << true << QByteArray("Secret") << QStringList{"Secret"} << 0 << true;
         QTest::newRow("Chinese password") << true << QStringLiteral("日記密碼").toUtf8()
-                                          << QStringLiteral("日記密碼") << 0 << true;
-        QTest::newRow("other letter case") << true << QByteArray("Secret") << QStringLiteral("secret") << 1 << true;
-        QTest::newRow("longer") << true << QByteArray("Secret") << QStringLiteral("Secret1") << 1 << true;
-        QTest::newRow("closed without answer") << true << QByteArray("Secret") << QString() << 1 << true;
+                                          << QStringList{QStringLiteral("日記密碼")} << 0 << true;
+        QTest::newRow("closed without answer") << true << QByteArray("Secret") << QStringList{""} << 1 << true;
+        // A typo may be mended: up to three tries, and "Wrong password." is
+        // shown after each wrong one.
+        QTest::newRow("right at the second try")
+            << true << QByteArray("Secret") << QStringList{"secret", "Secret"} << 0 << true;
+        QTest::newRow("right at the third try")
+            << true << QByteArray("Secret") << QStringList{"Secret1", "secret", "Secret"} << 0 << true;
+        QTest::newRow("three wrong tries")
+            << true << QByteArray("Secret") << QStringList{"secret", "Secret1", "SECRET"} << 1 << true;
+        QTest::newRow("wrong, then Escape") << true << QByteArray("Secret") << QStringList{"secret", ""} << 1 << true;
     }
 
     void gate()
     {
         QFETCH(bool, storeRecord);
         QFETCH(QByteArray, password);
-        QFETCH(QString, typed);
+        QFETCH(QStringList, tries);
         QFETCH(int, exitCode);
         QFETCH(bool, dialogShown);
         if (storeRecord)
@@ -70,17 +79,23 @@ private slots:
         bool asked = false;
         bool windowShown = false;
         QByteArray dataKey;
+        QStringList seen; // what the dialog says before each try
         EntryHooks hooks;
         hooks.beforeGate = [&](TPasswdDlg &dialog) {
             asked = true;
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Dayvane 中文版"));
-            QVERIFY(dialog.isVisible());
-            if (typed.isEmpty()) {
-                QTest::keyClick(&dialog, Qt::Key_Escape);
-                return;
+            for (const QString &typed : tries) {
+                QVERIFY(dialog.isVisible());
+                seen << (dialog.WrongLabel->isVisible() ? dialog.WrongLabel->text() : QString());
+                QVERIFY(dialog.PasswordStartup->text().isEmpty());
+                if (typed.isEmpty()) {
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                    return;
+                }
+                dialog.PasswordStartup->setText(typed);
+                QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return); // the default button
             }
-            dialog.PasswordStartup->setText(typed);
-            QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return); // the default button
+            QVERIFY(!dialog.isVisible()); // the last try closed it
         };
         hooks.windowShown = [&](TDiary &diary) {
             windowShown = true;
@@ -90,6 +105,12 @@ private slots:
         QCOMPARE(runDayvane({}, hooks), exitCode);
         QCOMPARE(asked, dialogShown);
         QCOMPARE(windowShown, exitCode == 0);
+        if (dialogShown) {
+            QStringList expected{QString()};
+            while (expected.size() < tries.size())
+                expected << QStringLiteral("Wrong password.");
+            QCOMPARE(seen, expected);
+        }
         if (exitCode == 0) {
             // The data key is the stored value itself.
             QCOMPARE(dataKey, PasswordTransform(password, TransformDirection::Forward));
@@ -180,6 +201,8 @@ private slots:
             }
             dialog.PasswordStartup->setText(typed);
             QTest::keyClick(dialog.PasswordStartup, Qt::Key_Return);
+            if (dialog.isVisible()) // a wrong try: give up
+                QTest::keyClick(&dialog, Qt::Key_Escape);
         };
         hooks.windowShown = [&](TDiary &diary) {
             keys = diary.state().DataKey;

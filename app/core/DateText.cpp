@@ -1,0 +1,28 @@
+#include "app/core/DateText.h"
+
+namespace DateText {
+
+QString shortFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QString shortDate(const QDate &date, const QLocale &locale)
+{
+    if (!date.isValid())
+        return {};
+    return locale.toString(date, shortFormat(locale));
+}
+
+QString shortDateTime(const QDateTime &moment, const QLocale &locale)
+{
+    if (!moment.isValid())
+        return {};
+    return shortDate(moment.date(), locale) + QLatin1Char(' ')
+        + locale.toString(moment.time(), QLocale::ShortFormat);
+}
+
+} // namespace DateText
