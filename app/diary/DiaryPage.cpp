@@ -30,6 +30,7 @@
 #include "app/diary/StringsCalendar.h"
 #include "app/diary/TextCounts.h"
 #include "app/editor/EditorFormat.h"
+#include "app/editor/EditorPictures.h"
 #include "app/page/ErrorBox.h"
 #include "app/page/PlainMessage.h"
 #include "app/page/UiFont.h"
@@ -106,7 +107,8 @@ DiaryPage::DiaryPage(PageHost &host, QWidget *parent)
     auto *editorLayout = new QVBoxLayout(editorPanel);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->setSpacing(2);
-    Memo1 = new QTextEdit(editorPanel);
+    // Pictures pasted or dropped in are kept in the entry (EditorPictures.h).
+    Memo1 = new TPictureEdit(editorPanel);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setAcceptRichText(true);

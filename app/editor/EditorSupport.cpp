@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/editor/EditorFormat.h"
+#include "app/editor/EditorPictures.h"
 #include "app/editor/EntryToolbar.h"
 #include "app/page/AppState.h"
 #include "platform/rtf/RtfCodec.h"
@@ -49,10 +50,10 @@ void copy(const QTextEdit &editor)
         QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void insert(QTextEdit &editor, const QMimeData &data)
+bool insertRich(QTextEdit &editor, const QMimeData &data)
 {
     if (editor.isReadOnly())
-        return;
+        return false;
     for (const QString &type : kRtfTypes) {
         if (!data.hasFormat(type))
             continue;
@@ -63,8 +64,15 @@ void insert(QTextEdit &editor, const QMimeData &data)
         insertRtf(cursor, rtf);
         editor.setTextCursor(cursor);
         editor.ensureCursorVisible();
-        return;
+        return true;
     }
+    return editor.acceptRichText() && EditorPictures::insert(editor, data);
+}
+
+void insert(QTextEdit &editor, const QMimeData &data)
+{
+    if (editor.isReadOnly() || insertRich(editor, data))
+        return;
     // No RTF: the editor's own paste of HTML or plain text, which reads the
     // clipboard. Data that is not on the clipboard goes in as text.
     if (&data == QGuiApplication::clipboard()->mimeData()) {
@@ -172,7 +180,11 @@ void EditorSupport::attach(QTextEdit *editor, EditorRole role)
 
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint &pos) {
-        buildContextMenu(editor, pos)->popup(editor->viewport()->mapToGlobal(pos));
+        QMenu *menu = buildContextMenu(editor, pos);
+        // The picture sizes, for a picture under the pointer; the next
+        // opening's clear() takes them away again.
+        EditorPictures::addPictureActions(menu, editor, pos);
+        menu->popup(editor->viewport()->mapToGlobal(pos));
     });
     editor->installEventFilter(this);
 
@@ -210,6 +222,13 @@ bool EditorSupport::eventFilter(QObject *watched, QEvent *event)
         }
         if (role != EditorRole::View && styleKey(editor, *key, event->type() == QEvent::KeyPress))
             return true;
+        if (role == EditorRole::Editor && !editor->isReadOnly()
+            && QKeySequence(key->keyCombination()) == EditorPictures::insertKey()) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                EditorPictures::chooseAndInsert(*editor);
+            return true;
+        }
         // Copy, cut and paste keys take the rich clipboard path; the override
         // keeps window shortcuts from taking the keys first.
         const bool copyKey = key->matches(QKeySequence::Copy);

@@ -13,6 +13,7 @@
 // editor itself accepts (HTML, plain text). The keyboard's copy, cut and
 // paste keys of an attached editor take the same way as the menu.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -39,8 +40,12 @@ void copy(const QTextEdit &editor);
 // Nothing happens in a read-only editor.
 void paste(QTextEdit &editor);
 // Inserts clipboard-style data at the editor's caret: RTF when data has it,
-// else HTML or plain text as the editor accepts them.
+// else pictures (EditorPictures.h), else HTML or plain text as the editor
+// accepts them.
 void insert(QTextEdit &editor, const QMimeData &data);
+// Only the first two: RTF or pictures. False, with nothing inserted, when
+// data holds neither (or the editor is read-only).
+bool insertRich(QTextEdit &editor, const QMimeData &data);
 
 } // namespace EditorClipboard
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include "app/editor/EditorFormat.h"
+#include "app/editor/EditorPictures.h"
 #include "app/page/AppState.h"
 #include "app/page/UiFont.h"
 
@@ -127,6 +129,26 @@ QIcon drawColourGlyph()
     return QIcon(pixmap);
 }
 
+// The picture button: a framed landscape.
+QIcon drawPictureGlyph()
+{
+    constexpr int kSide = 18;
+    QPixmap pixmap(kSide, kSide);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(32, 32, 32), 1.4));
+    p.setBrush(QColor(220, 235, 250));
+    p.drawRect(QRectF(1.5, 3.5, 15, 11));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 140, 60));
+    p.drawPolygon(QPolygonF({QPointF(2.5, 13.5), QPointF(7.5, 7.5), QPointF(11, 11), QPointF(13, 9),
+                             QPointF(15.5, 13.5)}));
+    p.setBrush(QColor(230, 170, 30));
+    p.drawEllipse(QPointF(12.5, 6.8), 1.6, 1.6);
+    return QIcon(pixmap);
+}
+
 // True when every character of the selection has the style; the styles of
 // text without a format of its own come from the document's default font.
 template <typename Test>
@@ -193,6 +215,18 @@ TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent)
     ColorButton->setIcon(drawColourGlyph());
     layout->insertWidget(1, ColorButton);
     connect(ColorButton, &QToolButton::clicked, this, &TEntryToolbar::SelectColour);
+    // "Insert picture…" after the bullets: a plain button, no group.
+    PictureButton = new QToolButton(this);
+    PictureButton->setObjectName(QStringLiteral("PictureButton"));
+    PictureButton->setToolTip(tr("%1 (%2)").arg(tr("Insert picture…"),
+                                                EditorPictures::insertKey().toString(QKeySequence::NativeText)));
+    PictureButton->setAutoRaise(true);
+    PictureButton->setFocusPolicy(Qt::NoFocus);
+    PictureButton->setFixedSize(kButtonSize, kButtonSize);
+    PictureButton->setIconSize(QSize(18, 18));
+    PictureButton->setIcon(drawPictureGlyph());
+    layout->addWidget(PictureButton);
+    connect(PictureButton, &QToolButton::clicked, this, &TEntryToolbar::InsertPicture);
     setFixedSize(kWidthInButtons * kButtonSize, kButtonSize);
 
     FontDialog1 = new QFontDialog(this);
@@ -249,6 +283,7 @@ void TEntryToolbar::setFormattingEnabled(bool enabled)
     for (QToolButton *button : buttons())
         button->setEnabled(enabled);
     ColorButton->setEnabled(enabled);
+    PictureButton->setEnabled(enabled);
 }
 
 bool TEntryToolbar::formattingEnabled() const
@@ -514,6 +549,14 @@ std::optional<QColor> TEntryToolbar::chooseColour(const QColor &colour)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();
+}
+
+void TEntryToolbar::InsertPicture()
+{
+    QTextEdit *editor = activeEditor();
+    if (UpdatingToolbar || !editor || editor->isReadOnly() || !editor->acceptRichText())
+        return;
+    EditorPictures::chooseAndInsert(*editor);
 }
 
 void TEntryToolbar::SelectColour()

@@ -16,7 +16,8 @@
 // same rule and runs no handler.
 //
 // Beside the font button, ColorButton sets the colour of the selection
-// through a colour dialog; it belongs to no group and is never down.
+// through a colour dialog; it belongs to no group and is never down. After
+// the bullets, PictureButton ("Insert picture…") puts a picture at the caret.
 //
 // The buttons take no focus, so a click leaves the editor's selection alone.
 // Bold, italic and underline also have the platform's standard keys
@@ -46,8 +47,8 @@ public:
 
     static constexpr int kButtonSize = 25;
     static constexpr int kButtonCount = 9;
-    // The toolbar's width in buttons: the nine and ColorButton.
-    static constexpr int kWidthInButtons = kButtonCount + 1;
+    // The toolbar's width in buttons: the nine, ColorButton and PictureButton.
+    static constexpr int kWidthInButtons = kButtonCount + 2;
 
     // The paragraph alignment each alignment button sets, in the numbering of
     // its tag: 0 left, 1 right, 2 centre.
@@ -63,6 +64,7 @@ public:
     QToolButton *RightAlign = nullptr;
     QToolButton *BulletsButton = nullptr;
     QToolButton *ColorButton = nullptr;
+    QToolButton *PictureButton = nullptr;
 
     // The font dialog shared by the font button and the setup page's default
     // font button. Created with the toolbar; non-modal use is not supported.
@@ -83,7 +85,7 @@ public:
     // that is not one of the nine).
     int groupOf(const QToolButton *button) const;
 
-    // Enables or disables the nine buttons and ColorButton together (the
+    // Enables or disables the nine buttons, ColorButton and PictureButton together (the
     // Find page shows no editor the toolbar could act on).
     void setFormattingEnabled(bool enabled);
     bool formattingEnabled() const;
@@ -136,6 +138,10 @@ public slots:
     // typing format's) text colour, Cancel changes nothing. The selection
     // stays and ActiveEditor gets the focus back, in every case.
     void SelectColour();
+    // "Insert picture…" (PictureButton, Ctrl+Shift+I in an editor): a file
+    // dialog, and the chosen picture at the caret of ActiveEditor
+    // (EditorPictures.h). Nothing in a read-only editor.
+    void InsertPicture();
 
 protected:
     // What the buttons show; read from an editor by readSelection().

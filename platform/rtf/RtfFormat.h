@@ -13,6 +13,8 @@ constexpr double kTwipsPerPixel = 15.0;
 // giant glyphs, so they are clamped.
 constexpr int kMinHalfPoints = 2;
 constexpr int kMaxHalfPoints = 3276;
+// RTF's own size for text without \fs: 12 pt.
+constexpr int kDefaultHalfPoints = 24;
 
 // Indents and spacing beyond 22 inches (the RTF maximum page width) are
 // clamped.

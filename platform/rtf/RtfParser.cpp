@@ -51,6 +51,7 @@ enum class Kw : uint8_t {
     // destinations
     Fonttbl, Colortbl, SkipDest, Pn, Pntxtb, Pntxta, Fldinst, Fldrslt, Field,
     Listtable, List, Listlevel, Leveltext, Listoverridetable, Listoverride, Upr, Ud, Bin,
+    Pict, Shppict,
     // document
     Rtf, Ansi, Mac, Pc, Pca, Ansicpg, Deff,
     // text
@@ -79,7 +80,7 @@ constexpr std::string_view kSkippedDestinations[] = {
     "fname", "footer", "footerf", "footerl", "footerr", "footnote", "ftncn", "ftnsep",
     "ftnsepc", "generator", "header", "headerf", "headerl", "headerr", "info", "keywords",
     "latentstyles", "lchars", "levelnumbers", "listname", "listtext", "manager", "mmathPr",
-    "nonshppict", "object", "operator", "panose", "pgdsctbl", "pict", "pntext", "printim",
+    "nonshppict", "object", "operator", "panose", "pgdsctbl", "pntext", "printim",
     "private", "revtbl", "revtim", "rsidtbl", "rxe", "shp", "shpinst", "shprslt", "stylesheet",
     "subject", "tc", "template", "themedata", "title", "txe", "userprops", "xe", "xmlnstbl",
 };
@@ -93,6 +94,7 @@ std::vector<Keyword> makeKeywords()
         {"list", Kw::List}, {"listlevel", Kw::Listlevel}, {"leveltext", Kw::Leveltext},
         {"listoverridetable", Kw::Listoverridetable}, {"listoverride", Kw::Listoverride},
         {"upr", Kw::Upr}, {"ud", Kw::Ud}, {"bin", Kw::Bin},
+        {"pict", Kw::Pict}, {"shppict", Kw::Shppict},
         {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
         {"ansicpg", Kw::Ansicpg}, {"deff", Kw::Deff},
         {"par", Kw::Par}, {"sect", Kw::Par}, {"page", Kw::Par}, {"line", Kw::Line},
@@ -223,7 +225,7 @@ bool isKnownDestination(Kw kw)
     case Kw::Fonttbl: case Kw::Colortbl: case Kw::Pn: case Kw::Pntxtb: case Kw::Pntxta:
     case Kw::Fldinst: case Kw::Fldrslt: case Kw::Listtable: case Kw::List: case Kw::Listlevel:
     case Kw::Leveltext: case Kw::Listoverridetable: case Kw::Listoverride: case Kw::Upr:
-    case Kw::Ud: case Kw::SkipDest:
+    case Kw::Ud: case Kw::SkipDest: case Kw::Pict: case Kw::Shppict:
         return true;
     default:
         return false;
@@ -376,6 +378,165 @@ ListKind kindFromNfc(int nfc)
     }
 }
 
+// The '}' that closes the group whose content starts at p (or end): nested
+// groups, escaped braces and \binN data are stepped over. Picture data, the
+// bulk of a picture group, holds none of '{', '}' and '\\', so it is passed
+// sixteen bytes at a time.
+const char *groupClose(const char *p, const char *end)
+{
+    int depth = 1;
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i open = _mm_set1_epi8('{');
+        const __m128i close = _mm_set1_epi8('}');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+                                             _mm_cmpeq_epi8(v, backslash));
+            if (const int mask = _mm_movemask_epi8(hit)) {
+                p += __builtin_ctz(unsigned(mask));
+                break;
+            }
+            p += 16;
+        }
+#endif
+        while (p < end && *p != '{' && *p != '}' && *p != '\\')
+            ++p;
+        if (p >= end)
+            return end;
+        const char c = *p++;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth == 0)
+                return p - 1;
+        } else if (p < end && isLetter(*p)) {
+            const char *word = p;
+            while (p < end && isLetter(*p))
+                ++p;
+            const bool bin = p - word == 3 && std::memcmp(word, "bin", 3) == 0;
+            bool negative = false;
+            if (p + 1 < end && *p == '-' && isDigit(p[1])) {
+                negative = true;
+                ++p;
+            }
+            long long n = 0;
+            while (p < end && isDigit(*p)) {
+                if (n <= kMaxParameter)
+                    n = n * 10 + (*p - '0');
+                ++p;
+            }
+            if (p < end && *p == ' ')
+                ++p;
+            if (bin && !negative)
+                p += std::min<long long>(n, end - p);
+        } else if (p < end) {
+            ++p; // a control symbol, \{ \} \\ among them
+        }
+    }
+}
+
+// The content of a picture group from its \pict word to the '}' that closes
+// it: kind, sizes and, when wanted, the picture's bytes (hexadecimal digits or
+// \binN data; nested groups such as {\*\blipuid} hold none of them).
+Picture readPicture(const char *word, const char *close, bool wantData)
+{
+    Picture pic;
+    QByteArray bytes;
+    if (wantData)
+        bytes.reserve((close - word) / 2);
+    int depth = 0;
+    int nibble = -1;
+    const char *p = word;
+    while (p < close) {
+        const char c = *p;
+        if (c == '{') {
+            ++depth;
+            ++p;
+        } else if (c == '}') {
+            --depth;
+            ++p;
+        } else if (c == '\\') {
+            ++p;
+            if (p >= close)
+                break;
+            if (!isLetter(*p)) {
+                ++p;
+                continue;
+            }
+            const char *name = p;
+            while (p < close && isLetter(*p))
+                ++p;
+            const std::string_view w(name, size_t(p - name));
+            bool negative = false;
+            if (p + 1 < close && *p == '-' && isDigit(p[1])) {
+                negative = true;
+                ++p;
+            }
+            long long v = 0;
+            while (p < close && isDigit(*p)) {
+                if (v <= kMaxParameter)
+                    v = v * 10 + (*p - '0');
+                ++p;
+            }
+            if (p < close && *p == ' ')
+                ++p;
+            const int value = int(std::min(v, kMaxParameter)) * (negative ? -1 : 1);
+            if (w == "bin") {
+                // Binary data counts wherever it stands (some writers put it
+                // in a group of its own).
+                const long long n = negative ? 0 : std::min<long long>(v, close - p);
+                if (wantData)
+                    bytes.append(p, qsizetype(n));
+                p += n;
+                continue;
+            }
+            if (depth != 0)
+                continue;
+            if (w == "pngblip")
+                pic.kind = PictureKind::Png;
+            else if (w == "jpegblip")
+                pic.kind = PictureKind::Jpeg;
+            else if (w == "picw")
+                pic.width = std::max(0, value);
+            else if (w == "pich")
+                pic.height = std::max(0, value);
+            else if (w == "picwgoal")
+                pic.goalWidth = std::clamp(value, 0, kMaxTwips);
+            else if (w == "pichgoal")
+                pic.goalHeight = std::clamp(value, 0, kMaxTwips);
+            else if (w == "picscalex")
+                pic.scaleX = std::clamp(value, 1, 1000);
+            else if (w == "picscaley")
+                pic.scaleY = std::clamp(value, 1, 1000);
+        } else {
+            if (depth == 0 && wantData) {
+                const int h = hexValue(c);
+                if (h >= 0) {
+                    if (nibble < 0) {
+                        nibble = h;
+                    } else {
+                        bytes.append(char(nibble * 16 + h));
+                        nibble = -1;
+                    }
+                }
+            }
+            ++p;
+        }
+    }
+    if (wantData) {
+        if (pic.kind == PictureKind::Other) {
+            // Kept as written, to be written back unchanged.
+            pic.data.reserve(close - word + 2);
+            pic.data.append('{').append(word, close - word).append('}');
+        } else {
+            pic.data = std::move(bytes);
+        }
+    }
+    return pic;
+}
+
 // The tokenising both readers share: groups, control words with their
 // parameter, control symbols, \binN, the fallback characters of \uN still to
 // skip (m_skip) and the "\*" mark of an ignorable destination. What a token
@@ -390,6 +551,8 @@ ListKind kindFromNfc(int nfc)
 //   escapedByte(byte, fromHex)         \'hh, or \{ \} \\ (fromHex false)
 //   lineBreakWord()                    "\" followed by a line end
 //   appendUnicode(ch)                  \~ \- \_
+//   pictureGroup(word, p)              \pict at word, its parameters done at
+//                                      p: where tokenising goes on
 template <class Reader>
 class Tokenizer {
 protected:
@@ -533,6 +696,8 @@ private:
                 }
             }
             if (k) {
+                if (k->kw == Kw::Pict)
+                    return reader().pictureGroup(word - 1, p);
                 reader().keyword(*k, hasParam, param);
                 // The fallback after \uN is nearly always N escaped bytes,
                 // which then only count the skip down: taken here at once.
@@ -643,6 +808,7 @@ private:
             paragraphEnd();
     }
     void keyword(const Keyword &k, bool hasParam, long long param);
+    const char *pictureGroup(const char *word, const char *p);
     void text(const char *begin, const char *end);
     void appendByte(char byte);
     void appendUnicode(char32_t ch);
@@ -1001,7 +1167,10 @@ void Parser::commitColour()
 void Parser::openGroup()
 {
     if (m_stack.empty()) {
+        // Text without \fs is at RTF's own default size, not at the size
+        // of whatever document it goes into.
         m_stack.emplace_back();
+        m_stack.back().chr.halfPoints = kDefaultHalfPoints;
         return;
     }
     if (int(m_stack.size()) >= kMaxGroupDepth) {
@@ -1106,6 +1275,27 @@ void Parser::closeGroup()
     default:
         break;
     }
+}
+
+// A picture of the body goes to the sink as one character, its data read in
+// one step up to the group's end; anywhere else the group is skipped.
+const char *Parser::pictureGroup(const char *word, const char *p)
+{
+    Group &g = top();
+    if (g.dest != Dest::Body || g.chr.hidden || m_stack.size() <= 1) {
+        setDest(Dest::Skip);
+        return p;
+    }
+    const char *close = groupClose(p, m_end);
+    if (m_cellTabs > 0 && prepareRun())
+        flushRun(); // the tabs of the cells before it
+    flushRun();
+    if (m_blockFinished) {
+        m_sink.startBlock(g.chr);
+        m_blockFinished = false;
+    }
+    m_sink.picture(readPicture(word, close, m_sink.wantsPictureData), g.chr);
+    return close;
 }
 
 void Parser::text(const char *begin, const char *end)
@@ -1251,7 +1441,10 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
             g.dest = g.udTarget;
         break;
     case Kw::Bin:
+    case Kw::Pict:
         break; // handled while tokenising
+    case Kw::Shppict:
+        break; // {\*\shppict{\pict ...}}: the picture inside is read
 
     // ---- document
     case Kw::Rtf:
@@ -1335,6 +1528,7 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
     // ---- character format
     case Kw::Plain:
         g.chr = CharState{};
+        g.chr.halfPoints = kDefaultHalfPoints;
         break;
     case Kw::B:
         g.chr.bold = on;
@@ -1352,7 +1546,7 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
         g.chr.strike = on;
         break;
     case Kw::Fs:
-        g.chr.halfPoints = hasParam ? std::clamp(value, kMinHalfPoints, kMaxHalfPoints) : 24;
+        g.chr.halfPoints = hasParam ? std::clamp(value, kMinHalfPoints, kMaxHalfPoints) : kDefaultHalfPoints;
         break;
     case Kw::F:
         if (g.dest == Dest::FontTable) {
@@ -1591,6 +1785,17 @@ private:
             paragraphEnd();
     }
     void keyword(const Keyword &k, bool hasParam, long long param);
+    const char *pictureGroup(const char *word, const char *p)
+    {
+        (void)word;
+        if (top().dest != D::Body || top().hidden || m_depth <= 1) {
+            top().dest = D::Skip;
+            return p;
+        }
+        // As the parser: one character, the data passed over in one step.
+        put(QChar::ObjectReplacementCharacter);
+        return groupClose(p, m_end);
+    }
     void text(const char *begin, const char *end);
     void appendByte(uchar byte);
     [[gnu::always_inline]] inline void appendUnicode(char32_t ch);

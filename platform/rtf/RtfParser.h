@@ -17,7 +17,7 @@ namespace RtfParse {
 // Character format of a group. Indices refer to the document's tables.
 struct CharState {
     int font = -1;       // font number; -1: the document default (\deff)
-    int halfPoints = -1; // -1: not given, the document's default font applies
+    int halfPoints = -1; // -1: not given (plain text), the document's default font applies
     int fg = -1;         // colour-table index; -1: automatic
     int bg = -1;
     int link = -1;       // index into Tables::links; -1: no hyperlink
@@ -85,6 +85,24 @@ struct Tables {
     int codePage = 1252;
 };
 
+// A picture of the body ({\pict ...}). PNG and JPEG pictures are shown;
+// every other kind (metafiles, device-dependent bitmaps, Mac PICT) is kept as
+// the group's own bytes so that writing the entry back keeps it.
+enum class PictureKind : uint8_t { Png, Jpeg, Other };
+
+struct Picture {
+    PictureKind kind = PictureKind::Other;
+    // Png, Jpeg: the image file's bytes. Other: the whole group as written,
+    // "{\pict ...}". Empty when the sink asked for no picture data.
+    QByteArray data;
+    int width = 0;      // \picwN, \pichN: pixels of a bitmap, 0.01 mm of a metafile
+    int height = 0;
+    int goalWidth = 0;  // \picwgoalN, \pichgoalN: the shown size in twips; 0: not given
+    int goalHeight = 0;
+    int scaleX = 100;   // \picscalexN, \picscaleyN: percent of the goal size
+    int scaleY = 100;
+};
+
 // Receives the document's content in order. The parser guarantees: text never
 // contains paragraph separators, NUL, U+FDD0/U+FDD1 or unpaired surrogates;
 // every paragraph is ended by finishBlock() (or finishLast() for a last
@@ -98,7 +116,13 @@ public:
     // The last paragraph, not ended by \par; only when the content is read as a
     // whole document.
     virtual void finishLast(const ParaInfo &para, const CharState &mark) = 0;
+    // A picture: one character of the text, like the object replacement
+    // character a document holds for it.
+    virtual void picture(const Picture &picture, const CharState &format) = 0;
     const Tables *tables = nullptr;
+    // Whether picture() wants the picture's bytes; the text sinks only count
+    // the picture, and its data is then skipped in one step.
+    bool wantsPictureData = false;
 };
 
 // Reads data (RTF, or plain text when it does not start with "{\rtf") into

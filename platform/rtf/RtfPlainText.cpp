@@ -19,6 +19,7 @@ public:
     void startBlock(const CharState &) override { m_text += m_separator; }
     void finishBlock(const ParaInfo &, const CharState &) override {}
     void finishLast(const ParaInfo &, const CharState &) override {}
+    void picture(const Picture &, const CharState &) override { m_text += QChar(QChar::ObjectReplacementCharacter); }
     QString m_text;
     QChar m_separator;
 };
@@ -29,6 +30,7 @@ public:
     void startBlock(const CharState &) override { ++m_count; }
     void finishBlock(const ParaInfo &, const CharState &) override {}
     void finishLast(const ParaInfo &, const CharState &) override {}
+    void picture(const Picture &, const CharState &) override { ++m_count; }
     qsizetype m_count = 0;
 };
 
@@ -43,8 +45,11 @@ QString rtfPlainText(QByteArrayView data, RtfBreaks breaks)
 {
     TextSink sink(breaks == RtfBreaks::Raw ? QChar(QChar::ParagraphSeparator) : QChar(u'\n'));
     parse(data, sink, false);
-    if (breaks == RtfBreaks::Newlines)
+    if (breaks == RtfBreaks::Newlines) {
         sink.m_text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
+        // Pictures hold a position in the document, but are no text.
+        sink.m_text.remove(QChar(QChar::ObjectReplacementCharacter));
+    }
     return sink.m_text;
 }
 

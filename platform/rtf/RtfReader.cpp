@@ -4,6 +4,7 @@
 #include "platform/rtf/RtfCodec.h"
 #include "platform/rtf/RtfFormat.h"
 #include "platform/rtf/RtfParser.h"
+#include "platform/rtf/RtfPicture.h"
 
 #include <QColor>
 #include <QTextBlock>
@@ -11,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -46,6 +48,33 @@ public:
     {
         if (insertion)
             m_tailFormat = cursor.blockFormat();
+        wantsPictureData = true;
+    }
+
+    void picture(const Picture &pic, const CharState &format) override
+    {
+        QTextDocument *doc = m_cursor.document();
+        const RtfPicture::Kind kind = pic.kind == PictureKind::Png    ? RtfPicture::Kind::Png
+                                    : pic.kind == PictureKind::Jpeg ? RtfPicture::Kind::Jpeg
+                                                                    : RtfPicture::Kind::Other;
+        // The shown size: the goal size, else the picture's own (pixels of a
+        // bitmap, hundredths of a millimetre of a metafile), scaled.
+        QSizeF shown;
+        if (pic.goalWidth > 0 && pic.goalHeight > 0) {
+            shown = QSizeF(pic.goalWidth, pic.goalHeight) / RtfFormat::kTwipsPerPixel;
+        } else if (kind != RtfPicture::Kind::Other) {
+            shown = QSizeF(RtfPicture::pixelSize(pic.data));
+        } else if (pic.width > 0 && pic.height > 0) {
+            shown = QSizeF(pic.width, pic.height) * (96.0 / 2540.0);
+        }
+        if (!shown.isEmpty())
+            shown = QSizeF(std::max(1.0, shown.width() * pic.scaleX / 100.0),
+                           std::max(1.0, shown.height() * pic.scaleY / 100.0))
+                        .boundedTo(QSizeF(RtfFormat::kMaxTwips, RtfFormat::kMaxTwips) / RtfFormat::kTwipsPerPixel);
+        QTextImageFormat f = RtfPicture::pictureFormat(*doc, kind, pic.data, shown);
+        QTextCharFormat merged = charFormat(format);
+        merged.merge(f);
+        m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), merged);
     }
 
     void text(const QString &text, const CharState &format) override

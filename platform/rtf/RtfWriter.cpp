@@ -6,6 +6,7 @@
 #include "platform/rtf/RtfCodec.h"
 #include "platform/rtf/RtfCodePage.h"
 #include "platform/rtf/RtfFormat.h"
+#include "platform/rtf/RtfPicture.h"
 
 #include <QHash>
 #include <QTextBlock>
@@ -226,7 +227,7 @@ private:
             case 0xa0: raw("\\~"); continue;
             case 0xad: raw("\\-"); continue;
             case 0x2011: raw("\\_"); continue;
-            case QChar::ObjectReplacementCharacter: continue; // pictures are not written
+            case QChar::ObjectReplacementCharacter: continue; // a character without its picture
             default: break;
             }
             if (c < 0x20 || c == 0x7f)
@@ -242,6 +243,48 @@ private:
             }
             unicode(c, fallback(c));
         }
+    }
+
+    // A picture as {\pict\pngblip ...} or \jpegblip with its own and its
+    // shown size; a picture of another kind as the group it was read from.
+    void picture(const QTextImageFormat &format)
+    {
+        const std::optional<RtfPicture::Encoded> pic = RtfPicture::encoded(m_doc, format);
+        if (!pic)
+            return;
+        if (pic->kind == RtfPicture::Kind::Other) {
+            m_out += pic->data;
+            m_needSpace = false;
+            return;
+        }
+        QSize px = RtfPicture::pixelSize(pic->data);
+        if (!px.isValid())
+            px = QSize(0, 0);
+        const qreal shownWidth = format.hasProperty(QTextFormat::ImageWidth) ? format.width() : px.width();
+        const qreal shownHeight = format.hasProperty(QTextFormat::ImageHeight) ? format.height() : px.height();
+        m_out += pic->kind == RtfPicture::Kind::Jpeg ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
+        m_out += "\\picw" + QByteArray::number(px.width()) + "\\pich" + QByteArray::number(px.height());
+        m_out += "\\picwgoal" + QByteArray::number(std::max(0, twips(shownWidth)));
+        m_out += "\\pichgoal" + QByteArray::number(std::max(0, twips(shownHeight)));
+        m_out += "\r\n";
+        // Hexadecimal in lines of 128 digits, as rich-edit controls write it.
+        static const char hex[] = "0123456789abcdef";
+        const qsizetype n = pic->data.size();
+        const uchar *d = reinterpret_cast<const uchar *>(pic->data.constData());
+        const qsizetype start = m_out.size();
+        m_out.resize(start + n * 2 + (n / 64 + 1) * 2);
+        char *o = m_out.data() + start;
+        for (qsizetype i = 0; i < n; ++i) {
+            *o++ = hex[d[i] >> 4];
+            *o++ = hex[d[i] & 15];
+            if (i % 64 == 63) {
+                *o++ = '\r';
+                *o++ = '\n';
+            }
+        }
+        m_out.resize(o - m_out.data());
+        m_out += "}";
+        m_needSpace = false;
     }
 
     WPara paraState(const QTextBlock &block) const
@@ -448,7 +491,13 @@ QByteArray Writer::write()
                     openLink(href);
             }
             setChar(charState(fmt));
-            text(QStringView(frag.text()).mid(fs - frag.position(), fe - fs));
+            if (fmt.isImageFormat()) {
+                // Equal pictures side by side share one fragment.
+                for (int i = fs; i < fe; ++i)
+                    picture(fmt.toImageFormat());
+            } else {
+                text(QStringView(frag.text()).mid(fs - frag.position(), fe - fs));
+            }
             wroteText = true;
         }
         closeLink();

@@ -68,7 +68,8 @@ TEST_P(Fixtures, TextAndPositionsAgreeWithTheLoadedDocument)
         QString got = rtfPlainText(data, RtfBreaks::Newlines);
         got.remove(QChar(QChar::ObjectReplacementCharacter));
         EXPECT_EQ(got.toStdString(), expected.toStdString());
-        EXPECT_EQ(newlines(doc.toRawText()).toStdString(), expected.toStdString());
+        EXPECT_EQ(newlines(doc.toRawText().remove(QChar(QChar::ObjectReplacementCharacter))).toStdString(),
+                  expected.toStdString());
     }
 }
 
@@ -165,7 +166,9 @@ class Texts : public testing::TestWithParam<TextCase> {};
 TEST_P(Texts, ReadAsExpected)
 {
     const TextCase &c = GetParam();
-    EXPECT_EQ(rtfPlainText(c.rtf, RtfBreaks::Newlines).toStdString(), std::string(c.expected));
+    // The plain text leaves pictures out; the document holds a character each.
+    EXPECT_EQ(rtfPlainText(c.rtf, RtfBreaks::Newlines),
+              QString::fromUtf8(c.expected).remove(QChar(QChar::ObjectReplacementCharacter)));
     EXPECT_EQ(loadedText(c.rtf).toStdString(), std::string(c.expected));
 }
 
@@ -196,10 +199,12 @@ const TextCase kTexts[] = {
     {"unknown_plain_word_keeps_text", "{\\rtf1\\ansi a{\\unknownword b}c}", "abc"},
     {"skipped_destinations",
      "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}{\\header h}{\\footer f}"
-     "{\\pict\\pngblip 89504e47}{\\object{\\result x}}a{\\footnote n}b}", "ab"},
+     "{\\object{\\result x}}a{\\footnote n}b}", "ab"},
     {"field_keeps_result", "{\\rtf1\\ansi{\\field{\\*\\fldinst{ PAGE }}{\\fldrslt 7}}}", "7"},
     {"upr_uses_ud", "{\\rtf1\\ansi\\ansicpg932{\\upr{\\'82\\'a0}{\\*\\ud{\\u12354?}}}x}", "あx"},
-    {"bin_skips_bytes", "{\\rtf1\\ansi a{\\pict\\bin4 }{\\}b}c}", "ac"},
+    // A picture is one character, its data never text.
+    {"picture_is_one_character", "{\\rtf1\\ansi a{\\pict\\bin4 }{\\}b}c{\\*\\shppict{\\pict\\pngblip 89504e47}}"
+     "{\\nonshppict{\\pict\\wmetafile8 0100}}d}", "a\uFFFCc\uFFFCd"},
     {"bin_in_body_is_not_text", "{\\rtf1\\ansi a\\bin3 xyzb}", "ab"},
     {"hidden_text", "{\\rtf1\\ansi a\\v hidden\\v0 b}", "ab"},
     {"pntext_and_listtext_skipped",
@@ -298,9 +303,9 @@ TEST(Formats, CharacterFormatsSwitchOnAndOff)
     EXPECT_EQ(f('U').verticalAlignment(), QTextCharFormat::AlignSubScript);
     EXPECT_EQ(f('V').verticalAlignment(), QTextCharFormat::AlignNormal);
     EXPECT_TRUE(f('W').fontItalic() && f('W').fontUnderline() && f('W').fontWeight() == QFont::Bold);
-    // \plain: every character format back to the document's defaults.
+    // \plain: every character format back to RTF's defaults, 12 points.
     EXPECT_FALSE(f('X').fontItalic() || f('X').fontUnderline() || f('X').fontWeight() == QFont::Bold);
-    EXPECT_FALSE(f('X').hasProperty(QTextFormat::FontPointSize));
+    EXPECT_EQ(f('X').fontPointSize(), 12);
     EXPECT_EQ(f('X').fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")}); // \deff0
     EXPECT_TRUE(f('Y').fontUnderline());
     EXPECT_FALSE(f('Z').fontUnderline());
