@@ -19,6 +19,7 @@
 #include "app/editor/RichEditRawRtf.h"
 #include "app/search/DatePicker.h"
 #include "app/search/DayJump.h"
+#include "app/search/PdfText.h"
 #include "app/search/ReportBuilder.h"
 #include "app/search/ReportExport.h"
 #include "app/search/SearchSession.h"
@@ -249,6 +250,18 @@ void ReportPage::preparePrinter(QPrinter &printer) const
     printer.setDocName(QString::fromLatin1(kPrintJobTitle));
 }
 
+namespace {
+
+// Printing into a PDF file: the file is complete once the print returns; its
+// text is mended as the exported PDF's is (PdfText.h).
+void mendPrintedPdf(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        PdfText::mendRadicalsInFile(printer.outputFileName());
+}
+
+} // namespace
+
 void ReportPage::ReportPrintClick()
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -262,6 +275,7 @@ void ReportPage::ReportPrintClick()
         return;
     m_host.ShowStatus(tr("  Printing..."));
     ReportExport::print(*ReportView->document(), printer);
+    mendPrintedPdf(printer);
 }
 
 void ReportPage::ReportPreviewClick()
@@ -272,6 +286,7 @@ void ReportPage::ReportPreviewClick()
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
         m_host.ShowStatus(tr("  Printing..."));
         ReportExport::print(*ReportView->document(), *target);
+        mendPrintedPdf(*target);
     });
     preview.exec();
 }
