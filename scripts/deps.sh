@@ -13,6 +13,7 @@ packages=(
   dbus-daemon dbus-session-bus-common
   scdoc appstream
   libarchive-dev
+  libenchant-2-dev hunspell-en-us
   qt6-l10n-tools qt6-translations-l10n
   "$@"
 )

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -12,8 +13,13 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "app/core/Settings.h"
 #include "app/editor/EditorFormat.h"
 #include "app/editor/EntryToolbar.h"
+#include "app/editor/SpellChecker.h"
+#include "app/editor/SpellGroup.h"
+#include "app/editor/SpellHighlighter.h"
+#include "app/editor/SpellMenu.h"
 #include "app/page/AppState.h"
 #include "platform/rtf/RtfCodec.h"
 
@@ -111,11 +117,29 @@ void EditorSupport::attach(QTextEdit *editor, EditorRole role)
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint &pos) {
+    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor, role](const QPoint &pos) {
         DiaryMenuPopup(editor);
+        // The spelling actions of the last opening go; this word's come on top.
+        for (const QPointer<QAction> &action : std::as_const(m_spellActions))
+            delete action.data();
+        m_spellActions.clear();
+        if (role == EditorRole::Editor && m_spellOn) {
+            for (QAction *action : SpellMenu::addActions(DiaryMenu, editor, pos, spellChecker(), [this] { respell(); }))
+                m_spellActions << action;
+        }
         DiaryMenu->popup(editor->viewport()->mapToGlobal(pos));
     });
     editor->installEventFilter(this);
+
+    if (role == EditorRole::Editor) {
+        if (!m_spellLoaded)
+            loadSpelling();
+        // The highlighter belongs to the document, which the editor keeps
+        // for its life (an entry is loaded into the same document).
+        auto *highlighter = new SpellHighlighter(editor->document(), spellChecker());
+        highlighter->setEnabled(m_spellOn);
+        m_highlighters << highlighter;
+    }
 
     if (role == EditorRole::Editor || role == EditorRole::Report) {
         connect(editor, &QTextEdit::selectionChanged, &m_toolbar, &TEntryToolbar::Memo1SelectionChange);
@@ -219,6 +243,46 @@ void EditorSupport::DiaryMenuPasteClick()
 {
     if (QTextEdit *editor = m_menuEditor.data())
         EditorClipboard::paste(*editor);
+}
+
+SpellChecker &EditorSupport::spellChecker()
+{
+    if (!m_spell)
+        m_spell = std::make_unique<SpellChecker>();
+    return *m_spell;
+}
+
+void EditorSupport::loadSpelling()
+{
+    m_spellLoaded = true;
+    bool on = SettingsKeys::SpellCheck.def != 0;
+    QString language;
+    // A diary without a settings file yet has the defaults; none is made here.
+    if (!m_state.AppDir.isEmpty() && QFile::exists(SettingsFile::path(m_state.AppDir))) {
+        SettingsFile settings(m_state.AppDir);
+        on = settings.read(SettingsKeys::SpellCheck) != 0;
+        language = settings.readText(SettingsKeys::SpellLanguage);
+    }
+    SpellChecker &checker = spellChecker();
+    if (language.isEmpty() || !checker.dictionaries().contains(language))
+        language = checker.defaultLanguage();
+    checker.setLanguage(language);
+    m_spellOn = on && checker.isActive();
+    for (const QPointer<SpellHighlighter> &highlighter : std::as_const(m_highlighters))
+        if (highlighter)
+            highlighter->setEnabled(m_spellOn);
+}
+
+void EditorSupport::respell()
+{
+    for (const QPointer<SpellHighlighter> &highlighter : std::as_const(m_highlighters))
+        if (highlighter)
+            highlighter->rehighlight();
+}
+
+SetupGroup *EditorSupport::createSpellGroup()
+{
+    return new SpellGroup(m_state, spellChecker().dictionaries(), [this] { loadSpelling(); });
 }
 
 void EditorSupport::DefFontClick()

@@ -13,8 +13,11 @@
 // editor itself accepts (HTML, plain text). The keyboard's copy, cut and
 // paste keys of an attached editor take the same way as the menu.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 #include "app/page/PageHost.h"
 
@@ -24,6 +27,9 @@ class QMenu;
 class QMimeData;
 class QTextCursor;
 class QTextEdit;
+class SetupGroup;
+class SpellChecker;
+class SpellHighlighter;
 class TEntryToolbar;
 struct AppState;
 
@@ -52,7 +58,8 @@ public:
 
     // Joins a rich edit to the window, as its role asks (PageHost.h):
     // every role gets DiaryMenu as its context menu, the clipboard keys and
-    // a vertical scroll bar that is always shown; Editor and Report editors
+    // a vertical scroll bar that is always shown; Editor editors get spell
+    // checking (marks, and the suggestions on top of the menu); Editor and Report editors
     // run Memo1SelectionChange on every change of selection or caret; an
     // Editor becomes ActiveEditor when it receives the focus (Memo1Enter,
     // Memo3Enter, Memo4Enter). Attaching an editor twice changes nothing.
@@ -84,6 +91,19 @@ public:
     // Cancel changes nothing. Nothing is written to the settings file here.
     void DefFontClick();
 
+    // Spell checking of the Editor editors (SpellChecker.h). The settings
+    // ("Spell"/"Check", "Spell"/"Language") are read at the first attached
+    // Editor and again by loadSpelling(), which the setup page's group calls
+    // after it stored a change; every editor is marked again then.
+    void loadSpelling();
+    // The setup page's spelling group, for the main window to place.
+    SetupGroup *createSpellGroup();
+    // The checker shared by the editors (made on first use).
+    SpellChecker &spellChecker();
+    bool spellingOn() const { return m_spellOn; }
+    // Marks every Editor again (after the personal list changed).
+    void respell();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -96,4 +116,9 @@ private:
     AppState &m_state;
     TEntryToolbar &m_toolbar;
     QPointer<QTextEdit> m_menuEditor;
+    std::unique_ptr<SpellChecker> m_spell;
+    bool m_spellLoaded = false;
+    bool m_spellOn = false;
+    QList<QPointer<SpellHighlighter>> m_highlighters;
+    QList<QPointer<QAction>> m_spellActions; // on DiaryMenu since its last opening
 };
