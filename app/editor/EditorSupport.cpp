@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QThread>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -107,7 +108,13 @@ EditorSupport::EditorSupport(AppState &state, TEntryToolbar &toolbar, QObject *p
     connect(DiaryMenuPaste, &QAction::triggered, this, &EditorSupport::DiaryMenuPasteClick);
 }
 
-EditorSupport::~EditorSupport() = default;
+EditorSupport::~EditorSupport()
+{
+    if (m_spellThread) {
+        m_spellThread->wait();
+        delete m_spellThread;
+    }
+}
 
 void EditorSupport::attach(QTextEdit *editor, EditorRole role)
 {
@@ -123,8 +130,8 @@ void EditorSupport::attach(QTextEdit *editor, EditorRole role)
         for (const QPointer<QAction> &action : std::as_const(m_spellActions))
             delete action.data();
         m_spellActions.clear();
-        if (role == EditorRole::Editor && m_spellOn) {
-            for (QAction *action : SpellMenu::addActions(DiaryMenu, editor, pos, spellChecker(), [this] { respell(); }))
+        if (role == EditorRole::Editor && m_spellOn && m_spell) {
+            for (QAction *action : SpellMenu::addActions(DiaryMenu, editor, pos, *m_spell, [this] { respell(); }))
                 m_spellActions << action;
         }
         DiaryMenu->popup(editor->viewport()->mapToGlobal(pos));
@@ -136,7 +143,7 @@ void EditorSupport::attach(QTextEdit *editor, EditorRole role)
             loadSpelling();
         // The highlighter belongs to the document, which the editor keeps
         // for its life (an entry is loaded into the same document).
-        auto *highlighter = new SpellHighlighter(editor->document(), spellChecker());
+        auto *highlighter = new SpellHighlighter(editor->document(), m_spell.get());
         highlighter->setEnabled(m_spellOn);
         m_highlighters << highlighter;
     }
@@ -245,13 +252,6 @@ void EditorSupport::DiaryMenuPasteClick()
         EditorClipboard::paste(*editor);
 }
 
-SpellChecker &EditorSupport::spellChecker()
-{
-    if (!m_spell)
-        m_spell = std::make_unique<SpellChecker>();
-    return *m_spell;
-}
-
 void EditorSupport::loadSpelling()
 {
     m_spellLoaded = true;
@@ -263,11 +263,56 @@ void EditorSupport::loadSpelling()
         on = settings.read(SettingsKeys::SpellCheck) != 0;
         language = settings.readText(SettingsKeys::SpellLanguage);
     }
-    SpellChecker &checker = spellChecker();
-    if (language.isEmpty() || !checker.dictionaries().contains(language))
-        language = checker.defaultLanguage();
-    checker.setLanguage(language);
-    m_spellOn = on && checker.isActive();
+    m_spellSetting = on;
+    if (!on) {
+        // The marks go at once; a dictionary is loaded when turned on again.
+        applySpelling();
+        return;
+    }
+    if (m_spellThread) {
+        m_spellReload = true;
+        return;
+    }
+    if (m_spell && language == m_spellChoice) {
+        applySpelling();
+        return;
+    }
+    startSpellLoad(language);
+}
+
+void EditorSupport::startSpellLoad(const QString &language)
+{
+    auto loaded = std::make_shared<std::unique_ptr<SpellChecker>>();
+    m_spellThread = QThread::create([loaded, language] {
+        auto checker = std::make_unique<SpellChecker>();
+        const bool installed = !language.isEmpty() && checker->dictionaries().contains(language);
+        checker->setLanguage(installed ? language : checker->defaultLanguage());
+        *loaded = std::move(checker);
+    });
+    connect(m_spellThread, &QThread::finished, this, [this, loaded, language] {
+        m_spellThread->deleteLater();
+        m_spellThread = nullptr;
+        // The highlighters take the new checker before the old one goes.
+        const std::unique_ptr<SpellChecker> old = std::move(m_spell);
+        m_spell = std::move(*loaded);
+        m_spellChoice = language;
+        for (const QPointer<SpellHighlighter> &highlighter : std::as_const(m_highlighters))
+            if (highlighter)
+                highlighter->setChecker(m_spell.get());
+        if (m_spellReload) {
+            m_spellReload = false;
+            loadSpelling();
+            if (m_spellThread)
+                return;
+        }
+        applySpelling();
+    });
+    m_spellThread->start(QThread::LowPriority);
+}
+
+void EditorSupport::applySpelling()
+{
+    m_spellOn = m_spellSetting && m_spell && m_spell->isActive();
     for (const QPointer<SpellHighlighter> &highlighter : std::as_const(m_highlighters))
         if (highlighter)
             highlighter->setEnabled(m_spellOn);
@@ -282,7 +327,10 @@ void EditorSupport::respell()
 
 SetupGroup *EditorSupport::createSpellGroup()
 {
-    return new SpellGroup(m_state, spellChecker().dictionaries(), [this] { loadSpelling(); });
+    return new SpellGroup(
+        m_state,
+        [this] { return m_spell ? m_spell->dictionaries() : SpellChecker().dictionaries(); },
+        [this] { loadSpelling(); });
 }
 
 void EditorSupport::DefFontClick()

@@ -27,6 +27,7 @@ class QMenu;
 class QMimeData;
 class QTextCursor;
 class QTextEdit;
+class QThread;
 class SetupGroup;
 class SpellChecker;
 class SpellHighlighter;
@@ -95,11 +96,16 @@ public:
     // ("Spell"/"Check", "Spell"/"Language") are read at the first attached
     // Editor and again by loadSpelling(), which the setup page's group calls
     // after it stored a change; every editor is marked again then.
+    //
+    // A dictionary takes a quarter of a second and more to load, so it is
+    // loaded on a thread of its own: the window starts and the user types
+    // meanwhile, and the marks come when it is ready (spellingOn()).
     void loadSpelling();
     // The setup page's spelling group, for the main window to place.
     SetupGroup *createSpellGroup();
-    // The checker shared by the editors (made on first use).
-    SpellChecker &spellChecker();
+    // The checker shared by the editors; null until the first is loaded.
+    SpellChecker *spellChecker() const { return m_spell.get(); }
+    // Marks are on: the setting says so and a dictionary is in use.
     bool spellingOn() const { return m_spellOn; }
     // Marks every Editor again (after the personal list changed).
     void respell();
@@ -116,8 +122,17 @@ private:
     AppState &m_state;
     TEntryToolbar &m_toolbar;
     QPointer<QTextEdit> m_menuEditor;
+    // The checker's dictionary loaded on m_spellThread, then given to the
+    // highlighters; a change asked meanwhile is loaded after it.
+    void startSpellLoad(const QString &language);
+    void applySpelling();
+
     std::unique_ptr<SpellChecker> m_spell;
-    bool m_spellLoaded = false;
+    QThread *m_spellThread = nullptr;
+    bool m_spellLoaded = false; // the settings were read
+    bool m_spellReload = false; // read again when the running load ends
+    bool m_spellSetting = false; // "Spell"/"Check"
+    QString m_spellChoice;       // "Spell"/"Language" of m_spell
     bool m_spellOn = false;
     QList<QPointer<SpellHighlighter>> m_highlighters;
     QList<QPointer<QAction>> m_spellActions; // on DiaryMenu since its last opening

@@ -9,9 +9,10 @@
 #include "app/core/Settings.h"
 #include "app/page/AppState.h"
 
-SpellGroup::SpellGroup(const AppState &state, const QStringList &dictionaries, std::function<void()> apply,
-                       QWidget *parent)
-    : SetupGroup(tr("Spelling"), parent), m_state(state), m_apply(std::move(apply))
+SpellGroup::SpellGroup(const AppState &state, std::function<QStringList()> dictionaries,
+                       std::function<void()> apply, QWidget *parent)
+    : SetupGroup(tr("Spelling"), parent), m_state(state), m_apply(std::move(apply)),
+      m_dictionaries(std::move(dictionaries))
 {
     setObjectName(QStringLiteral("SpellGroup"));
     SpellCheck = new QCheckBox(tr("Mark misspelt words as I type"), this);
@@ -26,6 +27,17 @@ SpellGroup::SpellGroup(const AppState &state, const QStringList &dictionaries, s
     SpellLanguage->setObjectName(QStringLiteral("SpellLanguage"));
     SpellLanguage->setGeometry(104, 42, 169, 21);
     SpellLanguage->addItem(tr("Follow the interface language"), QString());
+    label->setBuddy(SpellLanguage);
+    label->setToolTip(tr("The dictionary the editors' words are checked against"));
+    SpellLanguage->setToolTip(label->toolTip());
+}
+
+void SpellGroup::fillLanguages()
+{
+    if (m_filled)
+        return;
+    m_filled = true;
+    const QStringList dictionaries = m_dictionaries ? m_dictionaries() : QStringList();
     for (const QString &tag : dictionaries)
         SpellLanguage->addItem(languageName(tag), tag);
     if (dictionaries.isEmpty()) {
@@ -33,9 +45,6 @@ SpellGroup::SpellGroup(const AppState &state, const QStringList &dictionaries, s
         SpellLanguage->setEnabled(false);
         SpellCheck->setToolTip(tr("No dictionary is installed (for English: the hunspell-en-us package)"));
     }
-    label->setBuddy(SpellLanguage);
-    label->setToolTip(tr("The dictionary the editors' words are checked against"));
-    SpellLanguage->setToolTip(label->toolTip());
 }
 
 QString SpellGroup::languageName(const QString &tag)
@@ -49,6 +58,7 @@ QString SpellGroup::languageName(const QString &tag)
 
 void SpellGroup::loadGroup()
 {
+    fillLanguages();
     bool on = true;
     QString language;
     if (QFile::exists(SettingsFile::path(m_state.AppDir))) {
@@ -68,6 +78,8 @@ void SpellGroup::loadGroup()
 
 void SpellGroup::saveGroup()
 {
+    if (!m_filled)
+        return; // never shown: nothing chosen
     {
         SettingsFile settings(m_state.AppDir);
         if (SpellCheck->isEnabled())

@@ -15,9 +15,11 @@ struct AppState;
 class SpellGroup : public SetupGroup {
     Q_OBJECT
 public:
-    // dictionaries: the installed languages ("en_US"...); apply: called after
-    // a save, to give the stored choice to the editors.
-    SpellGroup(const AppState &state, const QStringList &dictionaries, std::function<void()> apply,
+    // dictionaries: gives the installed languages ("en_US"...), asked when
+    // the group is first loaded (looking them up takes a moment, which the
+    // start of the program does not wait for); apply: called after a save,
+    // to give the stored choice to the editors.
+    SpellGroup(const AppState &state, std::function<QStringList()> dictionaries, std::function<void()> apply,
                QWidget *parent = nullptr);
 
     void loadGroup() override;
@@ -31,6 +33,10 @@ public:
     static QString languageName(const QString &tag);
 
 private:
+    void fillLanguages();
+
     const AppState &m_state;
+    std::function<QStringList()> m_dictionaries;
+    bool m_filled = false;
     std::function<void()> m_apply;
 };

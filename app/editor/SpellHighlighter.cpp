@@ -27,7 +27,7 @@ void forEachWord(const QString &text, Use use)
 
 } // namespace
 
-SpellHighlighter::SpellHighlighter(QTextDocument *document, SpellChecker &checker)
+SpellHighlighter::SpellHighlighter(QTextDocument *document, SpellChecker *checker)
     : QSyntaxHighlighter(document)
     , m_checker(checker)
     , m_mark(markFormat())
@@ -63,11 +63,11 @@ std::pair<int, int> SpellHighlighter::wordAt(const QString &text, int position)
 
 void SpellHighlighter::highlightBlock(const QString &text)
 {
-    if (!m_enabled || !m_checker.isActive() || text.isEmpty())
+    if (!m_enabled || !m_checker || !m_checker->isActive() || text.isEmpty())
         return;
     forEachWord(text, [&](int start, int end) {
         const QString word = text.mid(start, end - start);
-        if (!m_checker.check(word))
+        if (!m_checker->check(word))
             setFormat(start, end - start, m_mark);
         return true;
     });

@@ -14,8 +14,13 @@ class SpellChecker;
 class SpellHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 public:
-    // checker must outlive the highlighter. Marks nothing until enabled.
-    SpellHighlighter(QTextDocument *document, SpellChecker &checker);
+    // checker (which may be null: nothing is marked) must outlive the
+    // highlighter or be replaced first. Marks nothing until enabled.
+    SpellHighlighter(QTextDocument *document, SpellChecker *checker);
+
+    // Another checker (a dictionary loaded); used from the next marking
+    // (setEnabled(), rehighlight() or a change of the text).
+    void setChecker(SpellChecker *checker) { m_checker = checker; }
 
     // Turns the marks on or off and marks the whole document again.
     void setEnabled(bool enabled);
@@ -32,7 +37,7 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
-    SpellChecker &m_checker;
+    SpellChecker *m_checker = nullptr;
     bool m_enabled = false;
     QTextCharFormat m_mark;
 };

@@ -150,7 +150,7 @@ private slots:
         cursor.insertText(QStringLiteral("日本語のテキスト 한국어 wrold don’t"));
         const QByteArray unmarked = saveRtf(document);
 
-        auto *highlighter = new SpellHighlighter(&document, checker);
+        auto *highlighter = new SpellHighlighter(&document, &checker);
         QCOMPARE(markedWords(document), QStringList());
         highlighter->setEnabled(true);
         QCOMPARE(markedWords(document),
@@ -184,7 +184,7 @@ private slots:
         support.attach(editor, EditorRole::Editor);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(support.spellingOn());
+        QTRY_VERIFY(support.spellingOn()); // the dictionary loads on a thread of its own
         editor->setPlainText(QStringLiteral("I recieve it from Zqxwvy"));
         QCOMPARE(markedWords(*editor->document()), (QStringList{QStringLiteral("recieve"), QStringLiteral("Zqxwvy")}));
 
@@ -236,7 +236,7 @@ private slots:
         auto *editor = new QTextEdit(&window);
         support.attach(editor, EditorRole::Editor);
         editor->setPlainText(QStringLiteral("helo"));
-        QCOMPARE(markedWords(*editor->document()), QStringList{QStringLiteral("helo")});
+        QTRY_COMPARE(markedWords(*editor->document()), QStringList{QStringLiteral("helo")});
 
         std::unique_ptr<SetupGroup> group(support.createSpellGroup());
         auto *spell = static_cast<SpellGroup *>(group.get());
@@ -258,7 +258,8 @@ private slots:
 
         spell->SpellCheck->setChecked(true);
         spell->saveGroup();
-        QCOMPARE(markedWords(*editor->document()), QStringList{QStringLiteral("helo")});
+        QTRY_COMPARE(markedWords(*editor->document()), QStringList{QStringLiteral("helo")});
+        QCOMPARE(support.spellChecker()->language(), kEnglish);
         spell->loadGroup();
         QCOMPARE(spell->SpellLanguage->currentData().toString(), kEnglish);
     }
