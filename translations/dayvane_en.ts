@@ -884,10 +884,6 @@ The present state is backed up first.</translation>
         <translation>Dictionary:</translation>
     </message>
     <message>
-        <source>Follow the interface language</source>
-        <translation>Follow the interface language</translation>
-    </message>
-    <message>
         <source>No dictionary is installed (for English: the hunspell-en-us package)</source>
         <translation>No dictionary is installed (for English: the hunspell-en-us package)</translation>
     </message>
@@ -898,6 +894,10 @@ The present state is backed up first.</translation>
     <message>
         <source>%1 (not installed)</source>
         <translation>%1 (not installed)</translation>
+    </message>
+    <message>
+        <source>Same as the interface</source>
+        <translation>Same as the interface</translation>
     </message>
 </context>
 <context>

@@ -884,10 +884,6 @@ The present state is backed up first.</source>
         <translation>字典:</translation>
     </message>
     <message>
-        <source>Follow the interface language</source>
-        <translation>跟隨介面語言</translation>
-    </message>
-    <message>
         <source>No dictionary is installed (for English: the hunspell-en-us package)</source>
         <translation>沒有安裝字典（英文字典：hunspell-en-us 套件）</translation>
     </message>
@@ -898,6 +894,10 @@ The present state is backed up first.</source>
     <message>
         <source>%1 (not installed)</source>
         <translation>%1（未安裝）</translation>
+    </message>
+    <message>
+        <source>Same as the interface</source>
+        <translation>與介面相同</translation>
     </message>
 </context>
 <context>
