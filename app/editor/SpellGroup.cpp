@@ -26,7 +26,7 @@ SpellGroup::SpellGroup(const AppState &state, std::function<QStringList()> dicti
     SpellLanguage = new QComboBox(this);
     SpellLanguage->setObjectName(QStringLiteral("SpellLanguage"));
     SpellLanguage->setGeometry(104, 42, 169, 21);
-    SpellLanguage->addItem(tr("Follow the interface language"), QString());
+    SpellLanguage->addItem(tr("Same as the interface"), QString());
     label->setBuddy(SpellLanguage);
     label->setToolTip(tr("The dictionary the editors' words are checked against"));
     SpellLanguage->setToolTip(label->toolTip());

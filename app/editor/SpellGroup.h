@@ -1,6 +1,6 @@
 #pragma once
 // The setup page's spelling group: spell checking on or off, and the
-// dictionary among the installed ones ("Follow the interface language" first,
+// dictionary among the installed ones ("Same as the interface" first,
 // which is the default). Stored in calstore.dat ("Spell"/"Check" and
 // "Spell"/"Language") when the page is left, and applied to the editors then.
 
