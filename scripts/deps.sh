@@ -14,6 +14,7 @@ packages=(
   scdoc appstream
   libarchive-dev
   syncthing
+  libenchant-2-dev hunspell-en-us
   qt6-l10n-tools qt6-translations-l10n
   "$@"
 )

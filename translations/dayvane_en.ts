@@ -1191,6 +1191,52 @@ The present state is backed up first.</translation>
     </message>
 </context>
 <context>
+    <name>SpellGroup</name>
+    <message>
+        <source>Spelling</source>
+        <translation>Spelling</translation>
+    </message>
+    <message>
+        <source>Mark misspelt words as I type</source>
+        <translation>Mark misspelt words as I type</translation>
+    </message>
+    <message>
+        <source>Underlines the words the dictionary does not know in the diary, notes and to-do editors; Chinese, Japanese and Korean text is never marked</source>
+        <translation>Underlines the words the dictionary does not know in the diary, notes and to-do editors; Chinese, Japanese and Korean text is never marked</translation>
+    </message>
+    <message>
+        <source>Dictionary:</source>
+        <translation>Dictionary:</translation>
+    </message>
+    <message>
+        <source>No dictionary is installed (for English: the hunspell-en-us package)</source>
+        <translation>No dictionary is installed (for English: the hunspell-en-us package)</translation>
+    </message>
+    <message>
+        <source>The dictionary the editors&apos; words are checked against</source>
+        <translation>The dictionary the editors&apos; words are checked against</translation>
+    </message>
+    <message>
+        <source>%1 (not installed)</source>
+        <translation>%1 (not installed)</translation>
+    </message>
+    <message>
+        <source>Same as the interface</source>
+        <translation>Same as the interface</translation>
+    </message>
+</context>
+<context>
+    <name>SpellMenu</name>
+    <message>
+        <source>(No suggestions)</source>
+        <translation>(No suggestions)</translation>
+    </message>
+    <message>
+        <source>Add to dictionary</source>
+        <translation>Add to dictionary</translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>關於</source>

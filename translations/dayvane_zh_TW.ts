@@ -1191,6 +1191,52 @@ The present state is backed up first.</source>
     </message>
 </context>
 <context>
+    <name>SpellGroup</name>
+    <message>
+        <source>Spelling</source>
+        <translation>拼字檢查</translation>
+    </message>
+    <message>
+        <source>Mark misspelt words as I type</source>
+        <translation>輸入時標示拼錯的字</translation>
+    </message>
+    <message>
+        <source>Underlines the words the dictionary does not know in the diary, notes and to-do editors; Chinese, Japanese and Korean text is never marked</source>
+        <translation>在日記、備忘錄與待辦事項的編輯視窗中，為字典不認得的字加上底線；中文、日文與韓文不會被標示</translation>
+    </message>
+    <message>
+        <source>Dictionary:</source>
+        <translation>字典:</translation>
+    </message>
+    <message>
+        <source>No dictionary is installed (for English: the hunspell-en-us package)</source>
+        <translation>沒有安裝字典（英文字典：hunspell-en-us 套件）</translation>
+    </message>
+    <message>
+        <source>The dictionary the editors&apos; words are checked against</source>
+        <translation>編輯視窗的文字所對照的字典</translation>
+    </message>
+    <message>
+        <source>%1 (not installed)</source>
+        <translation>%1（未安裝）</translation>
+    </message>
+    <message>
+        <source>Same as the interface</source>
+        <translation>與介面相同</translation>
+    </message>
+</context>
+<context>
+    <name>SpellMenu</name>
+    <message>
+        <source>(No suggestions)</source>
+        <translation>（沒有建議）</translation>
+    </message>
+    <message>
+        <source>Add to dictionary</source>
+        <translation>加入字典</translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>關於</source>

@@ -48,6 +48,12 @@ inline constexpr StringKey BackupDir{"Sys", "BackupDir"};
 // or empty follows the system (app/core/Language.h).
 inline constexpr StringKey InterfaceLanguage{"Sys", "Language"};
 
+// Spell checking of the editors: on (1, the default) or off (0), and the
+// dictionary ("en_US"); missing or empty follows the interface language
+// (SpellChecker::defaultLanguage()).
+inline constexpr IntKey SpellCheck{"Spell", "Check", 1};
+inline constexpr StringKey SpellLanguage{"Spell", "Language"};
+
 inline constexpr StringKey DefFontName{"DefFont", "Name"};
 inline constexpr IntKey DefFontStyle{"DefFont", "Style", 0}; // 1 = bold
 inline constexpr IntKey DefFontSize{"DefFont", "Size", 10};  // points

@@ -3,18 +3,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QThread>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "app/core/Settings.h"
 #include "app/editor/EditorFormat.h"
 #include "app/editor/EditorPictures.h"
 #include "app/editor/EntryToolbar.h"
+#include "app/editor/SpellChecker.h"
+#include "app/editor/SpellGroup.h"
+#include "app/editor/SpellHighlighter.h"
+#include "app/editor/SpellMenu.h"
 #include "app/page/AppState.h"
 #include "platform/rtf/RtfCodec.h"
 
@@ -169,7 +176,13 @@ void EditorSupport::focusOutOf(QTextEdit *editor, bool forward)
     }
 }
 
-EditorSupport::~EditorSupport() = default;
+EditorSupport::~EditorSupport()
+{
+    if (m_spellThread) {
+        m_spellThread->wait();
+        delete m_spellThread;
+    }
+}
 
 void EditorSupport::attach(QTextEdit *editor, EditorRole role)
 {
@@ -179,14 +192,27 @@ void EditorSupport::attach(QTextEdit *editor, EditorRole role)
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint &pos) {
+    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor, role](const QPoint &pos) {
+        // The menu is built anew for each opening: its clear() takes away the
+        // spelling and picture actions of the last one (the menu owns them).
         QMenu *menu = buildContextMenu(editor, pos);
-        // The picture sizes, for a picture under the pointer; the next
-        // opening's clear() takes them away again.
+        if (role == EditorRole::Editor && m_spellOn && m_spell)
+            SpellMenu::addActions(menu, editor, pos, *m_spell, [this] { respell(); });
+        // The picture sizes, for a picture under the pointer.
         EditorPictures::addPictureActions(menu, editor, pos);
         menu->popup(editor->viewport()->mapToGlobal(pos));
     });
     editor->installEventFilter(this);
+
+    if (role == EditorRole::Editor) {
+        if (!m_spellLoaded)
+            loadSpelling();
+        // The highlighter belongs to the document, which the editor keeps
+        // for its life (an entry is loaded into the same document).
+        auto *highlighter = new SpellHighlighter(editor->document(), m_spell.get());
+        highlighter->setEnabled(m_spellOn);
+        m_highlighters << highlighter;
+    }
 
     if (role == EditorRole::Editor || role == EditorRole::Report) {
         connect(editor, &QTextEdit::selectionChanged, &m_toolbar, &TEntryToolbar::Memo1SelectionChange);
@@ -315,6 +341,87 @@ void EditorSupport::DiaryMenuPasteClick()
 {
     if (QTextEdit *editor = m_menuEditor.data())
         EditorClipboard::paste(*editor);
+}
+
+void EditorSupport::loadSpelling()
+{
+    m_spellLoaded = true;
+    bool on = SettingsKeys::SpellCheck.def != 0;
+    QString language;
+    // A diary without a settings file yet has the defaults; none is made here.
+    if (!m_state.AppDir.isEmpty() && QFile::exists(SettingsFile::path(m_state.AppDir))) {
+        SettingsFile settings(m_state.AppDir);
+        on = settings.read(SettingsKeys::SpellCheck) != 0;
+        language = settings.readText(SettingsKeys::SpellLanguage);
+    }
+    m_spellSetting = on;
+    if (!on) {
+        // The marks go at once; a dictionary is loaded when turned on again.
+        applySpelling();
+        return;
+    }
+    if (m_spellThread) {
+        m_spellReload = true;
+        return;
+    }
+    if (m_spell && language == m_spellChoice) {
+        applySpelling();
+        return;
+    }
+    startSpellLoad(language);
+}
+
+void EditorSupport::startSpellLoad(const QString &language)
+{
+    auto loaded = std::make_shared<std::unique_ptr<SpellChecker>>();
+    m_spellThread = QThread::create([loaded, language] {
+        auto checker = std::make_unique<SpellChecker>();
+        const bool installed = !language.isEmpty() && checker->dictionaries().contains(language);
+        checker->setLanguage(installed ? language : checker->defaultLanguage());
+        *loaded = std::move(checker);
+    });
+    connect(m_spellThread, &QThread::finished, this, [this, loaded, language] {
+        m_spellThread->deleteLater();
+        m_spellThread = nullptr;
+        // The highlighters take the new checker before the old one goes.
+        const std::unique_ptr<SpellChecker> old = std::move(m_spell);
+        m_spell = std::move(*loaded);
+        m_spellChoice = language;
+        for (const QPointer<SpellHighlighter> &highlighter : std::as_const(m_highlighters))
+            if (highlighter)
+                highlighter->setChecker(m_spell.get());
+        if (m_spellReload) {
+            m_spellReload = false;
+            loadSpelling();
+            if (m_spellThread)
+                return;
+        }
+        applySpelling();
+    });
+    m_spellThread->start(QThread::LowPriority);
+}
+
+void EditorSupport::applySpelling()
+{
+    m_spellOn = m_spellSetting && m_spell && m_spell->isActive();
+    for (const QPointer<SpellHighlighter> &highlighter : std::as_const(m_highlighters))
+        if (highlighter)
+            highlighter->setEnabled(m_spellOn);
+}
+
+void EditorSupport::respell()
+{
+    for (const QPointer<SpellHighlighter> &highlighter : std::as_const(m_highlighters))
+        if (highlighter)
+            highlighter->rehighlight();
+}
+
+SetupGroup *EditorSupport::createSpellGroup()
+{
+    return new SpellGroup(
+        m_state,
+        [this] { return m_spell ? m_spell->dictionaries() : SpellChecker().dictionaries(); },
+        [this] { loadSpelling(); });
 }
 
 void EditorSupport::DefFontClick()

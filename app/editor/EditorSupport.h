@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 #include "app/page/PageHost.h"
 
 class QAction;
@@ -26,6 +28,10 @@ class QMimeData;
 class QPoint;
 class QTextCursor;
 class QTextEdit;
+class QThread;
+class SetupGroup;
+class SpellChecker;
+class SpellHighlighter;
 class TEntryToolbar;
 struct AppState;
 
@@ -58,7 +64,8 @@ public:
 
     // Joins a rich edit to the window, as its role asks (PageHost.h):
     // every role gets DiaryMenu as its context menu, the clipboard keys and
-    // a vertical scroll bar that is always shown; Editor and Report editors
+    // a vertical scroll bar that is always shown; Editor editors get spell
+    // checking (marks, and the suggestions on top of the menu); Editor and Report editors
     // run Memo1SelectionChange on every change of selection or caret; an
     // Editor becomes ActiveEditor when it receives the focus (Memo1Enter,
     // Memo3Enter, Memo4Enter). Attaching an editor twice changes nothing.
@@ -111,6 +118,24 @@ public:
     // Cancel changes nothing. Nothing is written to the settings file here.
     void DefFontClick();
 
+    // Spell checking of the Editor editors (SpellChecker.h). The settings
+    // ("Spell"/"Check", "Spell"/"Language") are read at the first attached
+    // Editor and again by loadSpelling(), which the setup page's group calls
+    // after it stored a change; every editor is marked again then.
+    //
+    // A dictionary takes a quarter of a second and more to load, so it is
+    // loaded on a thread of its own: the window starts and the user types
+    // meanwhile, and the marks come when it is ready (spellingOn()).
+    void loadSpelling();
+    // The setup page's spelling group, for the main window to place.
+    SetupGroup *createSpellGroup();
+    // The checker shared by the editors; null until the first is loaded.
+    SpellChecker *spellChecker() const { return m_spell.get(); }
+    // Marks are on: the setting says so and a dictionary is in use.
+    bool spellingOn() const { return m_spellOn; }
+    // Marks every Editor again (after the personal list changed).
+    void respell();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -123,4 +148,17 @@ private:
     AppState &m_state;
     TEntryToolbar &m_toolbar;
     QPointer<QTextEdit> m_menuEditor;
+    // The checker's dictionary loaded on m_spellThread, then given to the
+    // highlighters; a change asked meanwhile is loaded after it.
+    void startSpellLoad(const QString &language);
+    void applySpelling();
+
+    std::unique_ptr<SpellChecker> m_spell;
+    QThread *m_spellThread = nullptr;
+    bool m_spellLoaded = false; // the settings were read
+    bool m_spellReload = false; // read again when the running load ends
+    bool m_spellSetting = false; // "Spell"/"Check"
+    QString m_spellChoice;       // "Spell"/"Language" of m_spell
+    bool m_spellOn = false;
+    QList<QPointer<SpellHighlighter>> m_highlighters;
 };

@@ -2,11 +2,15 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
@@ -14,6 +18,7 @@
 
 #include <memory>
 
+#include "app/search/PdfText.h"
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "platform/rtf/RtfCodec.h"
@@ -29,6 +34,67 @@ constexpr int kRtfCodePage = 950;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ReportExport", text);
+}
+
+// The Traditional Chinese face the Chinese of a print is set in, the first
+// installed; empty when none is.
+QString traditionalChineseFace()
+{
+    for (const char *family : {"Noto Sans CJK TC", "Noto Serif CJK TC", "Noto Sans TC", "Noto Serif TC",
+                               "AR PL UMing TW", "AR PL UKai TW"}) {
+        const QString name = QString::fromLatin1(family);
+        if (QFontDatabase::hasFamily(name))
+            return name;
+    }
+    return {};
+}
+
+// Sets the Chinese of document in face. Each format keeps its face for the
+// other scripts (the face the screen shows where the named one is missing);
+// face comes next, before the system's fallbacks, which give Han to whichever
+// CJK face fontconfig lists first (the Japanese one of Noto CJK).
+void preferFaceForHan(QTextDocument &document, const QString &face)
+{
+    QHash<QString, QStringList> familiesOf; // by QFont::key()
+    const auto withFace = [&](const QFont &font) {
+        const QString key = font.key();
+        auto it = familiesOf.find(key);
+        if (it == familiesOf.end()) {
+            QStringList families = font.families();
+            const QString shown = QFontInfo(font).family();
+            if (!families.contains(shown))
+                families << shown;
+            if (!families.contains(face))
+                families << face;
+            it = familiesOf.insert(key, families);
+        }
+        return *it;
+    };
+    QFont base = document.defaultFont();
+    base.setFamilies(withFace(base));
+    document.setDefaultFont(base);
+    // The fragments are collected first: a new format may join a fragment
+    // to its neighbour under the iterator.
+    struct Run {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Run> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                runs.append({fragment.position(), fragment.length(), fragment.charFormat()});
+        }
+    }
+    QTextCursor cursor(&document);
+    for (Run &run : runs) {
+        run.format.setFontFamilies(withFace(run.format.font()));
+        cursor.setPosition(run.position);
+        cursor.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.format);
+    }
 }
 
 } // namespace
@@ -68,6 +134,8 @@ void print(const QTextDocument &report, QPagedPaintDevice &device)
     frame.setMargin(2 / 2.54 * screenDpi);
     copy->rootFrame()->setFrameFormat(frame);
     copy->setPageSize(QSizeF(device.width() / scale, device.height() / scale));
+    if (const QString face = traditionalChineseFace(); !face.isEmpty())
+        preferFaceForHan(*copy, face);
     copy->print(&device);
 }
 
@@ -89,7 +157,9 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
             writer.setResolution(300);
             print(report, writer);
         }
-        return buffer.data();
+        QByteArray pdf = buffer.data();
+        PdfText::mendRadicals(pdf);
+        return pdf;
     }
     case Format::Html: {
         const std::unique_ptr<QTextDocument> copy(report.clone());

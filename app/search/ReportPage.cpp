@@ -21,6 +21,7 @@
 #include "app/page/PlainMessage.h"
 #include "app/search/DatePicker.h"
 #include "app/search/DayJump.h"
+#include "app/search/PdfText.h"
 #include "app/search/ReportBuilder.h"
 #include "app/search/ReportExport.h"
 #include "app/search/SearchSession.h"
@@ -282,6 +283,18 @@ void ReportPage::printFromKey()
     ReportPrintClick();
 }
 
+namespace {
+
+// Printing into a PDF file: the file is complete once the print returns; its
+// text is mended as the exported PDF's is (PdfText.h).
+void mendPrintedPdf(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        PdfText::mendRadicalsInFile(printer.outputFileName());
+}
+
+} // namespace
+
 void ReportPage::ReportPrintClick()
 {
     if (reportEmpty()) {
@@ -302,6 +315,7 @@ void ReportPage::ReportPrintClick()
         return;
     m_host.ShowStatus(tr("  Printing..."));
     ReportExport::print(*ReportView->document(), printer);
+    mendPrintedPdf(printer);
 }
 
 void ReportPage::ReportPreviewClick()
@@ -312,6 +326,7 @@ void ReportPage::ReportPreviewClick()
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
         m_host.ShowStatus(tr("  Printing..."));
         ReportExport::print(*ReportView->document(), *target);
+        mendPrintedPdf(*target);
     });
     preview.exec();
 }

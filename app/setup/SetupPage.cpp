@@ -17,11 +17,12 @@
 #include "platform/Errors.h"
 
 namespace {
-const QRect kGroupPlaces[4] = {
+const QRect kGroupPlaces[5] = {
     QRect(16, 16, 289, 193),  // options
     QRect(16, 216, 289, 117), // password change, with the line that tells its state
     QRect(312, 16, 321, 129), // special days
-    QRect(312, 152, 321, 161) // icon pictures
+    QRect(312, 152, 321, 161), // icon pictures
+    QRect(16, 320, 289, 73)   // spelling
 };
 } // namespace
 
@@ -185,6 +186,8 @@ void SetupPage::LoadSetupPage()
         g->loadGroup();
     if (SetupGroup *g = group(Slot::SpecialDays))
         g->loadGroup();
+    if (SetupGroup *g = group(Slot::Spelling))
+        g->loadGroup();
 }
 
 void SetupPage::SaveSetupPage()
@@ -192,5 +195,7 @@ void SetupPage::SaveSetupPage()
     if (SetupGroup *g = group(Slot::Options))
         g->saveGroup();
     if (SetupGroup *g = group(Slot::SpecialDays))
+        g->saveGroup();
+    if (SetupGroup *g = group(Slot::Spelling))
         g->saveGroup();
 }

@@ -25,10 +25,11 @@ public:
         Password,    // GroupBox1 at 16,216, 289 x 117
         SpecialDays, // GroupBox4 at 312,16, 321 x 129
         Icons,       // GroupBox5 at 312,152, 321 x 161
+        Spelling,    // at 16,320, 289 x 73
     };
     // Puts a group in its place; the page takes it over. Groups are loaded in
-    // the order password, icons, options, special days (the password fields
-    // and the pictures first, then the stored options).
+    // the order password, icons, options, special days, spelling (the
+    // password fields and the pictures first, then the stored options).
     void setGroup(Slot slot, SetupGroup *group);
     SetupGroup *group(Slot slot) const;
 
@@ -70,5 +71,5 @@ signals:
     void restored(bool samePassword);
 
 private:
-    SetupGroup *m_groups[4] = {};
+    SetupGroup *m_groups[5] = {};
 };

@@ -155,6 +155,7 @@ void TDiary::createPages()
                             PageDiary->reloadSpecialDays();
                             ShowStatus(QString());
                         }));
+    PageSetup->setGroup(SetupPage::Slot::Spelling, Editors->createSpellGroup());
     connect(PageSetup, &SetupPage::aboutToRestore, this, [this] { PageDiary->saveOnClose(); });
     connect(PageSetup, &SetupPage::restored, this, &TDiary::afterRestore);
     connect(PageDiary->NotifyBtn, &QPushButton::clicked, this, &TDiary::NotifyBtnClick);

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -65,6 +66,24 @@ void makeDiary(Diary &diary, const QString &password = {})
     diary.write(2, 1, 2001, {QStringLiteral("茶 with friends")});
 }
 
+// The output of a poppler tool; empty when it is not installed.
+QString poppler(const QString &tool, const QStringList &arguments)
+{
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString withoutSpace(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    return text;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -116,9 +135,7 @@ private slots:
             QProcess pdftotext;
             pdftotext.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
             QVERIFY(pdftotext.waitForFinished(60000));
-            // CJK fonts map some ideographs to the look-alike radicals in the
-            // text a PDF carries; compatibility normalization maps them back.
-            text = QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            text = QString::fromUtf8(pdftotext.readAllStandardOutput());
         } else {
             text = QString::fromUtf8(bytes);
         }
@@ -168,6 +185,36 @@ private slots:
                                     + range("01012001", "01312001", "txt") + QStringList{"--lang", "fr"});
         QCOMPARE(bad.exitCode, 2);
         QVERIFY2(bad.err.contains(QStringLiteral("--lang")), qPrintable(bad.err));
+    }
+
+    // The PDF's text is the text written: pdftotext reads what the plain
+    // text export holds, ideographs and not the look-alike radicals the CJK
+    // faces draw with the same glyphs (ten of them in a row make one linear
+    // range of the font's text map), and the Chinese is set in a Traditional
+    // Chinese face when one is installed.
+    void pdfTextIsTheTextWritten()
+    {
+        Diary diary;
+        makeDiary(diary);
+        diary.write(3, 5, 2001, {QStringLiteral("一丨丶丿乙亅二亠人儿 入八冂冖冫几凵刀力勹"),
+                                 QStringLiteral("一月人日 and a walk in the park"), QStringLiteral("亻刂氵忄扌")});
+        const QString pdf = diary.appDir() + QStringLiteral("report.pdf");
+        const QString txt = diary.appDir() + QStringLiteral("report.txt");
+        QCOMPARE(exportTool(diary.appDir(), pdf, range("01012001", "12312001", "pdf")).exitCode, 0);
+        QCOMPARE(exportTool(diary.appDir(), txt, range("01012001", "12312001", "txt")).exitCode, 0);
+        const QString printed = poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (printed.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString written = QString::fromUtf8(readAll(txt));
+        QVERIFY(written.contains(QStringLiteral("一月人日")));
+        QCOMPARE(withoutSpace(printed), withoutSpace(written));
+
+        const QString faces = poppler(QStringLiteral("fc-list"), {QStringLiteral(":lang=zh-tw"), QStringLiteral("family")});
+        if (faces.contains(QStringLiteral("Noto Sans CJK TC"))) {
+            const QString fonts = poppler(QStringLiteral("pdffonts"), {pdf});
+            QVERIFY2(fonts.contains(QStringLiteral("NotoSansCJKtc")), qPrintable(fonts));
+            QVERIFY2(!fonts.contains(QStringLiteral("CJKjp")), qPrintable(fonts));
+        }
     }
 
     // A sealed diary opens with its password on standard input, as for find.

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -145,9 +146,7 @@ QString poppler(const QString &tool, const QStringList &args)
     process.start(program, args);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return QStringLiteral("<%1 failed>").arg(tool);
-    // CJK fonts map some ideographs to the look-alike radicals (U+2F00...)
-    // in the text a PDF carries; compatibility normalization maps them back.
-    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // Prints the page's report through the print dialog into a PDF file.
@@ -461,6 +460,12 @@ private slots:
                 faces << line.section(QLatin1Char(' '), 0, 0);
         QVERIFY2(faces.size() >= 2, qPrintable(fonts));
         QVERIFY2(!faces.filter(QStringLiteral("Bold")).isEmpty(), qPrintable(fonts));
+        // The Chinese of the heading in a Traditional Chinese face, as in an
+        // exported PDF, and its text the ideographs (not the radicals).
+        if (QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK TC"))) {
+            QVERIFY2(!faces.filter(QStringLiteral("NotoSansCJKtc")).isEmpty(), qPrintable(fonts));
+            QVERIFY2(faces.filter(QStringLiteral("CJKjp")).isEmpty(), qPrintable(fonts));
+        }
     }
 
     void exportFormats_data()
