@@ -228,10 +228,17 @@ ImportSummary importInto(const SourceData &source, const QString &dataDir, const
 ImportSummary importDiary(const SourceData &source, const QString &appDir, const DataKeys &keys,
                           const ImportOptions &options)
 {
-    QString backup;
-    if (options.write && !source.entries.isEmpty())
-        backup = Backup::make(appDir, Backup::folderOf(appDir));
-    ImportSummary summary = importInto(source, MonthFiles::dataDir(appDir), keys, options);
+    const QString dataDir = MonthFiles::dataDir(appDir);
+    if (!options.write)
+        return importInto(source, dataDir, keys, options);
+    // A look first: an import that adds nothing makes no backup either.
+    ImportOptions look;
+    look.write = false;
+    const ImportSummary counted = importInto(source, dataDir, keys, look);
+    if (counted.entriesAdded == 0)
+        return counted;
+    const QString backup = Backup::make(appDir, Backup::folderOf(appDir));
+    ImportSummary summary = importInto(source, dataDir, keys, options);
     summary.backup = backup;
     return summary;
 }

@@ -62,7 +62,8 @@ ImportSummary importInto(const SourceData &source, const QString &dataDir, const
                          const ImportOptions &options = {});
 
 // A backup of appDir (Backup::make into its chosen folder), then importInto
-// its diary. Without options.write no backup is made.
+// its diary. Nothing is backed up without options.write, nor when a first
+// look finds nothing to add.
 ImportSummary importDiary(const SourceData &source, const QString &appDir, const DataKeys &keys,
                           const ImportOptions &options = {});
 

@@ -27,6 +27,7 @@ int runBackup(Invocation &inv);
 int runRestore(Invocation &inv);
 int runRtfRewrite(Invocation &inv);
 int runExport(Invocation &inv);
+int runImport(Invocation &inv);
 
 // The date of option --NAME given as MMDDYYYY, the application's
 // command-line date; raises UsageError for anything else.
