@@ -276,7 +276,9 @@ void setMarkdown(QTextDocument &document, const QString &markdown, const Picture
         }
         const QString name = pictureName();
         found.append({name, picture});
-        text += QStringLiteral("![%1](%2)").arg(m.captured(1), name);
+        // Qt's Markdown reader drops a picture without alternative text.
+        const QString alt = m.captured(1).trimmed().isEmpty() ? QStringLiteral("picture") : m.captured(1);
+        text += QStringLiteral("![%1](%2)").arg(alt, name);
     }
     text += QStringView(markdown).mid(last);
     document.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);

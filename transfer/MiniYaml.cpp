@@ -445,7 +445,7 @@ private:
         QString out;
         for (;;) {
             if (eof())
-                fail(tr("a quoted text is not closed"));
+                throw Fail{n.line, tr("a quoted text is not closed")};
             const QChar c = s[p];
             if (dq && c == u'"') {
                 ++p;
