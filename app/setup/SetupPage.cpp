@@ -9,6 +9,7 @@
 #include "app/page/ErrorBox.h"
 #include "app/page/SetupGroup.h"
 #include "app/setup/BackupsDialog.h"
+#include "app/setup/TransferButtons.h"
 #include "backup/Backup.h"
 #include "platform/Errors.h"
 
@@ -38,6 +39,8 @@ SetupPage::SetupPage(PageHost &host, QWidget *parent)
     RestoreBtn->setToolTip(tr("Lists the backups and restores one of them"));
     RestoreBtn->setGeometry(544, 328, 89, 25);
     connect(RestoreBtn, &QPushButton::clicked, this, &SetupPage::RestoreBtnClick);
+    Transfer = new TransferButtons(host, this);
+    Transfer->setGeometry(16, 328, 289, 25);
 }
 
 void SetupPage::BackupNowClick()

@@ -13,6 +13,7 @@
 
 class QPushButton;
 class SetupGroup;
+class TransferButtons;
 
 class SetupPage : public Page {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     QPushButton *DefFont = nullptr;    // 352,328, 89 x 25
     QPushButton *BackupNow = nullptr;  // 448,328, 89 x 25
     QPushButton *RestoreBtn = nullptr; // 544,328, 89 x 25
+    // "Import..." and "Export diary..." at 16,328 (TransferButtons.h).
+    TransferButtons *Transfer = nullptr;
 
 signals:
     // Before a restore: whatever the window holds unsaved goes to the files.
