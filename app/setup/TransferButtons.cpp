@@ -38,7 +38,7 @@ void TransferButtons::ImportBtnClick()
         return;
     emit imported();
     const Transfer::ImportSummary &s = dialog.summary();
-    m_host.ShowStatus(tr("Imported: %1 days with a new entry, %2 with text appended, %3 skipped.")
+    m_host.ShowStatus(tr("Imported. Days with a new entry: %1; with text appended: %2; skipped: %3.")
                           .arg(s.daysNew)
                           .arg(s.daysAppended)
                           .arg(s.skipped));
@@ -82,6 +82,6 @@ bool TransferButtons::exportTo(ExportFormat format, const QString &path)
         ErrorBox::show(tr("The diary was not exported: %1").arg(error.message()));
         return false;
     }
-    m_host.ShowStatus(tr("%1 days exported to %2").arg(days).arg(QDir::toNativeSeparators(path)));
+    m_host.ShowStatus(tr("Days exported: %1, to %2").arg(days).arg(QDir::toNativeSeparators(path)));
     return true;
 }

@@ -37,7 +37,7 @@ int runDiaryExport(Invocation &inv, const QByteArray &format)
     options.includeOrganizer = inv.has("include-organizer");
     const int days = format == "json" ? Transfer::exportJson(appDir, key, out, options)
                                       : Transfer::exportMarkdownFolder(appDir, key, out, options);
-    inv.warn(tr("%1 days exported.").arg(days));
+    inv.warn(tr("Days exported: %1").arg(days));
     return kExitOk;
 }
 

@@ -109,7 +109,7 @@ private slots:
         QFile md(dir.filePath("md/2024/03/2024-03-05.md"));
         QVERIFY(md.open(QIODevice::ReadOnly));
         QCOMPARE(md.readAll(), QByteArray("Exported words\n\n"));
-        QCOMPARE(host.statuses.last(), QStringLiteral("1 days exported to %1").arg(QDir::toNativeSeparators(dir.filePath("md"))));
+        QCOMPARE(host.statuses.last(), QStringLiteral("Days exported: 1, to %1").arg(QDir::toNativeSeparators(dir.filePath("md"))));
     }
 };
 
