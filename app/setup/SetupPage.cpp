@@ -13,6 +13,7 @@
 #include "app/page/ErrorBox.h"
 #include "app/page/SetupGroup.h"
 #include "app/setup/BackupsDialog.h"
+#include "app/setup/TransferButtons.h"
 #include "backup/Backup.h"
 #include "platform/Errors.h"
 
@@ -57,6 +58,8 @@ SetupPage::SetupPage(PageHost &host, QWidget *parent)
     BackupInfo = new QLabel(this);
     BackupInfo->setObjectName(QStringLiteral("BackupInfo"));
     BackupInfo->setGeometry(144, 364, 489, 17);
+    Transfer = new TransferButtons(host, this);
+    Transfer->setGeometry(16, 328, 289, 25);
 }
 
 void SetupPage::chooseBackupFolder(const QString &folder)

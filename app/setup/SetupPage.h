@@ -14,6 +14,7 @@
 class QLabel;
 class QPushButton;
 class SetupGroup;
+class TransferButtons;
 
 class SetupPage : public Page {
     Q_OBJECT
@@ -62,6 +63,8 @@ public:
     QPushButton *RestoreBtn = nullptr; // 544,328, 89 x 25
     QPushButton *BackupFolderBtn = nullptr; // 16,360: the folder dialog, then chooseBackupFolder
     QLabel *BackupInfo = nullptr;           // beside it: "Backups in … · last backup …"
+    // "Import..." and "Export diary..." at 16,328 (TransferButtons.h).
+    TransferButtons *Transfer = nullptr;
 
 signals:
     // Before a restore: whatever the window holds unsaved goes to the files.

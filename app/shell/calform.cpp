@@ -54,6 +54,7 @@
 #include "app/setup/SchedulerJobs.h"
 #include "app/setup/SetupPage.h"
 #include "app/setup/SpecialDaysGroup.h"
+#include "app/setup/TransferButtons.h"
 #include "app/shell/About.h"
 #include "platform/AppDir.h"
 #include "platform/SysInfo.h"
@@ -158,6 +159,8 @@ void TDiary::createPages()
     PageSetup->setGroup(SetupPage::Slot::Spelling, Editors->createSpellGroup());
     connect(PageSetup, &SetupPage::aboutToRestore, this, [this] { PageDiary->saveOnClose(); });
     connect(PageSetup, &SetupPage::restored, this, &TDiary::afterRestore);
+    connect(PageSetup->Transfer, &TransferButtons::aboutToImport, this, [this] { PageDiary->saveOnClose(); });
+    connect(PageSetup->Transfer, &TransferButtons::imported, this, [this] { PageDiary->RefreshMonthMarks(true); });
     connect(PageDiary->NotifyBtn, &QPushButton::clicked, this, &TDiary::NotifyBtnClick);
     connect(PageDiary->AboutBtn, &QPushButton::clicked, this, &TDiary::AboutBtnClick);
     PageReport = new ReportPage(*this, *search, [this] { return PageDiary->calendar().toQDate(); });

@@ -26,14 +26,27 @@ const QList<Command> &commands()
          "entry, tab, the paragraph that holds it. The range defaults to every month file present. Upper "
          "and lower case are equal unless --case is given. Exit status 1 when nothing matched.",
          {"from", "to"}, 2, 2, runFind, {"case"}, true},
-        {"export", "DIR OUT --from MMDDYYYY --to MMDDYYYY --format rtf|pdf|html|md|txt [--lang zh_TW|en]",
+        {"export", "DIR OUT (--from MMDDYYYY --to MMDDYYYY --format rtf|pdf|html|md|txt | "
+                   "--format json|markdown-folder [--include-organizer]) [--lang zh_TW|en]",
          "Builds the report of the diary entries of the application directory DIR from --from to --to, as "
          "the report page does (a header line with the date over each day's entry), and writes it to OUT as "
          "RTF, PDF, HTML, Markdown or plain text. OUT is replaced only when the new file is complete. Dates "
          "given later to earlier are swapped. The headers name the months in the language of --lang, or "
          "else of the locale (LC_ALL, LC_MESSAGES, LANG), as the interface does. Exit status 1 when the "
-         "range has no entry (nothing written).",
-         {"from", "to", "format", "lang"}, 2, 2, nullptr, {}, true},
+         "range has no entry (nothing written). "
+         "--format json writes the whole diary to OUT as one JSON document (every entry's RTF, plain text, "
+         "icon and size, and the special days; the organizer, whose grid holds passwords, only with "
+         "--include-organizer); --format markdown-folder writes OUT/YYYY/MM/YYYY-MM-DD.md a day, pictures "
+         "beside. Both are written readable by their owner only.",
+         {"from", "to", "format", "lang"}, 2, 2, nullptr, {"include-organizer"}, true},
+        {"import", "DIR SOURCE --from rednotebook|dayone|jrnl|markdown|json [--dry-run]",
+         "Imports the diary SOURCE of another program into the application directory DIR: a RedNotebook "
+         "data folder, a Day One JSON export (zip), a jrnl JSON export, a folder of Markdown or text files "
+         "named by date, or Dayvane's own JSON export. A day that has an entry keeps it and gets the "
+         "imported text after a line naming the source; text the day already holds is not added again. "
+         "A backup is made first. Bad input is reported by file and line and skipped. Prints what was "
+         "done; --dry-run only counts, writing nothing. Refuses while dayvane has DIR open.",
+         {"from"}, 2, 2, nullptr, {"dry-run"}, true},
         {"rekey", "DIR [--old P --new Q] [--rotate-key]",
          "Changes the password of the application directory DIR (calstore.dat and DATA1) from P to Q, "
          "re-keying every data file; an empty P or Q means no password. Without --old and --new the two "

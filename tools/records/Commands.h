@@ -30,6 +30,7 @@ int runRestore(Invocation &inv);
 int runRtfRewrite(Invocation &inv);
 int runExport(Invocation &inv);
 int runMerge(Invocation &inv);
+int runImport(Invocation &inv);
 
 // The date of option --NAME given as MMDDYYYY, the application's
 // command-line date; raises UsageError for anything else.

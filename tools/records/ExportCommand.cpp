@@ -1,4 +1,5 @@
-// dayvane-records export: the report page's report from the command line.
+// dayvane-records export: the report page's report from the command line, or
+// the whole diary as JSON or a Markdown folder (--format json|markdown-folder).
 // The same builder (ReportBuilder) gathers the entries of the range into a
 // document, and the same writer (ReportExport) puts it into a file, replaced
 // only when the new one is complete. Month files are only read.
@@ -16,12 +17,40 @@
 #include "app/search/ReportBuilder.h"
 #include "app/search/ReportExport.h"
 #include "tools/records/Commands.h"
+#include "transfer/DiaryExport.h"
 
 namespace RecordsTool {
+
+namespace {
+
+// export --format json|markdown-folder: the whole diary, to be moved
+// elsewhere (DiaryExport.h).
+int runDiaryExport(Invocation &inv, const QByteArray &format)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("dayvane-records", text); };
+    if (inv.has("from") || inv.has("to"))
+        throw UsageError(tr("--format json and markdown-folder export the whole diary; leave out --from and --to."));
+    const QString out = QFile::decodeName(inv.args.at(1));
+    const QString appDir = applicationDirectory(inv);
+    const DataKeys key = inv.dataKey(appDir);
+    const std::unique_ptr<QGuiApplication> app = documentApplication();
+    Transfer::ExportOptions options;
+    options.includeOrganizer = inv.has("include-organizer");
+    const int days = format == "json" ? Transfer::exportJson(appDir, key, out, options)
+                                      : Transfer::exportMarkdownFolder(appDir, key, out, options);
+    inv.warn(tr("Days exported: %1").arg(days));
+    return kExitOk;
+}
+
+} // namespace
 
 int runExport(Invocation &inv)
 {
     const auto tr = [](const char *text) { return QCoreApplication::translate("dayvane-records", text); };
+    if (inv.option("format") == "json" || inv.option("format") == "markdown-folder")
+        return runDiaryExport(inv, inv.option("format"));
+    if (inv.has("include-organizer"))
+        throw UsageError(tr("--include-organizer goes with --format json."));
     if (!inv.has("from") || !inv.has("to") || !inv.has("format"))
         throw UsageError(tr("export needs --from, --to and --format."));
     DiaryDay from = parseDate("from", inv.option("from"));
@@ -31,7 +60,7 @@ int runExport(Invocation &inv)
     const std::optional<ReportExport::Format> format =
         ReportExport::formatOfName(QString::fromUtf8(inv.option("format")));
     if (!format)
-        throw UsageError(tr("--format takes rtf, pdf, html, md or txt."));
+        throw UsageError(tr("--format takes rtf, pdf, html, md, txt, json or markdown-folder."));
     // The headers name the months as the interface would: --lang, else the
     // locale.
     std::optional<UiLanguage> forced;

@@ -11,6 +11,7 @@ int main(int argc, char **argv)
     return RecordsTool::run(argc, argv,
                             {
                                 {"export", RecordsTool::runExport},
+                                {"import", RecordsTool::runImport},
                                 {"backup", RecordsTool::runBackup},
                                 {"restore", RecordsTool::runRestore},
                                 {"rtf-rewrite", RecordsTool::runRtfRewrite},
