@@ -24,11 +24,15 @@
 #include <QPointer>
 #include <QSet>
 
+#include <memory>
+
 #include "app/diary/DiaryDay.h"
 #include "app/page/Page.h"
 
 class IconConfigGroup;
 class MonthFile;
+class OnThisDayPanel;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -78,6 +82,15 @@ public:
 
     void setHiliteCell(bool on);
     bool hiliteCell() const;
+
+    // The "On this day" list beside the entry (OnThisDayPanel.h): shown
+    // unless the setup page's option is off (read at start-up and whenever
+    // the page is entered, so a change takes effect when the setup page is
+    // left). It follows the day shown, once the events waiting are done.
+    void applyOnThisDaySetting();
+    void fillOnThisDay();
+    // The year at a glance (YearView.h) of the calendar's year.
+    void showYearView();
 
     // The calendar's date.
     const DiaryDay &calendar() const;
@@ -158,6 +171,7 @@ public:
     QToolButton *Button3 = nullptr;  // previous year
     QLabel *YearLabel = nullptr;
     QToolButton *Button4 = nullptr; // next year
+    QPushButton *YearViewBtn = nullptr;
     // The reminder button; its handler is connected by the reminders part.
     QPushButton *NotifyBtn = nullptr;
     TStringsCalendar *Cal = nullptr;
@@ -170,6 +184,7 @@ public:
     QToolButton *IconButton4 = nullptr;
     QToolButton *IconButton5 = nullptr;
     QToolButton *IconButton6 = nullptr;
+    OnThisDayPanel *OnThisDay = nullptr;
 
 private:
     void createNavigationBar();
@@ -209,4 +224,6 @@ private:
     DiaryDay m_editorDate;
     bool m_loadingEntry = false;      // LoadEntry is filling Memo1
     QPointer<IconConfigGroup> m_iconGroup;
+    QTimer *m_onThisDayTimer = nullptr;
+    std::shared_ptr<class FiguresCache> m_figures; // the year view's month figures, kept between views
 };

@@ -33,6 +33,8 @@ OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> appl
     ShowAtStartup = box("ShowAtStartup", tr("於啟動顯示 Dayvane 日記本"),
                         tr("於開始程式集啟動內放置 Dayvane 日記本"));
     TrayOnClose = box("TrayOnClose", tr("當關閉時縮小到工具列"), QString());
+    OnThisDay = box("OnThisDay", tr("Show On this day beside the entry"),
+                    tr("Lists what you wrote on the same date in earlier years"));
 
     // The interface language: stored with the options, used from the next start.
     top += 8;
@@ -63,6 +65,7 @@ void OptionsGroup::loadGroup()
     BackupOnStartup->setChecked(options.BackupOnStartup);
     ShowAtStartup->setChecked(options.ShowAtStartup);
     TrayOnClose->setChecked(options.TrayOnClose);
+    OnThisDay->setChecked(options.OnThisDay);
     std::optional<UiLanguage> language;
     {
         SettingsFile settings(m_state.AppDir);
@@ -80,6 +83,7 @@ void OptionsGroup::saveGroup()
     options.BackupOnStartup = BackupOnStartup->isChecked();
     options.ShowAtStartup = ShowAtStartup->isChecked();
     options.TrayOnClose = TrayOnClose->isChecked();
+    options.OnThisDay = OnThisDay->isChecked();
 
     bool hilite = true;
     {
