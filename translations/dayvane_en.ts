@@ -335,6 +335,14 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>      Words: %1   Characters: %2</source>
         <translation>      Words: %1   Characters: %2</translation>
     </message>
+    <message>
+        <source>Year at a glance</source>
+        <translation>Year at a glance</translation>
+    </message>
+    <message>
+        <source>The whole year on one page, with its figures</source>
+        <translation>The whole year on one page, with its figures</translation>
+    </message>
 </context>
 <context>
     <name>DiaryPassword</name>
@@ -423,6 +431,30 @@ Close it first, then start dayvane again.</translation>
         <source>搜尋</source>
         <translation>Find</translation>
     </message>
+    <message>
+        <source>Whole words only</source>
+        <translation>Whole words only</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Regular expression</translation>
+    </message>
+    <message>
+        <source>The phrase is a pattern, such as \d+:\d\d for a time of day</source>
+        <translation>The phrase is a pattern, such as \d+:\d\d for a time of day</translation>
+    </message>
+    <message>
+        <source>%1 matches so far…</source>
+        <translation>%1 matches so far…</translation>
+    </message>
+    <message>
+        <source>No matches</source>
+        <translation>No matches</translation>
+    </message>
+    <message>
+        <source>%1 matches on %2 days</source>
+        <translation>%1 matches on %2 days</translation>
+    </message>
 </context>
 <context>
     <name>IconConfigGroup</name>
@@ -485,6 +517,25 @@ Close it first, then start dayvane again.</translation>
     </message>
 </context>
 <context>
+    <name>OnThisDayPanel</name>
+    <message>
+        <source>On this day</source>
+        <translation>On this day</translation>
+    </message>
+    <message>
+        <source>%1 (29 Feb)</source>
+        <translation>%1 (29 Feb)</translation>
+    </message>
+    <message>
+        <source>(no text)</source>
+        <translation>(no text)</translation>
+    </message>
+    <message>
+        <source>Nothing written on this day in earlier years.</source>
+        <translation>Nothing written on this day in earlier years.</translation>
+    </message>
+</context>
+<context>
     <name>OptionsGroup</name>
     <message>
         <source>選項</source>
@@ -542,6 +593,14 @@ Close it first, then start dayvane again.</translation>
         <source>「%1」無法設定：%2</source>
         <translation>&quot;%1&quot; could not be set: %2</translation>
     </message>
+    <message>
+        <source>Show On this day beside the entry</source>
+        <translation>Show On this day beside the entry</translation>
+    </message>
+    <message>
+        <source>Lists what you wrote on the same date in earlier years</source>
+        <translation>Lists what you wrote on the same date in earlier years</translation>
+    </message>
 </context>
 <context>
     <name>PasswordInput</name>
@@ -556,6 +615,13 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>No password was typed.</source>
         <translation>No password was typed.</translation>
+    </message>
+</context>
+<context>
+    <name>PhraseFinder</name>
+    <message>
+        <source>This regular expression is not valid: %1 (at character %2).</source>
+        <translation>This regular expression is not valid: %1 (at character %2).</translation>
     </message>
 </context>
 <context>
@@ -1228,6 +1294,92 @@ The present state is backed up first.</translation>
     <message>
         <source>六</source>
         <translation>Sat</translation>
+    </message>
+</context>
+<context>
+    <name>YearCanvas</name>
+    <message>
+        <source>%1 at a glance</source>
+        <translation>%1 at a glance</translation>
+    </message>
+    <message>
+        <source>Whole diary</source>
+        <translation>Whole diary</translation>
+    </message>
+    <message>
+        <source>Days written</source>
+        <translation>Days written</translation>
+    </message>
+    <message>
+        <source>Characters</source>
+        <translation>Characters</translation>
+    </message>
+    <message>
+        <source>Words</source>
+        <translation>Words</translation>
+    </message>
+    <message>
+        <source>Longest run</source>
+        <translation>Longest run</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 days</translation>
+    </message>
+    <message>
+        <source>Current run</source>
+        <translation>Current run</translation>
+    </message>
+    <message>
+        <source>Busiest month</source>
+        <translation>Busiest month</translation>
+    </message>
+    <message>
+        <source>Words per month</source>
+        <translation>Words per month</translation>
+    </message>
+</context>
+<context>
+    <name>YearView</name>
+    <message>
+        <source>Year at a glance</source>
+        <translation>Year at a glance</translation>
+    </message>
+    <message>
+        <source>Previous year</source>
+        <translation>Previous year</translation>
+    </message>
+    <message>
+        <source>Next year</source>
+        <translation>Next year</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>Print…</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>Save the view as a PDF or PNG file</source>
+        <translation>Save the view as a PDF or PNG file</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Export the year</source>
+        <translation>Export the year</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf);;PNG picture (*.png)</source>
+        <translation>PDF document (*.pdf);;PNG picture (*.png)</translation>
+    </message>
+    <message>
+        <source>The year could not be written to %1.</source>
+        <translation>The year could not be written to %1.</translation>
     </message>
 </context>
 <context>

@@ -335,6 +335,14 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>The month file &quot;%1&quot; is repaired: %2 records kept, %3 bytes could not be read. The damaged file is kept as &quot;%4&quot;.</source>
         <translation>月份檔案 &quot;%1&quot; 已修復：保留 %2 筆記錄，%3 位元組無法讀取。損壞的檔案保留為 &quot;%4&quot;。</translation>
     </message>
+    <message>
+        <source>Year at a glance</source>
+        <translation>年度一覽</translation>
+    </message>
+    <message>
+        <source>The whole year on one page, with its figures</source>
+        <translation>一頁看整年，附統計數字</translation>
+    </message>
 </context>
 <context>
     <name>DiaryPassword</name>
@@ -423,6 +431,30 @@ Close it first, then start dayvane again.</source>
         <source>搜尋</source>
         <translation>搜尋</translation>
     </message>
+    <message>
+        <source>Whole words only</source>
+        <translation>全字相符</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>規則運算式</translation>
+    </message>
+    <message>
+        <source>The phrase is a pattern, such as \d+:\d\d for a time of day</source>
+        <translation>尋找目標是一個樣式，例如 \d+:\d\d 代表一天中的時刻</translation>
+    </message>
+    <message>
+        <source>%1 matches so far…</source>
+        <translation>目前 %1 個相符…</translation>
+    </message>
+    <message>
+        <source>No matches</source>
+        <translation>沒有相符的</translation>
+    </message>
+    <message>
+        <source>%1 matches on %2 days</source>
+        <translation>%2 天中有 %1 個相符</translation>
+    </message>
 </context>
 <context>
     <name>IconConfigGroup</name>
@@ -485,6 +517,25 @@ Close it first, then start dayvane again.</source>
     </message>
 </context>
 <context>
+    <name>OnThisDayPanel</name>
+    <message>
+        <source>On this day</source>
+        <translation>歷年今日</translation>
+    </message>
+    <message>
+        <source>%1 (29 Feb)</source>
+        <translation>%1（2 月 29 日）</translation>
+    </message>
+    <message>
+        <source>(no text)</source>
+        <translation>（沒有文字）</translation>
+    </message>
+    <message>
+        <source>Nothing written on this day in earlier years.</source>
+        <translation>往年的這一天沒有日記。</translation>
+    </message>
+</context>
+<context>
     <name>OptionsGroup</name>
     <message>
         <source>選項</source>
@@ -542,6 +593,14 @@ Close it first, then start dayvane again.</source>
         <source>「%1」無法設定：%2</source>
         <translation>「%1」無法設定：%2</translation>
     </message>
+    <message>
+        <source>Show On this day beside the entry</source>
+        <translation>在日記旁顯示歷年今日</translation>
+    </message>
+    <message>
+        <source>Lists what you wrote on the same date in earlier years</source>
+        <translation>列出往年同一天寫的日記</translation>
+    </message>
 </context>
 <context>
     <name>PasswordInput</name>
@@ -556,6 +615,13 @@ Close it first, then start dayvane again.</source>
     <message>
         <source>No password was typed.</source>
         <translation>No password was typed.</translation>
+    </message>
+</context>
+<context>
+    <name>PhraseFinder</name>
+    <message>
+        <source>This regular expression is not valid: %1 (at character %2).</source>
+        <translation>這個規則運算式無效：%1（在第 %2 個字元）。</translation>
     </message>
 </context>
 <context>
@@ -1228,6 +1294,92 @@ The present state is backed up first.</source>
     <message>
         <source>六</source>
         <translation>六</translation>
+    </message>
+</context>
+<context>
+    <name>YearCanvas</name>
+    <message>
+        <source>%1 at a glance</source>
+        <translation>%1 年度一覽</translation>
+    </message>
+    <message>
+        <source>Whole diary</source>
+        <translation>全部日記</translation>
+    </message>
+    <message>
+        <source>Days written</source>
+        <translation>寫日記的天數</translation>
+    </message>
+    <message>
+        <source>Characters</source>
+        <translation>字元</translation>
+    </message>
+    <message>
+        <source>Words</source>
+        <translation>字數</translation>
+    </message>
+    <message>
+        <source>Longest run</source>
+        <translation>最長連續</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 天</translation>
+    </message>
+    <message>
+        <source>Current run</source>
+        <translation>目前連續</translation>
+    </message>
+    <message>
+        <source>Busiest month</source>
+        <translation>字數最多的月份</translation>
+    </message>
+    <message>
+        <source>Words per month</source>
+        <translation>每月字數</translation>
+    </message>
+</context>
+<context>
+    <name>YearView</name>
+    <message>
+        <source>Year at a glance</source>
+        <translation>年度一覽</translation>
+    </message>
+    <message>
+        <source>Previous year</source>
+        <translation>上一年</translation>
+    </message>
+    <message>
+        <source>Next year</source>
+        <translation>下一年</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>列印…</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>匯出…</translation>
+    </message>
+    <message>
+        <source>Save the view as a PDF or PNG file</source>
+        <translation>把這個畫面存成 PDF 或 PNG 檔</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>Export the year</source>
+        <translation>匯出年度一覽</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf);;PNG picture (*.png)</source>
+        <translation>PDF 文件 (*.pdf);;PNG 圖片 (*.png)</translation>
+    </message>
+    <message>
+        <source>The year could not be written to %1.</source>
+        <translation>無法把年度一覽寫入 %1。</translation>
     </message>
 </context>
 <context>
