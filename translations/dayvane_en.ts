@@ -701,6 +701,30 @@ Close it first, then start dayvane again.</translation>
         <source>搜尋</source>
         <translation>Find</translation>
     </message>
+    <message>
+        <source>Whole words only</source>
+        <translation>Whole words only</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Regular expression</translation>
+    </message>
+    <message>
+        <source>The phrase is a pattern, such as \d+:\d\d for a time of day</source>
+        <translation>The phrase is a pattern, such as \d+:\d\d for a time of day</translation>
+    </message>
+    <message>
+        <source>%1 matches so far…</source>
+        <translation>%1 matches so far…</translation>
+    </message>
+    <message>
+        <source>No matches</source>
+        <translation>No matches</translation>
+    </message>
+    <message>
+        <source>%1 matches on %2 days</source>
+        <translation>%1 matches on %2 days</translation>
+    </message>
 </context>
 <context>
     <name>IconConfigGroup</name>
@@ -763,6 +787,25 @@ Close it first, then start dayvane again.</translation>
     </message>
 </context>
 <context>
+    <name>OnThisDayPanel</name>
+    <message>
+        <source>On this day</source>
+        <translation>On this day</translation>
+    </message>
+    <message>
+        <source>%1 (29 Feb)</source>
+        <translation>%1 (29 Feb)</translation>
+    </message>
+    <message>
+        <source>(no text)</source>
+        <translation>(no text)</translation>
+    </message>
+    <message>
+        <source>Nothing written on this day in earlier years.</source>
+        <translation>Nothing written on this day in earlier years.</translation>
+    </message>
+</context>
+<context>
     <name>OptionsGroup</name>
     <message>
         <source>選項</source>
@@ -819,6 +862,14 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>「%1」無法設定：%2</source>
         <translation>&quot;%1&quot; could not be set: %2</translation>
+    </message>
+    <message>
+        <source>Show On this day beside the entry</source>
+        <translation>Show On this day beside the entry</translation>
+    </message>
+    <message>
+        <source>Lists what you wrote on the same date in earlier years</source>
+        <translation>Lists what you wrote on the same date in earlier years</translation>
     </message>
 </context>
 <context>

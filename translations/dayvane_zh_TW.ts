@@ -701,6 +701,30 @@ Close it first, then start dayvane again.</source>
         <source>搜尋</source>
         <translation>搜尋</translation>
     </message>
+    <message>
+        <source>Whole words only</source>
+        <translation>全字相符</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>規則運算式</translation>
+    </message>
+    <message>
+        <source>The phrase is a pattern, such as \d+:\d\d for a time of day</source>
+        <translation>尋找目標是一個樣式，例如 \d+:\d\d 代表一天中的時刻</translation>
+    </message>
+    <message>
+        <source>%1 matches so far…</source>
+        <translation>目前 %1 個相符…</translation>
+    </message>
+    <message>
+        <source>No matches</source>
+        <translation>沒有相符的</translation>
+    </message>
+    <message>
+        <source>%1 matches on %2 days</source>
+        <translation>%2 天中有 %1 個相符</translation>
+    </message>
 </context>
 <context>
     <name>IconConfigGroup</name>
@@ -763,6 +787,25 @@ Close it first, then start dayvane again.</source>
     </message>
 </context>
 <context>
+    <name>OnThisDayPanel</name>
+    <message>
+        <source>On this day</source>
+        <translation>歷年今日</translation>
+    </message>
+    <message>
+        <source>%1 (29 Feb)</source>
+        <translation>%1（2 月 29 日）</translation>
+    </message>
+    <message>
+        <source>(no text)</source>
+        <translation>（沒有文字）</translation>
+    </message>
+    <message>
+        <source>Nothing written on this day in earlier years.</source>
+        <translation>往年的這一天沒有日記。</translation>
+    </message>
+</context>
+<context>
     <name>OptionsGroup</name>
     <message>
         <source>選項</source>
@@ -819,6 +862,14 @@ Close it first, then start dayvane again.</source>
     <message>
         <source>「%1」無法設定：%2</source>
         <translation>「%1」無法設定：%2</translation>
+    </message>
+    <message>
+        <source>Show On this day beside the entry</source>
+        <translation>在日記旁顯示歷年今日</translation>
+    </message>
+    <message>
+        <source>Lists what you wrote on the same date in earlier years</source>
+        <translation>列出往年同一天寫的日記</translation>
     </message>
 </context>
 <context>

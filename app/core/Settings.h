@@ -41,6 +41,8 @@ inline constexpr IntKey HitliteDate{"Sys", "HitliteDate", 1};
 inline constexpr IntKey BackupOnStartup{"Sys", "BackupOnStartup", 0};
 inline constexpr IntKey ShowAtStartup{"Sys", "ShowAtStartup", 0};
 inline constexpr IntKey TrayOnClose{"Sys", "TrayOnClose", 0};
+// The calendar page's "On this day" list beside the entry: shown unless 0.
+inline constexpr IntKey OnThisDay{"Sys", "OnThisDay", 1};
 // The folder of the backups when the user chose one; empty: AppDir/Backup/.
 inline constexpr StringKey BackupDir{"Sys", "BackupDir"};
 

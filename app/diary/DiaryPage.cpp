@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSplitter>
+#include <QTimer>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -27,6 +29,9 @@
 #include "app/diary/DayIcons.h"
 #include "app/diary/IconConfigGroup.h"
 #include "app/diary/MonthFile.h"
+#include "app/diary/DiaryFigures.h"
+#include "app/diary/OnThisDayPanel.h"
+#include "app/diary/YearView.h"
 #include "app/diary/StringsCalendar.h"
 #include "app/diary/TextCounts.h"
 #include "app/editor/EditorFormat.h"
@@ -107,12 +112,20 @@ DiaryPage::DiaryPage(PageHost &host, QWidget *parent)
     auto *editorLayout = new QVBoxLayout(editorPanel);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->setSpacing(2);
+    // The entry above, the same day of earlier years below it.
+    auto *entrySplit = new QSplitter(Qt::Vertical, editorPanel);
+    entrySplit->setChildrenCollapsible(false);
     // Pictures pasted or dropped in are kept in the entry (EditorPictures.h).
-    Memo1 = new TPictureEdit(editorPanel);
+    Memo1 = new TPictureEdit(entrySplit);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setAcceptRichText(true);
-    editorLayout->addWidget(Memo1, 1);
+    OnThisDay = new OnThisDayPanel(entrySplit);
+    entrySplit->addWidget(Memo1);
+    entrySplit->addWidget(OnThisDay);
+    entrySplit->setStretchFactor(0, 4);
+    entrySplit->setStretchFactor(1, 1);
+    editorLayout->addWidget(entrySplit, 1);
     createIconBar(editorPanel);
     editorLayout->addWidget(Panel4);
     body->addWidget(editorPanel, 2);
@@ -127,6 +140,43 @@ DiaryPage::DiaryPage(PageHost &host, QWidget *parent)
     connect(Cal, &TStringsCalendar::OnClick, this, &DiaryPage::CalClick);
     connect(Memo1, &QTextEdit::textChanged, this, &DiaryPage::Memo1Change);
     MonthCombo->setCurrentIndex(Cal->day().month() - 1);
+
+    m_onThisDayTimer = new QTimer(this);
+    m_onThisDayTimer->setSingleShot(true);
+    m_onThisDayTimer->setInterval(0);
+    connect(m_onThisDayTimer, &QTimer::timeout, this, &DiaryPage::fillOnThisDay);
+    connect(OnThisDay, &OnThisDayPanel::dayChosen, this, [this](const DiaryDay &day) { showDay(day); });
+}
+
+void DiaryPage::applyOnThisDaySetting()
+{
+    bool on = true;
+    {
+        SettingsFile settings(m_host.state().AppDir);
+        on = settings.read(SettingsKeys::OnThisDay) != 0;
+    }
+    OnThisDay->setVisible(on);
+    if (on)
+        m_onThisDayTimer->start();
+}
+
+void DiaryPage::fillOnThisDay()
+{
+    const AppState &state = m_host.state();
+    if (!state.DiaryReady || OnThisDay->isHidden() || !CurrentDate.isValid())
+        return;
+    OnThisDay->showFor(CurrentDate, state.dataDir(), state.DataKey, [this](int n) { return Cal->cellImage(n - 1); });
+}
+
+void DiaryPage::showYearView()
+{
+    if (!m_figures)
+        m_figures = std::make_shared<FiguresCache>();
+    auto *view = new YearView(m_host.state(), m_figures, Cal->day().year(),
+                              [this](int n) { return Cal->cellImage(n - 1); }, m_host.hostWindow());
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    connect(view, &YearView::dayChosen, this, [this](const DiaryDay &day) { showDay(day); });
+    view->show();
 }
 
 DiaryPage::~DiaryPage() = default;
@@ -179,6 +229,8 @@ void DiaryPage::createNavigationBar()
     YearLabel->setMinimumWidth(48);
     Button4 = glyphButton("Button4", tr("下一個年份"), QStyle::SP_MediaSeekForward);
     NotifyBtn = textButton("NotifyBtn", tr("備忘錄"), tr("按下這裡來為這個日期配置備忘錄"));
+    YearViewBtn = textButton("YearViewBtn", tr("Year at a glance"),
+                             tr("The whole year on one page, with its figures"));
 
     bar->addWidget(PrevMonth);
     bar->addWidget(MonthCombo);
@@ -191,7 +243,9 @@ void DiaryPage::createNavigationBar()
     bar->addWidget(Button4);
     bar->addSpacing(12);
     bar->addWidget(NotifyBtn);
+    bar->addWidget(YearViewBtn);
     bar->addStretch(1);
+    connect(YearViewBtn, &QPushButton::clicked, this, &DiaryPage::showYearView);
 
     connect(PrevMonth, &QToolButton::clicked, this, &DiaryPage::PrevMonthBtnClick);
     connect(NextMonth, &QToolButton::clicked, this, &DiaryPage::NextMonthBtnClick);
@@ -295,6 +349,7 @@ void DiaryPage::applyStartDate(const DiaryDay &date)
 void DiaryPage::startUp()
 {
     reloadSpecialDays();
+    applyOnThisDaySetting();
     showDay(Cal->day(), Step::Reload);
 }
 
@@ -340,6 +395,7 @@ void DiaryPage::saveNow()
 
 void DiaryPage::enterPage()
 {
+    applyOnThisDaySetting();
     SaveEntry(Cal->day());
     m_host.setActiveEditor(Memo1);
     Memo1->setFocus();
@@ -409,6 +465,8 @@ void DiaryPage::showDay(const DiaryDay &day, Step step)
 
     // 4. The status line names the new date.
     m_host.ShowStatus(QString());
+    if (!OnThisDay->isHidden())
+        m_onThisDayTimer->start();
 }
 
 template <typename Move>

@@ -24,12 +24,16 @@
 #include <QPointer>
 #include <QSet>
 
+#include <memory>
+
 #include "app/diary/DiaryDay.h"
 #include "app/page/Page.h"
 #include "platform/FileStamp.h"
 
 class IconConfigGroup;
 class MonthFile;
+class OnThisDayPanel;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -86,6 +90,15 @@ public:
 
     void setHiliteCell(bool on);
     bool hiliteCell() const;
+
+    // The "On this day" list beside the entry (OnThisDayPanel.h): shown
+    // unless the setup page's option is off (read at start-up and whenever
+    // the page is entered, so a change takes effect when the setup page is
+    // left). It follows the day shown, once the events waiting are done.
+    void applyOnThisDaySetting();
+    void fillOnThisDay();
+    // The year at a glance (YearView.h) of the calendar's year.
+    void showYearView();
 
     // The calendar's date.
     const DiaryDay &calendar() const;
@@ -166,6 +179,7 @@ public:
     QToolButton *Button3 = nullptr;  // previous year
     QLabel *YearLabel = nullptr;
     QToolButton *Button4 = nullptr; // next year
+    QPushButton *YearViewBtn = nullptr;
     // The reminder button; its handler is connected by the reminders part.
     QPushButton *NotifyBtn = nullptr;
     TStringsCalendar *Cal = nullptr;
@@ -178,6 +192,7 @@ public:
     QToolButton *IconButton4 = nullptr;
     QToolButton *IconButton5 = nullptr;
     QToolButton *IconButton6 = nullptr;
+    OnThisDayPanel *OnThisDay = nullptr;
 
 private:
     void createNavigationBar();
@@ -225,4 +240,6 @@ private:
     QByteArray m_seenDay;             // the hash of m_editorDate's records as last seen; empty: none
     FileStamp m_seenMonth;            // its month file as last seen
     QPointer<IconConfigGroup> m_iconGroup;
+    QTimer *m_onThisDayTimer = nullptr;
+    std::shared_ptr<class FiguresCache> m_figures; // the year view's month figures, kept between views
 };

@@ -1,15 +1,12 @@
 #include "app/diary/TextCounts.h"
 
 #include <QChar>
-#include <QList>
-#include <QStringView>
 
-namespace {
-
-// The scripts written without spaces between words, where a character
-// stands for a word.
-bool isCjk(char32_t c)
+bool isCjkCharacter(char32_t c)
 {
+    // Below U+1100 (Hangul Jamo) no character belongs to these scripts.
+    if (c < 0x1100)
+        return false;
     switch (QChar::script(c)) {
     case QChar::Script_Han:
     case QChar::Script_Hiragana:
@@ -22,6 +19,8 @@ bool isCjk(char32_t c)
     }
 }
 
+namespace {
+
 bool isBreak(char32_t c)
 {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
@@ -29,7 +28,7 @@ bool isBreak(char32_t c)
 
 } // namespace
 
-TextCounts countText(const QString &text)
+TextCounts countText(QStringView text)
 {
     TextCounts counts;
     bool inRun = false;     // inside a run of non-space, non-CJK characters
@@ -39,12 +38,33 @@ TextCounts countText(const QString &text)
             ++counts.words;
         inRun = runHasWord = false;
     };
-    for (const char32_t c : QStringView(text).toUcs4()) {
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            // ASCII, most of many diaries, without the Unicode tables.
+            if (c == u'\n' || c == u'\r') {
+                endRun();
+                continue;
+            }
+            ++counts.characters;
+            if (c == u' ' || (c >= 0x09 && c <= 0x0d)) {
+                endRun();
+            } else {
+                inRun = true;
+                runHasWord = runHasWord || (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+            }
+            continue;
+        }
+        // A surrogate pair is one character; a lone surrogate counts as one.
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
         if (!isBreak(c))
             ++counts.characters;
         if (QChar::isSpace(c) || isBreak(c)) {
             endRun();
-        } else if (isCjk(c)) {
+        } else if (isCjkCharacter(c)) {
             endRun();
             ++counts.words;
         } else {

@@ -2,6 +2,7 @@
 // The words and characters of an entry, for the status line.
 
 #include <QString>
+#include <QStringView>
 
 struct TextCounts {
     int words = 0;
@@ -17,4 +18,8 @@ struct TextCounts {
 //   characters between spaces and CJK characters is one word when it holds a
 //   letter or digit ("don't", "e-mail", "3.5" are one word each; a lone dash
 //   or a CJK comma is none).
-TextCounts countText(const QString &text);
+TextCounts countText(QStringView text);
+
+// The characters of the scripts written without spaces between words (Han,
+// Hiragana, Katakana, Hangul, Bopomofo): each is a word of its own.
+bool isCjkCharacter(char32_t c);

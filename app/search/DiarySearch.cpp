@@ -58,11 +58,17 @@ QString scanDayText(const DiaryDay &day)
 
 qint32 DiarySearch::findInText(const QString &text, const QString &phrase, qint32 from, bool matchCase)
 {
+    return qint32(findInText(text, phrase, from, FindOptions{matchCase}).position);
+}
+
+PhraseFinder::Match DiarySearch::findInText(const QString &text, const QString &phrase, qint32 from,
+                                            FindOptions options)
+{
     // An empty phrase would match at every offset, and Find next would then
     // stand still on the same place for ever.
     if (phrase.isEmpty() || from < 0 || from > text.size())
-        return -1;
-    return qint32(PhraseFinder(phrase, matchCase).indexIn(text, from));
+        return {};
+    return PhraseFinder(phrase, options).matchIn(text, from);
 }
 
 qint32 DiarySearch::FindInEntry(const DiaryDay &day, const QString &phrase)
@@ -74,17 +80,28 @@ qint32 DiarySearch::FindInEntry(const DiaryDay &day, const QString &phrase)
         return -1;
     m_entryText = rtfSearchText(rtf);
     m_entryRtf = std::move(rtf);
-    return findInText(m_entryText, phrase, FindResumeOffset, FindMatchCase);
+    const PhraseFinder::Match match = findInText(m_entryText, phrase, FindResumeOffset, findOptions());
+    m_matchLength = qint32(match.length);
+    return qint32(match.position);
 }
 
 DiarySearch::Result DiarySearch::startSearch(const DiaryDay &first, const DiaryDay &last, const QString &phrase,
                                              bool matchCase, const DiaryLocation &location,
                                              const Progress &progress)
 {
+    return startSearch(first, last, phrase, FindOptions{matchCase}, location, progress);
+}
+
+DiarySearch::Result DiarySearch::startSearch(const DiaryDay &first, const DiaryDay &last, const QString &phrase,
+                                             FindOptions options, const DiaryLocation &location,
+                                             const Progress &progress)
+{
     ScanRange.cursor = first;
     ScanRange.end = last;
     FindPhrase = phrase;
-    FindMatchCase = matchCase;
+    FindMatchCase = options.matchCase;
+    FindWholeWords = options.wholeWords;
+    FindRegex = options.regex;
     FindResumeOffset = 0;
     return ContinueSearch(location, progress);
 }
@@ -100,7 +117,7 @@ std::shared_ptr<SearchTextCache> DiarySearch::textCache()
 // the first match from the start of the entry.
 struct DiarySearch::MonthMatches {
     std::shared_ptr<const MonthText> text;
-    std::array<qint32, 32> first{};
+    std::array<PhraseFinder::Match, 32> first{};
 };
 
 namespace {
@@ -256,7 +273,7 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
         result.outcome = Outcome::EmptyRange;
         return result;
     }
-    const auto finder = std::make_shared<const PhraseFinder>(FindPhrase, FindMatchCase);
+    const auto finder = std::make_shared<const PhraseFinder>(FindPhrase, findOptions());
     MonthsAhead<MonthMatches> ahead(
         [cache = textCache(), location, finder](int month, int year) {
             MonthMatches m;
@@ -267,8 +284,8 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
                 m.text = std::make_shared<MonthText>();
             }
             for (int day = 0; day <= 31; ++day) {
-                m.first[size_t(day)] =
-                    m.text->hasEntry.test(size_t(day)) ? qint32(finder->indexIn(m.text->text[size_t(day)])) : -1;
+                if (m.text->hasEntry.test(size_t(day)))
+                    m.first[size_t(day)] = finder->matchIn(m.text->text[size_t(day)]);
             }
             return m;
         },
@@ -309,15 +326,18 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
             m_month = &*month;
         }
         qint32 position = -1;
+        qint32 length = 0;
         if (skipping) {
             // nothing of this month can be read
         } else if (month) {
-            if (month->hasEntry(day.day()))
+            if (month->hasEntry(day.day())) {
                 position = FindInEntry(day, FindPhrase);
+                length = m_matchLength;
+            }
         } else if (current->text->hasEntry.test(size_t(day.day()))) {
-            position = FindResumeOffset == 0
-                           ? current->first[size_t(day.day())]
-                           : qint32(finder->indexIn(current->text->text[size_t(day.day())], FindResumeOffset));
+            position = qint32(FindResumeOffset == 0
+                                  ? current->first[size_t(day.day())].position
+                                  : finder->indexIn(current->text->text[size_t(day.day())], FindResumeOffset));
             if (position != -1) {
                 // The entry as stored, for the view; read now, so a file
                 // changed since its text was taken is searched as it is.
@@ -325,14 +345,17 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
                                TDataFile::OpenMode::ExistingOnly);
                 m_entryRtf = file.journal(day.day());
                 m_entryText = rtfSearchText(m_entryRtf);
-                position = qint32(finder->indexIn(m_entryText, FindResumeOffset));
+                const PhraseFinder::Match match = finder->matchIn(m_entryText, FindResumeOffset);
+                position = qint32(match.position);
+                length = qint32(match.length);
             }
         }
         if (position != -1) {
-            FindResumeOffset = position + qint32(FindPhrase.size());
+            FindResumeOffset = position + length;
             result.outcome = Outcome::Found;
             result.day = day;
             result.position = position;
+            result.length = length;
             result.entryRtf = std::exchange(m_entryRtf, {});
             result.entryText = std::exchange(m_entryText, {});
             return result;
@@ -346,4 +369,70 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
     }
     result.outcome = Outcome::EmptyRange;
     return result;
+}
+
+DiarySearch::HitsEnd DiarySearch::collectHits(const DiaryDay &first, const DiaryDay &last, const QString &phrase,
+                                              FindOptions options, const DiaryLocation &location,
+                                              const HitSink &onMonth)
+{
+    const DiaryDay start = walkStart(first);
+    if (start.year() > last.year())
+        return HitsEnd::Complete;
+    const auto finder = std::make_shared<const PhraseFinder>(phrase, options);
+    // Each month's texts and every match of each of its entries, on the pool;
+    // which days of it the walk takes is decided below, in date order.
+    struct Month {
+        std::shared_ptr<const MonthText> text;
+        std::array<QList<PhraseFinder::Match>, 32> matches;
+    };
+    MonthsAhead<Month> ahead(
+        [cache = textCache(), location, finder](int month, int year) {
+            Month m;
+            try {
+                m.text = cache->month(location.dataDir, location.key, month, year);
+            } catch (...) {
+                m.text = std::make_shared<MonthText>(); // reported by the walk below
+            }
+            if (!finder->isValid())
+                return m;
+            for (int day = 0; day <= 31; ++day) {
+                if (!m.text->hasEntry.test(size_t(day)))
+                    continue;
+                const QString &text = m.text->text[size_t(day)];
+                for (PhraseFinder::Match match = finder->matchIn(text); match.position >= 0;
+                     match = finder->matchIn(text, match.position + match.length)) {
+                    m.matches[size_t(day)].append(match);
+                }
+            }
+            return m;
+        },
+        start.month(), start.year(), last.year());
+    for (DiaryDay day = start; day.year() <= last.year();) {
+        Month month = ahead.take(day.month(), day.year());
+        if (!month.text->readable) {
+            // The record store says why, as Find would on this month.
+            MonthFile file(location.dataDir, day.month(), day.year(), location.key,
+                           TDataFile::OpenMode::ExistingOnly);
+            file.journals();
+        }
+        MonthHits hits{day.month(), day.year(), month.text, {}};
+        bool ended = false;
+        for (;;) {
+            if (day.day() >= 0 && day.day() <= 31) {
+                for (const PhraseFinder::Match &m : month.matches[size_t(day.day())])
+                    hits.hits.append(Hit{day, qint32(m.position), qint32(m.length)});
+            }
+            ended = endTestHolds(day, last);
+            const DiaryDay next = nextScanDay(day);
+            const bool monthDone = !next.sameMonth(day);
+            day = next;
+            if (ended || monthDone)
+                break;
+        }
+        if (!onMonth(std::move(hits)))
+            return HitsEnd::Stopped;
+        if (ended)
+            break;
+    }
+    return HitsEnd::Complete;
 }

@@ -34,15 +34,16 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "app/diary/DiaryDay.h"
+#include "app/search/PhraseFinder.h"
 #include "recordstore/DataKeys.h"
 
 class MonthFile;
 class SearchTextCache;
-
-class MonthFile;
+struct MonthText;
 
 // The cursor and end of the walk, shared by Find and the report builder: a
 // report sets the cursor to its first day and the end to its last, so Find
@@ -80,6 +81,9 @@ public:
     ScanRangeRecord ScanRange;
     QString FindPhrase;
     bool FindMatchCase = false;
+    // Whole words and regular expression; widths always fold (PhraseFinder.h).
+    bool FindWholeWords = false;
+    bool FindRegex = false;
     // Where the next search of the cursor day's entry starts.
     qint32 FindResumeOffset = 0;
 
@@ -93,6 +97,7 @@ public:
         Outcome outcome = Outcome::EmptyRange;
         DiaryDay day;          // the day of the match (Found)
         qint32 position = -1;  // the match's character position in the entry (Found)
+        qint32 length = 0;     // and its length in characters (Found)
         QByteArray entryRtf;   // the entry as stored (Found)
         QString entryText;     // its plain text, paragraphs split by U+2029 (Found)
         // The months this walk skipped because their file did not open: the
@@ -108,6 +113,9 @@ public:
     // first day's entry.
     Result startSearch(const DiaryDay &first, const DiaryDay &last, const QString &phrase, bool matchCase,
                        const DiaryLocation &location, const Progress &progress = {});
+    Result startSearch(const DiaryDay &first, const DiaryDay &last, const QString &phrase, FindOptions options,
+                       const DiaryLocation &location, const Progress &progress = {});
+    FindOptions findOptions() const { return {FindMatchCase, FindWholeWords, FindRegex}; }
 
     // Find next: walks from the cursor, searching the cursor day's entry from
     // FindResumeOffset and every later day's entry from its start. On a match
@@ -124,6 +132,33 @@ public:
     // The matching rule: the first occurrence of phrase in text at or after
     // from, or -1. An empty phrase matches nothing.
     static qint32 findInText(const QString &text, const QString &phrase, qint32 from, bool matchCase);
+    static PhraseFinder::Match findInText(const QString &text, const QString &phrase, qint32 from,
+                                          FindOptions options);
+
+    // Every match of first..last, for the Find page's list: the days of the
+    // walk Find takes (the same range and end test), each entry searched from
+    // its start and after each match again from the match's end, so the hits
+    // are those that Find and then Find next step through. Leaves the search
+    // state alone. Months come in date order, each handed to onMonth with its
+    // hits (none for a month without any) once its texts are read; onMonth
+    // returns false to stop. A month whose texts do not read raises the
+    // record store's error when the walk reaches it. An invalid pattern finds
+    // nothing.
+    struct Hit {
+        DiaryDay day;
+        qint32 position = 0;
+        qint32 length = 0;
+    };
+    struct MonthHits {
+        int month = 0;
+        int year = 0;
+        std::shared_ptr<const MonthText> text; // the texts the positions are in
+        QList<Hit> hits;
+    };
+    using HitSink = std::function<bool(MonthHits &&)>;
+    enum class HitsEnd { Complete, Stopped };
+    HitsEnd collectHits(const DiaryDay &first, const DiaryDay &last, const QString &phrase, FindOptions options,
+                        const DiaryLocation &location, const HitSink &onMonth);
 
     // The months' texts, kept from one search to the next for as long as
     // this object lives (the application's search session). Created on the
@@ -136,4 +171,5 @@ private:
     std::shared_ptr<SearchTextCache> m_texts;
     QByteArray m_entryRtf;
     QString m_entryText;
+    qint32 m_matchLength = 0; // of FindInEntry's last match
 };

@@ -15,15 +15,30 @@
 // RTF); the other entries are searched in their plain text without a widget.
 // The view's content is never saved; a double click on it opens its day on
 // the calendar page.
+//
+// As the phrase is typed (and when the range or an option changes), the list
+// of hits above the view fills with every match of the range, the date and a
+// snippet (DiarySearch::collectHits, HitList.h): from the months' texts in
+// memory it takes a few milliseconds; the first time, the list fills as the
+// months are read. A click or Enter on a hit shows its entry with the match
+// selected, as Find would, and Find next goes on from there. Whole words and
+// regular expressions are options beside match case; a pattern that is not
+// valid is named under the phrase (and in a message on Find).
 
 #include "app/diary/DiaryDay.h"
 #include "app/page/Page.h"
+#include "app/search/PhraseFinder.h"
 
+class HitListModel;
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
+class QListView;
+class QModelIndex;
 class QPushButton;
 class QTextEdit;
+class QTimer;
 class SearchSession;
 
 class FindPage : public Page {
@@ -52,10 +67,23 @@ public:
 
     SearchSession &session() { return m_session; }
 
+    // Fills the list of hits for the page's phrase, range and options now
+    // (what typing starts after the events waiting are done).
+    void refreshHits();
+    // Shows hit row of the list in the view with its match selected; Find
+    // next goes on after it.
+    void openHit(int row);
+
     QDateEdit *FindFromDate = nullptr;
     QDateEdit *FindToDate = nullptr;
     QLineEdit *Phrase = nullptr;
     QCheckBox *CaseSensitive = nullptr;
+    QCheckBox *WholeWords = nullptr;
+    QCheckBox *RegexBox = nullptr;
+    QLabel *PatternError = nullptr; // why the regular expression is not valid
+    QLabel *HitCount = nullptr;
+    QListView *HitList = nullptr;
+    HitListModel *Hits = nullptr;
     QPushButton *FindBtn = nullptr;
     QPushButton *AgainBtn = nullptr;
     QTextEdit *FndEdit = nullptr;
@@ -68,6 +96,8 @@ private:
     void setRunning(bool running);
     void startRange();
     bool m_rangeSet = false;
+    void scheduleHits();
+    FindOptions pageOptions() const;
     void showMatch(int position, int length);
 
     // The day whose entry FndEdit shows; a double click there opens it on
@@ -75,4 +105,6 @@ private:
     DiaryDay m_shownDay;
 
     SearchSession &m_session;
+    QTimer *m_hitsTimer = nullptr;
+    bool m_hitsPending = false; // the list must be made again once the run under way ends
 };

@@ -4,6 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include "app/diary/TextCounts.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -39,11 +44,52 @@ bool isSurrogate(char16_t c)
     return c >= 0xd800 && c <= 0xdfff;
 }
 
+// A half-width unit that has a full-width twin.
+bool hasWideTwin(char16_t c)
+{
+    return c >= 0x21 && c <= 0x7e;
+}
+
+bool hasFullWidth(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E; });
+}
+
+// Full-width Latin letters and digits become half-width; full-width
+// punctuation stays as typed, since its half-width form may mean something
+// else in a pattern.
+QString foldPatternWidths(const QString &pattern)
+{
+    QString out = pattern;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if ((u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A))
+            c = QChar(PhraseFinder::foldWidth(u));
+    }
+    return out;
+}
+
 } // namespace
 
-bool PhraseFinder::unitsFoldingLike(char16_t c, Units &out)
+bool isWordCharacter(char16_t c)
 {
-    const char16_t f = fold(c);
+    if (c == u'_')
+        return true;
+    if (c < 0x80)
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return !isSurrogate(c) && QChar::isLetterOrNumber(char32_t(c)) && !isCjkCharacter(char32_t(c));
+}
+
+QString PhraseFinder::foldWidths(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out)
+        c = QChar(foldWidth(c.unicode()));
+    return out;
+}
+
+bool PhraseFinder::unitsFoldingLike(char16_t c, Units &out) const
+{
     const auto add = [&out](char16_t u) {
         if (std::find(out.unit.begin(), out.unit.begin() + out.count, u) != out.unit.begin() + out.count)
             return true;
@@ -53,37 +99,149 @@ bool PhraseFinder::unitsFoldingLike(char16_t c, Units &out)
         return true;
     };
     bool ok = add(c);
-    if (fold(f) == f)
-        ok = ok && add(f);
-    const auto &table = foldedFrom();
-    const auto range = std::equal_range(table.begin(), table.end(), std::pair<char16_t, char16_t>(f, 0),
-                                        [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (auto it = range.first; ok && it != range.second; ++it)
-        ok = add(it->second);
+    if (!m_options.matchCase) {
+        const char16_t f = fold(c);
+        if (fold(f) == f)
+            ok = ok && add(f);
+        const auto &table = foldedFrom();
+        const auto range = std::equal_range(table.begin(), table.end(), std::pair<char16_t, char16_t>(f, 0),
+                                            [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (auto it = range.first; ok && it != range.second; ++it)
+            ok = add(it->second);
+    }
+    // Each of them as the text may hold it: in full width too.
+    for (int k = 0, n = out.count; ok && k < n; ++k) {
+        if (hasWideTwin(out.unit[size_t(k)]))
+            ok = add(char16_t(out.unit[size_t(k)] + 0xFEE0));
+    }
     return ok;
 }
 
-PhraseFinder::PhraseFinder(const QString &phrase, bool matchCase) : m_phrase(phrase), m_matchCase(matchCase)
+PhraseFinder::PhraseFinder(const QString &phrase, FindOptions options) : m_options(options)
 {
-    if (matchCase || phrase.isEmpty())
+    if (options.regex) {
+        if (phrase.isEmpty())
+            return;
+        QRegularExpression::PatternOptions patternOptions = QRegularExpression::UseUnicodePropertiesOption;
+        if (!options.matchCase)
+            patternOptions |= QRegularExpression::CaseInsensitiveOption;
+        m_regex = std::make_unique<QRegularExpression>(foldPatternWidths(phrase), patternOptions);
+        if (!m_regex->isValid()) {
+            m_error = QCoreApplication::translate("PhraseFinder",
+                                                  "This regular expression is not valid: %1 (at character %2).")
+                          .arg(m_regex->errorString())
+                          .arg(m_regex->patternErrorOffset() + 1);
+            m_regex.reset();
+            return;
+        }
+        m_regex->optimize();
         return;
-    const char16_t first = phrase.front().unicode();
-    const char16_t last = phrase.back().unicode();
+    }
+    m_phrase = foldWidths(phrase);
+    if (m_phrase.isEmpty())
+        return;
+    m_folds = !options.matchCase
+        || std::any_of(m_phrase.cbegin(), m_phrase.cend(), [](QChar c) { return hasWideTwin(c.unicode()); });
     // A surrogate's case depends on its neighbour: such phrases are left to Qt.
-    if (isSurrogate(first) || isSurrogate(last))
+    if (std::any_of(m_phrase.cbegin(), m_phrase.cend(), [](QChar c) { return isSurrogate(c.unicode()); }))
         return;
-    m_fast = unitsFoldingLike(first, m_first) && unitsFoldingLike(last, m_last);
-    if (std::all_of(phrase.cbegin(), phrase.cend(), [](QChar c) { return c.unicode() < 0x80; }))
-        m_asciiLower = phrase.toLower();
+    // A phrase that neither case nor width folds is Qt's exact search.
+    if (!m_folds)
+        return;
+    m_fast = unitsFoldingLike(m_phrase.front().unicode(), m_first)
+        && unitsFoldingLike(m_phrase.back().unicode(), m_last);
 }
 
-qsizetype PhraseFinder::indexIn(QStringView text, qsizetype from) const
+PhraseFinder::~PhraseFinder() = default;
+
+PhraseFinder::Match PhraseFinder::matchIn(QStringView text, qsizetype from) const
 {
-    if (m_phrase.isEmpty() || from < 0 || from > text.size())
-        return -1;
-    if (!m_fast)
-        return text.indexOf(m_phrase, from, m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    return scan(text, from);
+    if (from < 0 || from > text.size())
+        return {};
+    return m_options.regex ? regexMatch(text, from) : plainMatch(text, from);
+}
+
+bool PhraseFinder::wholeAt(QStringView text, qsizetype position, qsizetype length) const
+{
+    // A word continues across the place between at - 1 and at.
+    const auto joins = [&text](qsizetype at) {
+        return at > 0 && at < text.size() && isWordCharacter(text[at - 1].unicode())
+            && isWordCharacter(text[at].unicode());
+    };
+    return !joins(position) && !joins(position + length);
+}
+
+PhraseFinder::Match PhraseFinder::plainMatch(QStringView text, qsizetype from) const
+{
+    const qsizetype n = m_phrase.size();
+    if (n == 0)
+        return {};
+    QString folded; // the text with its widths folded, for Qt's search
+    QStringView subject = text;
+    if (!m_fast && m_folds && hasFullWidth(text)) {
+        folded = foldWidths(text);
+        subject = folded;
+    }
+    const Qt::CaseSensitivity cs = m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (qsizetype at = from; at <= text.size();) {
+        const qsizetype p = m_fast ? scan(text, at) : subject.indexOf(m_phrase, at, cs);
+        if (p < 0)
+            return {};
+        if (!m_options.wholeWords || wholeAt(text, p, n))
+            return {p, n};
+        at = p + 1;
+    }
+    return {};
+}
+
+PhraseFinder::Match PhraseFinder::regexMatch(QStringView text, qsizetype from) const
+{
+    if (!m_regex)
+        return {};
+    QString folded;
+    QStringView subject = text;
+    if (hasFullWidth(text)) {
+        folded = foldWidths(text);
+        subject = folded;
+    }
+    for (qsizetype at = from; at <= subject.size();) {
+        const QRegularExpressionMatch m = m_regex->match(subject, at);
+        if (!m.hasMatch())
+            return {};
+        const qsizetype start = m.capturedStart();
+        const qsizetype length = m.capturedLength();
+        if (length > 0 && (!m_options.wholeWords || wholeAt(subject, start, length)))
+            return {start, length};
+        // On past this place, never into the middle of a surrogate pair.
+        at = start + 1;
+        if (at < subject.size() && subject[at].isLowSurrogate() && subject[at - 1].isHighSurrogate())
+            ++at;
+    }
+    return {};
+}
+
+bool PhraseFinder::matchesAt(const char16_t *s, qsizetype i) const
+{
+    const qsizetype n = m_phrase.size();
+    const char16_t *const p = QStringView(m_phrase).utf16();
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = foldWidth(s[i + k]);
+        const char16_t q = p[k];
+        if (c == q)
+            continue;
+        if (m_options.matchCase)
+            return false;
+        if (c < 0x80 && q < 0x80) {
+            // Most places fail here, on ASCII letters compared by lower case.
+            if (char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c) != char16_t(q >= 'A' && q <= 'Z' ? q + 32 : q))
+                return false;
+            continue;
+        }
+        // A character past ASCII may still fold to one (the Kelvin sign to k).
+        if (fold(c) != fold(q))
+            return false;
+    }
+    return true;
 }
 
 qsizetype PhraseFinder::scan(QStringView text, qsizetype from) const
@@ -93,26 +251,6 @@ qsizetype PhraseFinder::scan(QStringView text, qsizetype from) const
     if (size - from < n)
         return -1;
     const char16_t *const s = text.utf16();
-    const char16_t *const lower = m_asciiLower.isEmpty() ? nullptr : QStringView(m_asciiLower).utf16();
-    const auto matchesAt = [&](qsizetype i) {
-        if (n == 1)
-            return true;
-        if (lower) {
-            // An ASCII phrase: ASCII characters of the text compare by their
-            // lower case, and most places fail at once. A character past
-            // ASCII may still fold to one (the Kelvin sign to k): Qt decides.
-            for (qsizetype k = 0; k < n; ++k) {
-                const char16_t c = s[i + k];
-                if (c >= 0x80)
-                    break;
-                if (char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c) != lower[k])
-                    return false;
-                if (k == n - 1)
-                    return true;
-            }
-        }
-        return QStringView(s + i, n).compare(m_phrase, Qt::CaseInsensitive) == 0;
-    };
     const auto isIn = [](const Units &units, char16_t c) {
         for (int k = 0; k < units.count; ++k) {
             if (units.unit[size_t(k)] == c)
@@ -143,14 +281,14 @@ qsizetype PhraseFinder::scan(QStringView text, qsizetype from) const
         while (mask) {
             const int bit = __builtin_ctz(mask);
             const qsizetype at = i + bit / 2;
-            if (matchesAt(at))
+            if (n == 1 || matchesAt(s, at))
                 return at;
             mask &= ~(3u << bit);
         }
     }
 #endif
     for (; i <= lastStart; ++i) {
-        if (isIn(m_first, s[i]) && isIn(m_last, s[i + n - 1]) && matchesAt(i))
+        if (isIn(m_first, s[i]) && isIn(m_last, s[i + n - 1]) && (n == 1 || matchesAt(s, i)))
             return i;
     }
     return -1;

@@ -35,6 +35,8 @@ OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> appl
     ShowAtStartup = box("ShowAtStartup", tr("於啟動顯示 Dayvane 日記本"),
                         tr("於開始程式集啟動內放置 Dayvane 日記本"));
     TrayOnClose = box("TrayOnClose", tr("當關閉時縮小到工具列"), QString());
+    OnThisDay = box("OnThisDay", tr("Show On this day beside the entry"),
+                    tr("Lists what you wrote on the same date in earlier years"));
 
     // The interface language: stored with the options, used from the next start.
     top += 8;
@@ -53,7 +55,7 @@ OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> appl
     languageLabel->setBuddy(InterfaceLanguage);
 
     // A change is stored when it is made.
-    for (QCheckBox *box : {Inspiration, HitliteDate, BackupOnStartup, ShowAtStartup, TrayOnClose})
+    for (QCheckBox *box : {Inspiration, HitliteDate, BackupOnStartup, ShowAtStartup, TrayOnClose, OnThisDay})
         connect(box, &QCheckBox::toggled, this, [this] {
             if (!m_loading)
                 storeOptions();
@@ -77,6 +79,7 @@ void OptionsGroup::loadGroup()
     BackupOnStartup->setChecked(options.BackupOnStartup);
     ShowAtStartup->setChecked(options.ShowAtStartup);
     TrayOnClose->setChecked(options.TrayOnClose);
+    OnThisDay->setChecked(options.OnThisDay);
     std::optional<UiLanguage> language;
     {
         SettingsFile settings(m_state.AppDir);
@@ -96,6 +99,7 @@ SetupOptions shownOptions(const OptionsGroup &group)
     options.BackupOnStartup = group.BackupOnStartup->isChecked();
     options.ShowAtStartup = group.ShowAtStartup->isChecked();
     options.TrayOnClose = group.TrayOnClose->isChecked();
+    options.OnThisDay = group.OnThisDay->isChecked();
     return options;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The setup page's options group "選項" (GroupBox3): five boxes stored in
+// The setup page's options group "選項" (GroupBox3): six boxes stored in
 // calstore.dat. Entering the page shows the stored values. Each change is
 // stored at once (storeOptions: a backup made meanwhile has it); it takes
-// effect when the page is left: all five are stored again, the autostart
+// effect when the page is left: all six are stored again, the autostart
 // entry is made or removed as ShowAtStartup says, and the highlighting is
 // given to the calendar.
 
@@ -24,7 +24,7 @@ public:
     // The option step of LoadSetupPage: ticks each box whose stored value is
     // not 0.
     void loadGroup() override;
-    // SaveSetupPage: stores the five boxes as 1 or 0 (HitliteDate included,
+    // SaveSetupPage: stores the six boxes as 1 or 0 (HitliteDate included,
     // whatever Inspiration shows), writes or deletes the autostart entry, then
     // gives the stored HitliteDate to the calendar. An autostart entry that
     // cannot be written or deleted is reported in the error box once the rest
@@ -39,6 +39,9 @@ public:
     QCheckBox *BackupOnStartup = nullptr;
     QCheckBox *ShowAtStartup = nullptr;
     QCheckBox *TrayOnClose = nullptr;
+    // The calendar page's On this day list; the page follows it when it is
+    // entered next.
+    QCheckBox *OnThisDay = nullptr;
     // The interface language: follow the system, Chinese or English; stored
     // with the options ("Sys"/"Language"), it applies from the next start.
     QComboBox *InterfaceLanguage = nullptr;

@@ -13,6 +13,7 @@ SetupOptions SetupOptions::load(SettingsFile &settings)
     options.BackupOnStartup = settings.read(SettingsKeys::BackupOnStartup) != 0;
     options.ShowAtStartup = settings.read(SettingsKeys::ShowAtStartup) != 0;
     options.TrayOnClose = settings.read(SettingsKeys::TrayOnClose) != 0;
+    options.OnThisDay = settings.read(SettingsKeys::OnThisDay) != 0;
     return options;
 }
 
@@ -24,6 +25,7 @@ void SetupOptions::save(SettingsFile &settings) const
     settings.write(SettingsKeys::BackupOnStartup, BackupOnStartup ? 1 : 0);
     settings.write(SettingsKeys::ShowAtStartup, ShowAtStartup ? 1 : 0);
     settings.write(SettingsKeys::TrayOnClose, TrayOnClose ? 1 : 0);
+    settings.write(SettingsKeys::OnThisDay, OnThisDay ? 1 : 0);
     batch.commit();
 }
 

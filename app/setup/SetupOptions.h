@@ -16,10 +16,12 @@ struct SetupOptions {
     bool BackupOnStartup = false; // "BackupOnStartup": a backup at each start
     bool ShowAtStartup = false;   // "ShowAtStartup": the autostart entry
     bool TrayOnClose = false;     // "TrayOnClose": closing hides to the tray when there is one
+    bool OnThisDay = true;        // "OnThisDay": the calendar page's On this day list
 
-    // Missing keys read as their defaults (HitliteDate on, the others off).
+    // Missing keys read as their defaults (HitliteDate and OnThisDay on, the
+    // others off).
     static SetupOptions load(SettingsFile &settings);
-    // Writes all five values as one change of the file.
+    // Writes all six values as one change of the file.
     void save(SettingsFile &settings) const;
 };
 

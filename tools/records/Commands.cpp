@@ -20,12 +20,28 @@ const QList<Command> &commands()
         {"delete", "FILE SECTION [IDENT]",
          "Deletes the record SECTION/IDENT, or every record of SECTION when IDENT is left out.", {}, 2, 3,
          runDelete},
-        {"find", "DIR PHRASE [--from MMDDYYYY] [--to MMDDYYYY] [--case]",
+        {"find", "DIR PHRASE [--from MMDDYYYY] [--to MMDDYYYY] [--case] [--words] [--regex]",
          "Searches the diary entries of the application directory DIR (calstore.dat and DATA1) for PHRASE, "
          "as the Find page does, and prints every match: date (M/D/YYYY), tab, character position in the "
          "entry, tab, the paragraph that holds it. The range defaults to every month file present. Upper "
-         "and lower case are equal unless --case is given. Exit status 1 when nothing matched.",
-         {"from", "to"}, 2, 2, runFind, {"case"}, true},
+         "and lower case are equal unless --case is given; full-width and half-width letters, digits and "
+         "signs are always equal. --words finds whole words only; --regex takes PHRASE as a regular "
+         "expression (an invalid one is an error). Exit status 1 when nothing matched.",
+         {"from", "to"}, 2, 2, runFind, {"case", "words", "regex"}, true},
+        {"on-this-day", "DIR MMDD [--year YYYY]",
+         "Prints the entries of the application directory DIR written on day MMDD of each year, as the "
+         "calendar page's On this day list shows them: year, tab, the entry's first line; the newest first. "
+         "With --year only the years before YYYY, and when MMDD is 0228 and YYYY has no 29 February, the "
+         "29 February entries of leap years too (their year written YYYY-02-29). Exit status 1 when there "
+         "is none.",
+         {"year"}, 2, 2, runOnThisDay, {}, true},
+        {"stats", "DIR [--year YYYY] [--today MMDDYYYY]",
+         "Prints the figures of the diary of the application directory DIR, or of the year YYYY, one "
+         "'name: value' line each: days written, characters, words (each Chinese character a word), the "
+         "longest and the current run of consecutive days written, the busiest month (most words) and the "
+         "words of each month. The current run counts back from --today (default: today), or from the day "
+         "before when today has no entry yet.",
+         {"year", "today"}, 1, 1, runStats, {}, true},
         {"export", "DIR OUT (--from MMDDYYYY --to MMDDYYYY --format rtf|pdf|html|md|txt | "
                    "--format json|markdown-folder [--include-organizer]) [--lang zh_TW|en]",
          "Builds the report of the diary entries of the application directory DIR from --from to --to, as "

@@ -19,6 +19,8 @@ int runGet(Invocation &inv);
 int runPut(Invocation &inv);
 int runDelete(Invocation &inv);
 int runFind(Invocation &inv);
+int runOnThisDay(Invocation &inv);
+int runStats(Invocation &inv);
 int runRekey(Invocation &inv);
 int runSalvage(Invocation &inv);
 int runSeal(Invocation &inv);

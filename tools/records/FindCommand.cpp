@@ -12,6 +12,7 @@
 #include "app/core/Settings.h"
 #include "app/diary/MonthFile.h"
 #include "app/search/DiarySearch.h"
+#include "app/search/PhraseFinder.h"
 #include "app/search/SearchTextCache.h"
 #include "tools/records/Commands.h"
 
@@ -80,6 +81,9 @@ int runFind(Invocation &inv)
         return kExitNotFound; // no month file: nothing to search
 
     const QString phrase = inv.name(1);
+    const FindOptions options{inv.has("case"), inv.has("words"), inv.has("regex")};
+    if (const PhraseFinder finder(phrase, options); !finder.isValid())
+        throw UsageError(finder.errorText());
     DiarySearch search;
     search.textCache()->setRetaining(false); // one walk: the months' texts are not needed after it
     const DiaryLocation location{dataDir, key};
@@ -96,7 +100,7 @@ int runFind(Invocation &inv)
                               message));
         }
     };
-    DiarySearch::Result result = search.startSearch(from, to, phrase, inv.has("case"), location);
+    DiarySearch::Result result = search.startSearch(from, to, phrase, options, location);
     reportSkipped(result);
     while (result.outcome == DiarySearch::Outcome::Found) {
         ++matches;

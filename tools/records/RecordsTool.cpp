@@ -62,11 +62,12 @@ QByteArray usage()
         "                     second); put --from-file - reads what follows it\n"
         "                     For the data files of a sealed diary (DIR/DATA1/*.DAT)\n"
         "                     the password unlocks the diary's data key.\n"
-        "  none of them       FILE: the fixed key of calstore.dat. DIR (find, export,\n"
-        "                     rekey): the password is asked on the terminal, without\n"
-        "                     echo, when DIR stores one\n"
+        "  none of them       FILE: the fixed key of calstore.dat. DIR (find,\n"
+        "                     on-this-day, stats, export, rekey): the password is\n"
+        "                     asked on the terminal, without echo, when DIR stores one\n"
         "\n"
-        "Exit status: 0 success, 1 nothing found (get, find, export) or a wrong password (rekey),\n"
+        "Exit status: 0 success, 1 nothing found (get, find, on-this-day, export) or a wrong\n"
+        "password (rekey),\n"
         "2 error.\n";
     return text;
 }

@@ -25,6 +25,10 @@
 #include "app/diary/DiaryPage.h"
 #include "app/diary/IconConfigGroup.h"
 #include "app/diary/MonthFile.h"
+#include "app/diary/OnThisDayPanel.h"
+#include "app/diary/YearView.h"
+#include "app/diary/DiaryFigures.h"
+#include "recordstore/Seal.h"
 #include "app/diary/StringsCalendar.h"
 #include "app/editor/EditorFormat.h"
 #include "app/page/PlainMessage.h"
@@ -1204,6 +1208,104 @@ private slots:
     }
 
     // ---------------------------------------------------------------- highlight
+
+    // The On this day list follows the day shown, in a sealed diary too; a
+    // click opens the day of the year clicked; the setup option hides it.
+    void onThisDayFollowsTheDay()
+    {
+        const QString dataDir = appDir() + "DATA1/";
+        QDir().mkpath(dataDir);
+        const DataKeys keys(QByteArray("key"), SealKey::random());
+        const auto write = [&](const QDate &d, const QString &text, qint32 icon) {
+            MonthFile month(dataDir, d.month(), d.year(), keys);
+            QTextDocument doc;
+            doc.setPlainText(text);
+            month.writeEntry(d.day(), saveRtf(doc), icon, entryTextLength(doc));
+        };
+        write(QDate(2001, 3, 5), QStringLiteral("spring of 2001\nsecond line"), 2);
+        write(QDate(2004, 3, 5), QStringLiteral("spring of 2004"), 0);
+        write(QDate(2004, 3, 6), QStringLiteral("the day after"), 0);
+        write(QDate(2006, 3, 5), QStringLiteral("a later year"), 0);
+        AppDirectory::installShippedFiles(appDir());
+        DiaryFixture f(appDir(), QDate(2005, 3, 5), keys);
+        OnThisDayPanel *panel = f.p().OnThisDay;
+        QVERIFY(panel->isVisible());
+        QTRY_COMPARE(panel->List->count(), 2);
+        QCOMPARE(panel->List->item(0)->text(), QStringLiteral("2004  spring of 2004"));
+        QCOMPARE(panel->List->item(1)->text(), QStringLiteral("2001  spring of 2001"));
+        QVERIFY(!panel->List->item(1)->icon().isNull());
+
+        f.clickDay(6);
+        QTRY_COMPARE(panel->shownDay(), DiaryDay(2005, 3, 6));
+        QCOMPARE(panel->List->count(), 1);
+        QCOMPARE(panel->List->item(0)->text(), QStringLiteral("2004  the day after"));
+        f.clickDay(7);
+        QTRY_COMPARE(panel->shownDay(), DiaryDay(2005, 3, 7));
+        QCOMPARE(panel->dayAt(0), DiaryDay()); // the row that says there is none
+        QVERIFY(!(panel->List->item(0)->flags() & Qt::ItemIsEnabled));
+
+        // A click on a year opens its day.
+        f.clickDay(5);
+        QTRY_COMPARE(panel->List->count(), 2);
+        QTest::mouseClick(panel->List->viewport(), Qt::LeftButton, {},
+                          panel->List->visualItemRect(panel->List->item(1)).center());
+        QCOMPARE(f.shown(), QDate(2001, 3, 5));
+        QCOMPARE(f.p().Memo1->toPlainText(), QStringLiteral("spring of 2001\nsecond line"));
+
+        SettingsFile(appDir()).write(SettingsKeys::OnThisDay, 0);
+        f.p().enterPage();
+        QVERIFY(panel->isHidden());
+        SettingsFile(appDir()).write(SettingsKeys::OnThisDay, 1);
+        f.p().enterPage();
+        QVERIFY(panel->isVisible());
+    }
+
+    // The year view: the year's days with their entries, a click opening a
+    // day, the whole diary's figures, and the PDF and PNG exports.
+    void yearView()
+    {
+        const QString dataDir = appDir() + "DATA1/";
+        QDir().mkpath(dataDir);
+        for (int day : {1, 2, 3}) {
+            MonthFile month(dataDir, 1, 2003, {});
+            QTextDocument doc;
+            doc.setPlainText(QStringLiteral("word ").repeated(day * 20));
+            month.writeEntry(day, saveRtf(doc), day == 2 ? 4 : 0, entryTextLength(doc));
+        }
+        DiaryFixture f(appDir(), QDate(2003, 6, 1));
+        f.p().YearViewBtn->click();
+        YearView *view = nullptr;
+        QTRY_VERIFY((view = f.p().findChild<YearView *>()) || (view = [] {
+                        for (QWidget *w : QApplication::topLevelWidgets())
+                            if (auto *v = qobject_cast<YearView *>(w))
+                                return v;
+                        return static_cast<YearView *>(nullptr);
+                    }()));
+        const YearFigures &year = view->Canvas->year();
+        QCOMPARE(year.year, 2003);
+        QCOMPARE(year.figures.daysWritten, 3);
+        QCOMPARE(year.figures.words, 120);
+        QCOMPARE(year.figures.longestRun, 3);
+        QCOMPARE(year.months[0]->days[2].icon, 4);
+        QVERIFY(shadeLevel(year.months[0]->days[3].size) > shadeLevel(year.months[0]->days[1].size));
+
+        QTest::mouseClick(view->Canvas, Qt::LeftButton, {}, view->Canvas->dayRect(DiaryDay(2003, 1, 2)).center());
+        QCOMPARE(f.shown(), QDate(2003, 1, 2));
+
+        view->NextYear->click();
+        QCOMPARE(view->Canvas->year().year, 2004);
+        QCOMPARE(view->Canvas->year().figures.daysWritten, 0);
+
+        QTemporaryDir out;
+        QVERIFY(view->exportTo(out.filePath("year.pdf")));
+        QFile pdf(out.filePath("year.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QVERIFY(view->exportTo(out.filePath("year.png")));
+        QImage png(out.filePath("year.png"));
+        QCOMPARE(png.size(), YearCanvas::kSize * 2);
+        view->close();
+    }
 
     void highlightOnAndOff()
     {

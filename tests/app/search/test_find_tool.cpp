@@ -140,6 +140,113 @@ private slots:
             QCOMPARE(run.out.count(QLatin1Char('\n')), 4);
     }
 
+    // Whole words, regular expressions and widths on the command line.
+    void options_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        const QString line = QStringLiteral("6/1/2004\t%1\ttea, teapot, ｔｅａ time at 10:30\n");
+        QTest::newRow("plain") << QStringLiteral("tea") << QStringList{} << 0
+                               << line.arg(0) + line.arg(5) + line.arg(13);
+        QTest::newRow("whole words") << QStringLiteral("tea") << QStringList{QStringLiteral("--words")} << 0
+                                     << line.arg(0) + line.arg(13);
+        QTest::newRow("full width phrase") << QStringLiteral("ＴＥＡＰＯＴ") << QStringList{} << 0 << line.arg(5);
+        QTest::newRow("regex") << QStringLiteral("\\d+:\\d+") << QStringList{QStringLiteral("--regex")} << 0
+                               << line.arg(25);
+        QTest::newRow("regex and words") << QStringLiteral("te\\w\\w+") << QStringList{QStringLiteral("--regex"), QStringLiteral("--words")} << 0
+                                         << line.arg(5);
+    }
+
+    void options()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        Diary diary;
+        SettingsFile(diary.appDir()).write(SettingsKeys::PosX, 1);
+        diary.write(6, 1, 2004, {QStringLiteral("tea, teapot, ｔｅａ time at 10:30")});
+        const Run run = findTool(QStringList{diary.appDir(), phrase} + options);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    void invalidPattern()
+    {
+        Diary diary;
+        makeDiary(diary);
+        const Run run = findTool({diary.appDir(), QStringLiteral("(tea"), QStringLiteral("--regex")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("regular expression is not valid")), qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+    }
+
+    // The Find page's list of hits and the command line name the same
+    // matches for the same phrase and range, in the same order.
+    void hitListAgreesWithTheTool_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("every month") << QStringLiteral("tea") << QStringList{} << QStringLiteral("01012001")
+                                     << QStringLiteral("12312003");
+        QTest::newRow("part of a range") << QStringLiteral("tea") << QStringList{} << QStringLiteral("01042001")
+                                         << QStringLiteral("05092003");
+        QTest::newRow("first day after the last") << QStringLiteral("a") << QStringList{} << QStringLiteral("05092003")
+                                                  << QStringLiteral("03012003");
+        QTest::newRow("overlapping") << QStringLiteral("aa") << QStringList{} << QStringLiteral("01012001")
+                                     << QStringLiteral("12312003");
+        QTest::newRow("regex words case") << QStringLiteral("t\\w+") << QStringList{QStringLiteral("--regex"), QStringLiteral("--words"), QStringLiteral("--case")}
+                                          << QStringLiteral("01012001") << QStringLiteral("12312003");
+    }
+
+    void hitListAgreesWithTheTool()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(QStringList, options);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        Diary diary;
+        makeDiary(diary);
+        diary.write(3, 31, 2001, {QStringLiteral("aaaa tea aaa"), QStringLiteral("ＴＥＡ and then Tea")});
+        diary.write(5, 9, 2003, {QStringLiteral("茶 and tea, aaaaa, the teapot")});
+
+        const Run run = findTool(QStringList{diary.appDir(), phrase, QStringLiteral("--from"), from,
+                                             QStringLiteral("--to"), to} + options);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QStringList expected;
+        for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            expected.append(line.section(QLatin1Char('\t'), 0, 1));
+
+        const auto day = [](const QString &mmddyyyy) {
+            return DiaryDay(mmddyyyy.mid(4).toInt(), mmddyyyy.left(2).toInt(), mmddyyyy.mid(2, 2).toInt());
+        };
+        const FindOptions findOptions{options.contains(QStringLiteral("--case")), options.contains(QStringLiteral("--words")),
+                                      options.contains(QStringLiteral("--regex"))};
+        DiarySearch search;
+        QStringList listed;
+        int months = 0;
+        const auto end = search.collectHits(day(from), day(to), phrase, findOptions, diary.location(),
+                                            [&](DiarySearch::MonthHits &&month) -> bool {
+                                                ++months;
+                                                for (const DiarySearch::Hit &hit : month.hits) {
+                                                    if (hit.day.month() != month.month)
+                                                        return false;
+                                                    listed.append(scanDayText(hit.day) + QLatin1Char('\t')
+                                                                  + QString::number(hit.position));
+                                                }
+                                                return true;
+                                            });
+        QCOMPARE(end, DiarySearch::HitsEnd::Complete);
+        QVERIFY(months > 0);
+        QCOMPARE(listed, expected);
+        QVERIFY(!listed.isEmpty());
+    }
+
     void errors_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -16,6 +16,9 @@
 #include <QTextList>
 
 #include "app/search/DatePicker.h"
+#include "app/search/HitList.h"
+#include <QLabel>
+#include <QListView>
 #include "platform/Errors.h"
 #include "tests/app/search/PagesFixture.h"
 
@@ -159,6 +162,59 @@ private slots:
         QCOMPARE(p.host.lastStatus(), p.diaryPage->statusDateText());
         // The view keeps the last match.
         QCOMPARE(p.selected(), QStringLiteral("APPLE"));
+    }
+
+    // Typing fills the list with every match of the range; a click shows one
+    // with its match selected and Find next goes on after it; a pattern that
+    // is not valid is named under the phrase and lists nothing.
+    void hitListAsThePhraseIsTyped()
+    {
+        Pages p;
+        p.diary.write(1, 3, 2001, {QStringLiteral("an Apple a day"), QStringLiteral("apple pie")});
+        p.diary.write(1, 9, 2001, {QStringLiteral("no fruit")});
+        p.diary.write(2, 1, 2001, {QStringLiteral("ＡＰＰＬＥ and pineapple")});
+        p.diary.write(3, 1, 2001, {QStringLiteral("apple out of the range")});
+        MessageBoxWatcher boxes;
+        p.find->FindFromDate->setDate(QDate(2001, 1, 1));
+        p.find->FindToDate->setDate(QDate(2001, 2, 28));
+        p.find->Phrase->setFocus();
+        QTest::keyClicks(p.find->Phrase, QStringLiteral("app"));
+        QTRY_COMPARE(p.find->Hits->hitCount(), 4);
+        QTest::keyClicks(p.find->Phrase, QStringLiteral("le"));
+        QTRY_COMPARE(p.find->Hits->snippet(0).match, QStringLiteral("Apple"));
+        QCOMPARE(p.find->Hits->hitCount(), 4);
+        const auto row = [&p](int r) { return p.find->Hits->index(r).data().toString(); };
+        QCOMPARE(row(0), QStringLiteral("2001-01-03  an Apple a day"));
+        QCOMPARE(row(2), QStringLiteral("2001-02-01  ＡＰＰＬＥ and pineapple"));
+        QCOMPARE(p.find->Hits->snippet(3).match, QStringLiteral("apple"));
+        QCOMPARE(p.find->HitCount->text(), QStringLiteral("4 matches on 2 days"));
+
+        p.find->WholeWords->setChecked(true);
+        QTRY_COMPARE(p.find->Hits->hitCount(), 3);
+
+        // A click on the hit in "apple pie": its entry with the match selected.
+        const QRect second = p.find->HitList->visualRect(p.find->Hits->index(1));
+        QTest::mouseClick(p.find->HitList->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(p.find->FndEdit->toPlainText(), QStringLiteral("an Apple a day\napple pie"));
+        QCOMPARE(p.selectionStart(), 15);
+        QCOMPARE(p.selected(), QStringLiteral("apple"));
+        QCOMPARE(p.host.lastStatus(), QStringLiteral("  發現 ->  1/3/2001"));
+        // Find next steps on to the next hit, the full-width one.
+        QTest::mouseClick(p.find->AgainBtn, Qt::LeftButton);
+        QCOMPARE(p.selected(), QStringLiteral("ＡＰＰＬＥ"));
+        QVERIFY(boxes.seen.isEmpty());
+
+        p.find->RegexBox->setChecked(true);
+        p.find->Phrase->setText(QStringLiteral("app(le"));
+        QTRY_VERIFY(p.find->PatternError->isVisible());
+        QVERIFY(p.find->PatternError->text().contains(QStringLiteral("not valid")));
+        QCOMPARE(p.find->Hits->hitCount(), 0);
+        QTest::mouseClick(p.find->FindBtn, Qt::LeftButton);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, p.find->PatternError->text());
+        p.find->Phrase->setText(QStringLiteral("\\bp\\w+"));
+        QTRY_COMPARE(p.find->Hits->hitCount(), 2); // pie, pineapple
+        QVERIFY(!p.find->PatternError->isVisible());
     }
 
     void theSelectionLandsOnTheCharactersFound()
