@@ -59,6 +59,8 @@ ItemStamp::Content dayContent(TDataFile &file, const QString &dateKey)
         return std::nullopt;
     return encodeDay(rtf, file.ReadInteger(QLatin1String(kIcon), dateKey, 0),
                      file.ReadInteger(QLatin1String(kSize), dateKey, 0));
+}
+
 DiaryDay firstEntryDay(const QString &dataDir, const DataKeys &keys)
 {
     QList<DiaryDay> months = presentMonths(dataDir);
