@@ -143,6 +143,10 @@
         <source>轉換正在進行中。</source>
         <translation>A conversion is already running.</translation>
     </message>
+    <message>
+        <source>The diary already in %1 has another password than the data of the old version. Converting would make its months unreadable, so nothing was converted. Give the diary the old version&apos;s password first (setup page, or &quot;dayvane-records rekey&quot;), or convert into an empty folder.</source>
+        <translation>The diary already in %1 has another password than the data of the old version. Converting would make its months unreadable, so nothing was converted. Give the diary the old version&apos;s password first (setup page, or &quot;dayvane-records rekey&quot;), or convert into an empty folder.</translation>
+    </message>
 </context>
 <context>
     <name>DataRekey</name>
@@ -183,6 +187,10 @@ The password was not changed.</translation>
     <message>
         <source>  密碼變更無法完成</source>
         <translation>  The password change could not be completed</translation>
+    </message>
+    <message>
+        <source>DATA1 holds &quot;%1&quot;, which is not one of the diary&apos;s files: it would keep its present form. Move it out of DATA1 and try again.</source>
+        <translation>DATA1 holds &quot;%1&quot;, which is not one of the diary&apos;s files: it would keep its present form. Move it out of DATA1 and try again.</translation>
     </message>
 </context>
 <context>
@@ -342,6 +350,10 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>The diary is not sealed.</source>
         <translation>The diary is not sealed.</translation>
     </message>
+    <message>
+        <source>The diary in %1 is sealed (DATA1/%2 is), but its calstore.dat has lost the seal that opens it: it was removed or the file was replaced. Nothing is written to this diary until the seal is back. Restore a backup made after sealing (setup page, or &quot;dayvane-records restore&quot;); the restore keeps the present state as a backup first.</source>
+        <translation>The diary in %1 is sealed (DATA1/%2 is), but its calstore.dat has lost the seal that opens it: it was removed or the file was replaced. Nothing is written to this diary until the seal is back. Restore a backup made after sealing (setup page, or &quot;dayvane-records restore&quot;); the restore keeps the present state as a backup first.</translation>
+    </message>
 </context>
 <context>
     <name>EditorSupport</name>
@@ -422,6 +434,20 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>搜尋</source>
         <translation>Find</translation>
+    </message>
+    <message>
+        <source>%1/%2: %3</source>
+        <translation>%1/%2: %3</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>These months could not be read and were not searched:
+%1</source>
+        <translation>These months could not be read and were not searched:
+%1</translation>
     </message>
 </context>
 <context>
@@ -609,6 +635,12 @@ Close it first, then start dayvane again.</translation>
         <source>--format takes rtf, pdf, html, md or txt.</source>
         <translation>--format takes rtf, pdf, html, md or txt.</translation>
     </message>
+    <message>
+        <source>dropped	an earlier copy of %1	%2	%3
+</source>
+        <translation>dropped	an earlier copy of %1	%2	%3
+</translation>
+    </message>
 </context>
 <context>
     <name>Registry</name>
@@ -631,13 +663,13 @@ Close it first, then start dayvane again.</translation>
         <source>it is not a regular file</source>
         <translation>it is not a regular file</translation>
     </message>
+    <message>
+        <source>it is a link to nothing</source>
+        <translation>it is a link to nothing</translation>
+    </message>
 </context>
 <context>
     <name>ReportExport</name>
-    <message>
-        <source>Cannot create file &quot;%1&quot;. %2</source>
-        <translation>Cannot create file &quot;%1&quot;. %2</translation>
-    </message>
     <message>
         <source>Cannot write file &quot;%1&quot;. %2</source>
         <translation>Cannot write file &quot;%1&quot;. %2</translation>
@@ -1183,6 +1215,34 @@ The present state is backed up first.</translation>
         <source>Passwords do not match, try again</source>
         <translation>Passwords do not match, try again</translation>
     </message>
+    <message>
+        <source>Seal the diary</source>
+        <translation>Seal the diary</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 holds %2 backup(s) made before sealing. Each holds the password and the diary scrambled only: anyone with a copy reads it.
+
+Remove them once the diary is sealed? Without that the diary is not sealed.</source>
+        <translation>The backup folder %1 holds %2 backup(s) made before sealing. Each holds the password and the diary scrambled only: anyone with a copy reads it.
+
+Remove them once the diary is sealed? Without that the diary is not sealed.</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
+        <translation>The backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</translation>
+    </message>
+    <message>
+        <source>Change the password</source>
+        <translation>Change the password</translation>
+    </message>
+    <message>
+        <source>The backups in %1 still open with the old password, and with them today&apos;s files, since the data key stays the same.
+
+Rotate the data key too? Every data file is then encrypted again under a new key; the old backups open only the diary as it was when they were made.</source>
+        <translation>The backups in %1 still open with the old password, and with them today&apos;s files, since the data key stays the same.
+
+Rotate the data key too? Every data file is then encrypted again under a new key; the old backups open only the diary as it was when they were made.</translation>
+    </message>
 </context>
 <context>
     <name>TStringGrid</name>
@@ -1392,6 +1452,42 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
     <message>
         <source>No runner for the command %1.</source>
         <translation>No runner for the command %1.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder; no backup was made.</source>
+        <translation>%1 is not a folder; no backup was made.</translation>
+    </message>
+    <message>
+        <source>skipped %1/%2 (%3): %4</source>
+        <translation>skipped %1/%2 (%3): %4</translation>
+    </message>
+    <message>
+        <source>%1 is a data file of a sealed diary: it is written only under the diary&apos;s password (--password-stdin), never with --key or the default key.</source>
+        <translation>%1 is a data file of a sealed diary: it is written only under the diary&apos;s password (--password-stdin), never with --key or the default key.</translation>
+    </message>
+    <message>
+        <source>--rotate-key is for a new password of a sealed diary; nothing was changed.</source>
+        <translation>--rotate-key is for a new password of a sealed diary; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>note: the %1 backup(s) made before (in %2) still open with the old password; they hold the diary as it was then, not today&apos;s files.</source>
+        <translation>note: the %1 backup(s) made before (in %2) still open with the old password; they hold the diary as it was then, not today&apos;s files.</translation>
+    </message>
+    <message>
+        <source>warning: the %1 backup(s) made before (in %2) still open with the old password, and with them today&apos;s files: the data key stayed the same. rekey --rotate-key re-encrypts every data file under a new data key.</source>
+        <translation>warning: the %1 backup(s) made before (in %2) still open with the old password, and with them today&apos;s files: the data key stayed the same. rekey --rotate-key re-encrypts every data file under a new data key.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.</source>
+        <translation>%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>removed %1 backup(s) made before sealing.</source>
+        <translation>removed %1 backup(s) made before sealing.</translation>
+    </message>
+    <message>
+        <source>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
+        <translation>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</translation>
     </message>
 </context>
 <context>

@@ -143,6 +143,10 @@
         <source>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</source>
         <translation>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</translation>
     </message>
+    <message>
+        <source>The diary already in %1 has another password than the data of the old version. Converting would make its months unreadable, so nothing was converted. Give the diary the old version&apos;s password first (setup page, or &quot;dayvane-records rekey&quot;), or convert into an empty folder.</source>
+        <translation>%1 中已有的日記與舊版資料的密碼不同。轉換會使它的月份無法讀取，所以沒有轉換任何資料。請先把日記的密碼改成舊版的密碼（配置頁，或 &quot;dayvane-records rekey&quot;），或轉換到空的資料夾。</translation>
+    </message>
 </context>
 <context>
     <name>DataRekey</name>
@@ -183,6 +187,10 @@ The password was not changed.</source>
     <message>
         <source>The diary is not sealed.</source>
         <translation>這本日記沒有加密。</translation>
+    </message>
+    <message>
+        <source>DATA1 holds &quot;%1&quot;, which is not one of the diary&apos;s files: it would keep its present form. Move it out of DATA1 and try again.</source>
+        <translation>DATA1 中有 &quot;%1&quot;，它不是這本日記的檔案：它會保持目前的形式。請把它移出 DATA1 後再試一次。</translation>
     </message>
 </context>
 <context>
@@ -342,6 +350,10 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>The diary is not sealed.</source>
         <translation>這本日記沒有加密。</translation>
     </message>
+    <message>
+        <source>The diary in %1 is sealed (DATA1/%2 is), but its calstore.dat has lost the seal that opens it: it was removed or the file was replaced. Nothing is written to this diary until the seal is back. Restore a backup made after sealing (setup page, or &quot;dayvane-records restore&quot;); the restore keeps the present state as a backup first.</source>
+        <translation>%1 中的日記已加密保護（DATA1/%2 是加密的），但它的 calstore.dat 已失去開啟它的鎖：鎖被移除，或檔案被替換。在鎖回來之前，不會寫入這本日記。請還原加密之後製作的備份（配置頁，或 &quot;dayvane-records restore&quot;）；還原前會先把目前的狀態做成備份。</translation>
+    </message>
 </context>
 <context>
     <name>EditorSupport</name>
@@ -422,6 +434,20 @@ Close it first, then start dayvane again.</source>
     <message>
         <source>搜尋</source>
         <translation>搜尋</translation>
+    </message>
+    <message>
+        <source>%1/%2: %3</source>
+        <translation>%1/%2: %3</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>These months could not be read and were not searched:
+%1</source>
+        <translation>這些月份無法讀取，沒有搜尋：
+%1</translation>
     </message>
 </context>
 <context>
@@ -609,6 +635,12 @@ Close it first, then start dayvane again.</source>
         <translation>%1: repaired, %2 records kept, %3 bytes dropped; the damaged original is kept as %4.
 </translation>
     </message>
+    <message>
+        <source>dropped	an earlier copy of %1	%2	%3
+</source>
+        <translation>dropped	an earlier copy of %1	%2	%3
+</translation>
+    </message>
 </context>
 <context>
     <name>Registry</name>
@@ -631,13 +663,13 @@ Close it first, then start dayvane again.</source>
         <source>it is not a regular file</source>
         <translation>它不是一般檔案</translation>
     </message>
+    <message>
+        <source>it is a link to nothing</source>
+        <translation>它是指向不存在之處的連結</translation>
+    </message>
 </context>
 <context>
     <name>ReportExport</name>
-    <message>
-        <source>Cannot create file &quot;%1&quot;. %2</source>
-        <translation>無法建立檔案 &quot;%1&quot;。%2</translation>
-    </message>
     <message>
         <source>Cannot write file &quot;%1&quot;. %2</source>
         <translation>無法寫入檔案 &quot;%1&quot;。%2</translation>
@@ -1183,6 +1215,34 @@ The present state is backed up first.</source>
         <source>Passwords do not match, try again</source>
         <translation>Passwords do not match, try again</translation>
     </message>
+    <message>
+        <source>Seal the diary</source>
+        <translation>加密保護日記</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 holds %2 backup(s) made before sealing. Each holds the password and the diary scrambled only: anyone with a copy reads it.
+
+Remove them once the diary is sealed? Without that the diary is not sealed.</source>
+        <translation>備份資料夾 %1 中有 %2 個加密之前製作的備份。每個備份都含有密碼，日記也只是打亂：任何拿到副本的人都能讀取。
+
+日記加密之後刪除這些備份嗎？不刪除就不會加密。</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
+        <translation>備份資料夾 %1 中有 %2 個加密之前製作的備份；每個都會洩漏密碼。請刪除它們，或放在別人無法讀取的地方。</translation>
+    </message>
+    <message>
+        <source>Change the password</source>
+        <translation>變更密碼</translation>
+    </message>
+    <message>
+        <source>The backups in %1 still open with the old password, and with them today&apos;s files, since the data key stays the same.
+
+Rotate the data key too? Every data file is then encrypted again under a new key; the old backups open only the diary as it was when they were made.</source>
+        <translation>%1 中的備份仍可用舊密碼開啟，而且因為資料金鑰不變，也能開啟現在的檔案。
+
+同時更換資料金鑰嗎？所有資料檔案將以新的金鑰重新加密；舊的備份只能開啟製作當時的日記。</translation>
+    </message>
 </context>
 <context>
     <name>TStringGrid</name>
@@ -1392,6 +1452,42 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
     <message>
         <source>No runner for the command %1.</source>
         <translation>No runner for the command %1.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder; no backup was made.</source>
+        <translation>%1 is not a folder; no backup was made.</translation>
+    </message>
+    <message>
+        <source>skipped %1/%2 (%3): %4</source>
+        <translation>skipped %1/%2 (%3): %4</translation>
+    </message>
+    <message>
+        <source>%1 is a data file of a sealed diary: it is written only under the diary&apos;s password (--password-stdin), never with --key or the default key.</source>
+        <translation>%1 is a data file of a sealed diary: it is written only under the diary&apos;s password (--password-stdin), never with --key or the default key.</translation>
+    </message>
+    <message>
+        <source>--rotate-key is for a new password of a sealed diary; nothing was changed.</source>
+        <translation>--rotate-key is for a new password of a sealed diary; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>note: the %1 backup(s) made before (in %2) still open with the old password; they hold the diary as it was then, not today&apos;s files.</source>
+        <translation>note: the %1 backup(s) made before (in %2) still open with the old password; they hold the diary as it was then, not today&apos;s files.</translation>
+    </message>
+    <message>
+        <source>warning: the %1 backup(s) made before (in %2) still open with the old password, and with them today&apos;s files: the data key stayed the same. rekey --rotate-key re-encrypts every data file under a new data key.</source>
+        <translation>warning: the %1 backup(s) made before (in %2) still open with the old password, and with them today&apos;s files: the data key stayed the same. rekey --rotate-key re-encrypts every data file under a new data key.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.</source>
+        <translation>%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>removed %1 backup(s) made before sealing.</source>
+        <translation>removed %1 backup(s) made before sealing.</translation>
+    </message>
+    <message>
+        <source>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
+        <translation>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</translation>
     </message>
 </context>
 <context>
