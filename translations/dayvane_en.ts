@@ -310,6 +310,10 @@
         <source>轉換正在進行中。</source>
         <translation>A conversion is already running.</translation>
     </message>
+    <message>
+        <source>The diary already in %1 has another password than the data of the old version. Converting would make its months unreadable, so nothing was converted. Give the diary the old version&apos;s password first (setup page, or &quot;dayvane-records rekey&quot;), or convert into an empty folder.</source>
+        <translation>The diary already in %1 has another password than the data of the old version. Converting would make its months unreadable, so nothing was converted. Give the diary the old version&apos;s password first (setup page, or &quot;dayvane-records rekey&quot;), or convert into an empty folder.</translation>
+    </message>
 </context>
 <context>
     <name>DataRekey</name>
@@ -350,6 +354,10 @@ The password was not changed.</translation>
     <message>
         <source>  密碼變更無法完成</source>
         <translation>  The password change could not be completed</translation>
+    </message>
+    <message>
+        <source>DATA1 holds &quot;%1&quot;, which is not one of the diary&apos;s files: it would keep its present form. Move it out of DATA1 and try again.</source>
+        <translation>DATA1 holds &quot;%1&quot;, which is not one of the diary&apos;s files: it would keep its present form. Move it out of DATA1 and try again.</translation>
     </message>
 </context>
 <context>
@@ -595,6 +603,10 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
     <message>
         <source>The diary is not sealed.</source>
         <translation>The diary is not sealed.</translation>
+    </message>
+    <message>
+        <source>The diary in %1 is sealed (DATA1/%2 is), but its calstore.dat has lost the seal that opens it: it was removed or the file was replaced. Nothing is written to this diary until the seal is back. Restore a backup made after sealing (setup page, or &quot;dayvane-records restore&quot;); the restore keeps the present state as a backup first.</source>
+        <translation>The diary in %1 is sealed (DATA1/%2 is), but its calstore.dat has lost the seal that opens it: it was removed or the file was replaced. Nothing is written to this diary until the seal is back. Restore a backup made after sealing (setup page, or &quot;dayvane-records restore&quot;); the restore keeps the present state as a backup first.</translation>
     </message>
 </context>
 <context>
@@ -987,13 +999,13 @@ Close it first, then start dayvane again.</translation>
         <source>it is not a regular file</source>
         <translation>it is not a regular file</translation>
     </message>
+    <message>
+        <source>it is a link to nothing</source>
+        <translation>it is a link to nothing</translation>
+    </message>
 </context>
 <context>
     <name>ReportExport</name>
-    <message>
-        <source>Cannot create file &quot;%1&quot;. %2</source>
-        <translation>Cannot create file &quot;%1&quot;. %2</translation>
-    </message>
     <message>
         <source>Cannot write file &quot;%1&quot;. %2</source>
         <translation>Cannot write file &quot;%1&quot;. %2</translation>

@@ -310,6 +310,10 @@
         <source>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</source>
         <translation>這個資料夾的日記已加密保護，輸入的密碼無法開啟它；沒有轉換任何資料。</translation>
     </message>
+    <message>
+        <source>The diary already in %1 has another password than the data of the old version. Converting would make its months unreadable, so nothing was converted. Give the diary the old version&apos;s password first (setup page, or &quot;dayvane-records rekey&quot;), or convert into an empty folder.</source>
+        <translation>%1 中已有的日記與舊版資料的密碼不同。轉換會使它的月份無法讀取，所以沒有轉換任何資料。請先把日記的密碼改成舊版的密碼（配置頁，或 &quot;dayvane-records rekey&quot;），或轉換到空的資料夾。</translation>
+    </message>
 </context>
 <context>
     <name>DataRekey</name>
@@ -350,6 +354,10 @@ The password was not changed.</source>
     <message>
         <source>The diary is not sealed.</source>
         <translation>這本日記沒有加密。</translation>
+    </message>
+    <message>
+        <source>DATA1 holds &quot;%1&quot;, which is not one of the diary&apos;s files: it would keep its present form. Move it out of DATA1 and try again.</source>
+        <translation>DATA1 中有 &quot;%1&quot;，它不是這本日記的檔案：它會保持目前的形式。請把它移出 DATA1 後再試一次。</translation>
     </message>
 </context>
 <context>
@@ -595,6 +603,10 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
     <message>
         <source>The diary is not sealed.</source>
         <translation>這本日記沒有加密。</translation>
+    </message>
+    <message>
+        <source>The diary in %1 is sealed (DATA1/%2 is), but its calstore.dat has lost the seal that opens it: it was removed or the file was replaced. Nothing is written to this diary until the seal is back. Restore a backup made after sealing (setup page, or &quot;dayvane-records restore&quot;); the restore keeps the present state as a backup first.</source>
+        <translation>%1 中的日記已加密保護（DATA1/%2 是加密的），但它的 calstore.dat 已失去開啟它的鎖：鎖被移除，或檔案被替換。在鎖回來之前，不會寫入這本日記。請還原加密之後製作的備份（配置頁，或 &quot;dayvane-records restore&quot;）；還原前會先把目前的狀態做成備份。</translation>
     </message>
 </context>
 <context>
@@ -987,13 +999,13 @@ Close it first, then start dayvane again.</source>
         <source>it is not a regular file</source>
         <translation>它不是一般檔案</translation>
     </message>
+    <message>
+        <source>it is a link to nothing</source>
+        <translation>它是指向不存在之處的連結</translation>
+    </message>
 </context>
 <context>
     <name>ReportExport</name>
-    <message>
-        <source>Cannot create file &quot;%1&quot;. %2</source>
-        <translation>無法建立檔案 &quot;%1&quot;。%2</translation>
-    </message>
     <message>
         <source>Cannot write file &quot;%1&quot;. %2</source>
         <translation>無法寫入檔案 &quot;%1&quot;。%2</translation>

@@ -506,9 +506,9 @@ TEST_F(ConversionTest, ADiaryOfAnotherPasswordIsRefusedAndNothingWritten)
         bool refused;
     };
     const QList<Case> cases{
-        {"another password", "mine", true, "old", true},
-        {"a password over none, months there", "", true, "old", true},
-        {"no password over one", "mine", false, "", true},
+        {"another password", "m1ne-pw", true, "0ld-pw", true},
+        {"a password over none, months there", "", true, "0ld-pw", true},
+        {"no password over one", "m1ne-pw", false, "", true},
         {"the same password", "same", true, "same", false},
         {"a password into an empty folder", "", false, "old", false},
     };

@@ -266,9 +266,13 @@ TEST_F(SealedDiaryTest, FindSkipsAMonthThatDoesNotOpenAndNamesIt)
 {
     plainSample("pw");
     writeMonth(appDir, 8, 2020, keyOf("other"), {3});
-    ToolRun run = runTool({"find", appDir, "日記 3/1/1990", "--password", "pw"});
+    {
+        MonthFile month(dataDir(appDir), 9, 2021, keyOf("pw"));
+        month.writeEntry(4, "{\\rtf1\\ansi a needle here\\par}", 1, 13);
+    }
+    ToolRun run = runTool({"find", appDir, "needle", "--password", "pw"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith("3/1/1990\t")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.startsWith("9/4/2021\t")) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains("8/2020")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("Invalid password.")) << run.err.toStdString();
     // Nothing found while a month was skipped is not "not there".

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,6 +154,36 @@ private slots:
     // A sealed diary: the gate checks the password by unwrapping the data
     // key, which the session then holds; a wrong one ends the program with
     // nothing written.
+    // A sealed month beside a calstore.dat without the lock (the section
+    // deleted): no gate would be asked and new months would be written
+    // unsealed, so the program names the repair and ends, writing nothing.
+    void lostLockEndsTheStartWithTheRepair()
+    {
+        QDir().mkpath(appDir() + "DATA1");
+        const QString month = appDir() + "DATA1/DIARY012020.DAT";
+        {
+            TDataFile file(month);
+            file.SetSealKey(SealKey::random());
+            file.WriteString("Journal", "01012020", "{\\rtf1 sealed}");
+        }
+        storeHandle(QByteArray()); // a calstore.dat without the lock
+        QStringList errors;
+        ErrorBox::setSink([&errors](const QString &m) { errors << m; });
+        const auto restoreSink = qScopeGuard([] { ErrorBox::setSink({}); });
+        bool shown = false;
+        EntryHooks hooks;
+        hooks.windowShown = [&](TDiary &diary) {
+            shown = true;
+            diary.close();
+        };
+        QCOMPARE(runDayvane({}, hooks), 1);
+        QVERIFY(!shown);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("DIARY012020.DAT")), qPrintable(errors.first()));
+        QVERIFY(errors.first().contains(QStringLiteral("restore")));
+        QCOMPARE(QDir(appDir() + "DATA1").entryList(QDir::Files), QStringList{"DIARY012020.DAT"});
+    }
+
     void sealedGate_data()
     {
         QTest::addColumn<QString>("typed");
