@@ -757,10 +757,10 @@ void restore(const QString &appDir0, const QString &archive0, const QString &bac
         WorkDir::sync(stage.get(), appDir + QLatin1String(RestoreJournal::kStageName));
 
         // The settings must read as a record file: a garbage calstore.dat
-        // would lock the user out.
+        // would lock the user out. (A new diary's may still be empty.)
         const QString settings = appDir + QLatin1String(RestoreJournal::kStageName) + QStringLiteral("/calstore.dat");
-        bool sound = QFileInfo(settings).size() > 0;
-        if (sound) {
+        bool sound = true;
+        {
             try {
                 TDataFile check(settings, TDataFile::OpenMode::ExistingOnly);
                 sound = check.Check() == TDataFile::State::Sound;
@@ -899,7 +899,7 @@ Summary summarize(const QString &appDir0, const QString &archive0)
     QByteArray archiveMark;
     try {
         TDataFile file(copy, TDataFile::OpenMode::ExistingOnly);
-        if (settings.isEmpty() || file.Check() != TDataFile::State::Sound)
+        if (file.Check() != TDataFile::State::Sound)
             notBackup(archive, QCoreApplication::translate("Backup", "its calstore.dat is not a settings file"));
         noteSettings(file, summary.archive);
         archiveMark = markOf(file);

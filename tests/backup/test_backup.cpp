@@ -513,7 +513,6 @@ TEST_F(BackupTest, OnlyArchivesThatLookLikeOurBackupsAreRestored)
         {"a folder", {{"calstore.dat", settings}, month, {"DATA1/sub/", {}, AE_IFDIR}}},
         {"names differing in case", {{"calstore.dat", settings}, month, {"DATA1/diary012020.dat", "other"}}},
         {"a garbage calstore.dat", {{"calstore.dat", QByteArray(500, 'g')}, month}},
-        {"an empty calstore.dat", {{"calstore.dat", {}}, month}},
         {"the re-key journal", {{"calstore.dat", settings}, month, {"DATA1/REKEY.DAT", "journal"}}},
         {"a twin of a re-key", {{"calstore.dat", settings}, month, {"DATA1/TDIARY012020.DAT", "twin"}}},
         {"calstore.dat alone", {{"calstore.dat", settings}}},
