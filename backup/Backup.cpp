@@ -103,10 +103,27 @@ WorkDir::Fd parentOf(int root, const QString &rootPath, const QString &name, QBy
     return folder;
 }
 
+// The month of a month file's name (DIARYmmYYYY.DAT, any case), or nothing.
+std::optional<QDate> monthOf(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^DIARY(0[1-9]|1[0-2])(\\d{1,9})\\.DAT$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(fileName);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1);
+}
+
+bool isStoreName(const QString &fileName)
+{
+    return fileName.compare(QLatin1String("STORE.DAT"), Qt::CaseInsensitive) == 0;
+}
+
 // The files a backup holds, as names relative to appDir with '/', in a fixed
 // order: calstore.dat, then DATA1 and Images, each sorted. Hidden files are
 // left out: they are the temporary files of writers, never part of a diary.
-// Only regular files count; anything else is named in skipped.
+// Of DATA1 only the month files and STORE.DAT count (what a restore takes);
+// only regular files count. Anything else is named in skipped.
 QStringList backedUpFiles(int appFd, const QString &appDir, QStringList *skipped)
 {
     QStringList files;
@@ -121,7 +138,16 @@ QStringList backedUpFiles(int appFd, const QString &appDir, QStringList *skipped
             const QString member = relative + QLatin1Char('/') + QFile::decodeName(name);
             if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // gone meanwhile
-            if (S_ISDIR(st.st_mode)) {
+            // In DATA1: the month files and STORE.DAT, no folders, no
+            // stray files (a link or FIFO is named as such below).
+            const QString fileName = QFile::decodeName(name);
+            const bool special = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+            const bool diaryFile = S_ISREG(st.st_mode) && (monthOf(fileName) || isStoreName(fileName));
+            if (relative == QLatin1String(kDataDir) && !special && !diaryFile) {
+                if (skipped)
+                    skipped->append(QCoreApplication::translate("Backup", "%1: not a file of the diary; left out")
+                                        .arg(shown(appDir + member)));
+            } else if (S_ISDIR(st.st_mode)) {
                 try {
                     const WorkDir::Fd sub = WorkDir::openChild(fd, name, appDir + relative);
                     if (sub.valid())
@@ -317,22 +343,6 @@ void readArchive(int fd, const QString &path,
         }
         onFile(name, data);
     }
-}
-
-// The month of a month file's name (DIARYmmYYYY.DAT, any case), or nothing.
-std::optional<QDate> monthOf(const QString &fileName)
-{
-    static const QRegularExpression pattern(QStringLiteral("^DIARY(0[1-9]|1[0-2])(\\d{1,9})\\.DAT$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = pattern.match(fileName);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1);
-}
-
-bool isStoreName(const QString &fileName)
-{
-    return fileName.compare(QLatin1String("STORE.DAT"), Qt::CaseInsensitive) == 0;
 }
 
 // A member name that one of our backups holds: calstore.dat,
@@ -765,10 +775,10 @@ void restore(const QString &appDir0, const QString &archive0, const QString &bac
         WorkDir::sync(stage.get(), appDir + QLatin1String(RestoreJournal::kStageName));
 
         // The settings must read as a record file: a garbage calstore.dat
-        // would lock the user out.
+        // would lock the user out. (A new diary's may still be empty.)
         const QString settings = appDir + QLatin1String(RestoreJournal::kStageName) + QStringLiteral("/calstore.dat");
-        bool sound = QFileInfo(settings).size() > 0;
-        if (sound) {
+        bool sound = true;
+        {
             try {
                 TDataFile check(settings, TDataFile::OpenMode::ExistingOnly);
                 sound = check.Check() == TDataFile::State::Sound;
@@ -797,7 +807,10 @@ void restore(const QString &appDir0, const QString &archive0, const QString &bac
         if (data.valid()) {
             for (const QByteArray &name : namesIn(data.get(), appDir + QLatin1String(kDataDir))) {
                 const QString member = QLatin1String(kDataDir) + QLatin1Char('/') + QFile::decodeName(name);
-                if (!name.startsWith('.') && !names.contains(member))
+                struct stat st {};
+                const bool folder = ::fstatat(data.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISDIR(st.st_mode);
+                if (!name.startsWith('.') && !folder && !names.contains(member))
                     drops.append(member);
             }
         }
@@ -907,7 +920,7 @@ Summary summarize(const QString &appDir0, const QString &archive0)
     QByteArray archiveMark;
     try {
         TDataFile file(copy, TDataFile::OpenMode::ExistingOnly);
-        if (settings.isEmpty() || file.Check() != TDataFile::State::Sound)
+        if (file.Check() != TDataFile::State::Sound)
             notBackup(archive, QCoreApplication::translate("Backup", "its calstore.dat is not a settings file"));
         noteSettings(file, summary.archive);
         archiveMark = markOf(file);

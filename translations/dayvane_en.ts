@@ -229,6 +229,10 @@
         <source>The file&apos;s permissions cannot be set:</source>
         <translation>The file&apos;s permissions cannot be set:</translation>
     </message>
+    <message>
+        <source>%1: not a file of the diary; left out</source>
+        <translation>%1: not a file of the diary; left out</translation>
+    </message>
 </context>
 <context>
     <name>BackupsDialog</name>

@@ -229,6 +229,10 @@
         <source>The file&apos;s permissions cannot be set:</source>
         <translation>無法設定檔案的權限：</translation>
     </message>
+    <message>
+        <source>%1: not a file of the diary; left out</source>
+        <translation>%1：不是日記的檔案，沒有備份</translation>
+    </message>
 </context>
 <context>
     <name>BackupsDialog</name>

@@ -7,6 +7,11 @@
 #include <QImageReader>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/WorkDir.h"
+
 namespace DayIcons {
 
 namespace {
@@ -94,15 +99,24 @@ bool replacePicture(const QString &appDir, int n, const QString &sourcePath)
         old.close();
         if (oldBytes == bytes)
             return true;
-        if (!QDir().mkpath(replacedDir(appDir)))
+        // Kept below Images/ without following a link: a "replaced" that is
+        // a link to elsewhere (or another user's folder) is refused, and the
+        // copy is the user's alone.
+        try {
+            const WorkDir::Fd app = WorkDir::openFolder(appDir);
+            const WorkDir::Fd images = WorkDir::makeChild(app.get(), "Images", appDir, false);
+            const WorkDir::Fd replaced = WorkDir::makeChild(images.get(), "replaced", imagesDir(appDir));
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            QString kept = QStringLiteral("img%1-%2.bmp").arg(n).arg(stamp);
+            struct stat st {};
+            for (int k = 2; ::fstatat(replaced.get(), QFile::encodeName(kept).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++k)
+                kept = QStringLiteral("img%1-%2-%3.bmp").arg(n).arg(stamp).arg(k);
+            const WorkDir::Fd keep = WorkDir::createFile(replaced.get(), QFile::encodeName(kept), replacedDir(appDir));
+            WorkDir::writeAll(keep.get(), oldBytes, replacedDir(appDir) + kept);
+            WorkDir::sync(keep.get(), replacedDir(appDir) + kept);
+        } catch (const EFileError &) {
             return false;
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString kept = replacedDir(appDir) + QStringLiteral("img%1-%2.bmp").arg(n).arg(stamp);
-        for (int k = 2; QFileInfo::exists(kept); ++k)
-            kept = replacedDir(appDir) + QStringLiteral("img%1-%2-%3.bmp").arg(n).arg(stamp).arg(k);
-        QSaveFile keep(kept);
-        if (!keep.open(QIODevice::WriteOnly) || keep.write(oldBytes) != oldBytes.size() || !keep.commit())
-            return false;
+        }
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))

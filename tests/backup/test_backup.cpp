@@ -146,8 +146,10 @@ TEST_F(BackupTest, RestoreBringsBackEveryFileByteForByte)
     EXPECT_EQ(listed[0].entries, 4);
     EXPECT_EQ(listed[0].made, QDateTime(QDate(2026, 3, 14), QTime(9, 30, 0)));
 
-    // Afterwards: a file changed, one removed, a month and a picture added.
+    // Afterwards: a file changed, one removed, a month and a picture added,
+    // and a folder of the user's in DATA1 (left alone).
     writeFile(appDir + QStringLiteral("calstore.dat"), "changed");
+    writeFile(appDir + QStringLiteral("DATA1/mine/notes.txt"), "the user's");
     QFile::remove(appDir + QStringLiteral("DATA1/STORE.DAT"));
     writeFile(appDir + QStringLiteral("DATA1/DIARY022020.DAT"), "later month");
     writeFile(appDir + QStringLiteral("Images/later.png"), "later picture");
@@ -157,6 +159,7 @@ TEST_F(BackupTest, RestoreBringsBackEveryFileByteForByte)
 
     QMap<QString, QByteArray> expected = before;
     expected.insert(QStringLiteral("Images/later.png"), "later picture"); // pictures are kept
+    expected.insert(QStringLiteral("DATA1/mine/notes.txt"), "the user's");
     EXPECT_EQ(diary(), expected);
     EXPECT_FALSE(QFileInfo::exists(appDir + QStringLiteral(".restore")));
 
@@ -513,7 +516,6 @@ TEST_F(BackupTest, OnlyArchivesThatLookLikeOurBackupsAreRestored)
         {"a folder", {{"calstore.dat", settings}, month, {"DATA1/sub/", {}, AE_IFDIR}}},
         {"names differing in case", {{"calstore.dat", settings}, month, {"DATA1/diary012020.dat", "other"}}},
         {"a garbage calstore.dat", {{"calstore.dat", QByteArray(500, 'g')}, month}},
-        {"an empty calstore.dat", {{"calstore.dat", {}}, month}},
         {"the re-key journal", {{"calstore.dat", settings}, month, {"DATA1/REKEY.DAT", "journal"}}},
         {"a twin of a re-key", {{"calstore.dat", settings}, month, {"DATA1/TDIARY012020.DAT", "twin"}}},
         {"calstore.dat alone", {{"calstore.dat", settings}}},

@@ -1205,6 +1205,17 @@ private slots:
         QCOMPARE(bytesOf(appDir() + "Images/img2.BMP"), shipped2);
         QCOMPARE(QDir(DayIcons::replacedDir(appDir())).entryList(QDir::Files).size(), 2); // mine is kept too
         QVERIFY(f.p().Cal->cellImage(1).toImage().pixelColor(10, 10) != QColor(0, 0, 255)); // reloaded
+        QCOMPARE(QFileInfo(DayIcons::replacedDir(appDir())).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+
+        // A "replaced" that is a link to elsewhere is never written through:
+        // the replacement is refused and the folder it points to stays empty.
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir(DayIcons::replacedDir(appDir())).removeRecursively());
+        QVERIFY(QFile::link(elsewhere.path(), appDir() + "Images/replaced"));
+        QVERIFY(!DayIcons::replacePicture(appDir(), 2, appDir() + "Images/mine.bmp"));
+        QVERIFY(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(bytesOf(appDir() + "Images/img2.BMP"), shipped2);
     }
 
     // ---------------------------------------------------------------- highlight
