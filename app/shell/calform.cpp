@@ -611,6 +611,8 @@ bool TDiary::mergeConflictCopies()
     if (merged && m_state.DiaryReady && !m_state.FirstActivation) {
         PageDiary->reloadSpecialDays();
         PageDiary->reloadFromDisk();
+        if (Page *current = pageAt(PageControl1->currentIndex()); current && current != PageDiary)
+            current->reloadFromDisk();
         ShowStatus(tr("Changes from the other device were merged."));
     }
     return merged;
@@ -643,6 +645,8 @@ void TDiary::filesChangedOnDisk()
         return;
     mergeConflictCopies();
     PageDiary->reloadFromDisk();
+    if (Page *current = pageAt(PageControl1->currentIndex()); current && current != PageDiary)
+        current->reloadFromDisk();
 }
 
 void TDiary::saveForSessionEnd()
