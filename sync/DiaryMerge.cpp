@@ -16,6 +16,7 @@
 #include "app/core/SpecialDays.h"
 #include "app/diary/MonthFile.h"
 #include "app/organizer/OrganizerStore.h"
+#include "platform/LegacyText.h"
 #include "recordstore/DiskSync.h"
 #include "recordstore/ItemStamp.h"
 #include "recordstore/RecordBatch.h"
@@ -289,7 +290,37 @@ void mergeSettings(const QString &appDir, const Options &options, FileResult &re
         result.error = problem;
         return;
     }
-    // This device's settings stay; special days from either side are kept.
+    // This device's settings stay: those in place, unless the engine set
+    // this device's file aside as the copy (it names this device as the last
+    // to save its settings, and the file in place does not).
+    const QByteArray device = DeviceIdentity::local();
+    if (!device.isEmpty() && copy.read(SettingsKeys::SyncDevice) == device
+        && original.read(SettingsKeys::SyncDevice) != device) {
+        result.items.append({QCoreApplication::translate("DiaryMerge", "settings of this device"), Outcome::TookTheirs});
+        if (!options.dryRun) {
+            QList<IDataHdr> records;
+            copy.file().GetRecords(records);
+            RecordBatch batch(original.file());
+            for (const IDataHdr &h : std::as_const(records)) {
+                const QString section = LegacyText::decode(h.Section);
+                const QString ident = LegacyText::decode(h.Ident);
+                // The password stays as it is (the copy's is the same, or
+                // nothing was merged); special days are joined below.
+                if (section.compare(QLatin1String(SpecialDays::kSection), Qt::CaseInsensitive) == 0
+                    || section.compare(QLatin1String("Seal"), Qt::CaseInsensitive) == 0
+                    || (section.compare(QLatin1String(SettingsKeys::Handle.section), Qt::CaseInsensitive) == 0
+                        && ident.compare(QLatin1String(SettingsKeys::Handle.ident), Qt::CaseInsensitive) == 0)) {
+                    continue;
+                }
+                QByteArray data;
+                copy.file().ReadStream(section, ident, data);
+                original.file().WriteStream(section, ident, data);
+            }
+            batch.commit();
+            original.file().FlushLater(group);
+        }
+    }
+    // Special days from either side are kept.
     QList<SpecialDay> days = SpecialDays::load(original);
     int added = 0;
     for (const SpecialDay &d : SpecialDays::load(copy)) {

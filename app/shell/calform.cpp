@@ -503,6 +503,8 @@ void TDiary::FormClose(bool ending)
         settings.write(PosW, width());
         settings.write(PosH, height());
         settings.write(Build, 1);
+        if (const QByteArray device = DeviceIdentity::local(); !device.isEmpty())
+            settings.write(SyncDevice, device);
         EditorFormat::SaveDefaultFont(settings, m_state.DefaultAttributes);
         batch.commit();
     });
