@@ -365,8 +365,6 @@ QString moveToMerged(const QString &appDir, const ConflictCopies::Copy &c)
         throw EFileError(QCoreApplication::translate("DiaryMerge", "Cannot move \"%1\" to \"%2\": %3")
                              .arg(c.path, target, QString::fromLocal8Bit(strerror(errno))));
     }
-    DiskSync::syncPath(dirPath);
-    DiskSync::syncPath(QFile::encodeName(QFileInfo(c.path).absolutePath()));
     return target;
 }
 
@@ -444,16 +442,24 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
     // Every merged original is on the disk before any copy leaves.
     group.syncAll();
     checkpoint("synced");
+    bool moved = false;
     for (FileResult &file : result.files) {
         if (file.status != FileResult::Status::Merged)
             continue;
         try {
             file.movedTo = moveToMerged(appDir, file.copy);
+            moved = true;
         } catch (const DayvaneError &e) {
             file.status = FileResult::Status::Failed;
             file.error = e.message();
         }
         checkpoint("moved");
+    }
+    // The moves reach the disk with one sync of each folder. Should they not
+    // (a power cut), a copy is back in its place and merges again to nothing.
+    if (moved) {
+        for (const QString &dir : {ConflictCopies::mergedDir(appDir), appDir + QStringLiteral("DATA1/"), appDir})
+            DiskSync::syncPath(QFile::encodeName(dir));
     }
     return result;
 }
