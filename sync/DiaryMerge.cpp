@@ -16,6 +16,7 @@
 #include "app/core/SpecialDays.h"
 #include "app/diary/MonthFile.h"
 #include "app/organizer/OrganizerStore.h"
+#include "platform/LegacyText.h"
 #include "recordstore/DiskSync.h"
 #include "recordstore/ItemStamp.h"
 #include "recordstore/RecordBatch.h"
@@ -289,7 +290,37 @@ void mergeSettings(const QString &appDir, const Options &options, FileResult &re
         result.error = problem;
         return;
     }
-    // This device's settings stay; special days from either side are kept.
+    // This device's settings stay: those in place, unless the engine set
+    // this device's file aside as the copy (it names this device as the last
+    // to save its settings, and the file in place does not).
+    const QByteArray device = DeviceIdentity::local();
+    if (!device.isEmpty() && copy.read(SettingsKeys::SyncDevice) == device
+        && original.read(SettingsKeys::SyncDevice) != device) {
+        result.items.append({QCoreApplication::translate("DiaryMerge", "settings of this device"), Outcome::TookTheirs});
+        if (!options.dryRun) {
+            QList<IDataHdr> records;
+            copy.file().GetRecords(records);
+            RecordBatch batch(original.file());
+            for (const IDataHdr &h : std::as_const(records)) {
+                const QString section = LegacyText::decode(h.Section);
+                const QString ident = LegacyText::decode(h.Ident);
+                // The password stays as it is (the copy's is the same, or
+                // nothing was merged); special days are joined below.
+                if (section.compare(QLatin1String(SpecialDays::kSection), Qt::CaseInsensitive) == 0
+                    || section.compare(QLatin1String("Seal"), Qt::CaseInsensitive) == 0
+                    || (section.compare(QLatin1String(SettingsKeys::Handle.section), Qt::CaseInsensitive) == 0
+                        && ident.compare(QLatin1String(SettingsKeys::Handle.ident), Qt::CaseInsensitive) == 0)) {
+                    continue;
+                }
+                QByteArray data;
+                copy.file().ReadStream(section, ident, data);
+                original.file().WriteStream(section, ident, data);
+            }
+            batch.commit();
+            original.file().FlushLater(group);
+        }
+    }
+    // Special days from either side are kept.
     QList<SpecialDay> days = SpecialDays::load(original);
     int added = 0;
     for (const SpecialDay &d : SpecialDays::load(copy)) {
@@ -334,8 +365,6 @@ QString moveToMerged(const QString &appDir, const ConflictCopies::Copy &c)
         throw EFileError(QCoreApplication::translate("DiaryMerge", "Cannot move \"%1\" to \"%2\": %3")
                              .arg(c.path, target, QString::fromLocal8Bit(strerror(errno))));
     }
-    DiskSync::syncPath(dirPath);
-    DiskSync::syncPath(QFile::encodeName(QFileInfo(c.path).absolutePath()));
     return target;
 }
 
@@ -413,16 +442,24 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
     // Every merged original is on the disk before any copy leaves.
     group.syncAll();
     checkpoint("synced");
+    bool moved = false;
     for (FileResult &file : result.files) {
         if (file.status != FileResult::Status::Merged)
             continue;
         try {
             file.movedTo = moveToMerged(appDir, file.copy);
+            moved = true;
         } catch (const DayvaneError &e) {
             file.status = FileResult::Status::Failed;
             file.error = e.message();
         }
         checkpoint("moved");
+    }
+    // The moves reach the disk with one sync of each folder. Should they not
+    // (a power cut), a copy is back in its place and merges again to nothing.
+    if (moved) {
+        for (const QString &dir : {ConflictCopies::mergedDir(appDir), appDir + QStringLiteral("DATA1/"), appDir})
+            DiskSync::syncPath(QFile::encodeName(dir));
     }
     return result;
 }

@@ -497,6 +497,10 @@ The password was not changed.</translation>
         <source>special day added from the copy</source>
         <translation>special day added from the copy</translation>
     </message>
+    <message>
+        <source>settings of this device</source>
+        <translation>settings of this device</translation>
+    </message>
 </context>
 <context>
     <name>DiaryPage</name>

@@ -497,6 +497,10 @@ The password was not changed.</source>
         <source>special day added from the copy</source>
         <translation>從副本加入的紀念日</translation>
     </message>
+    <message>
+        <source>settings of this device</source>
+        <translation>本機的設定</translation>
+    </message>
 </context>
 <context>
     <name>DiaryPage</name>

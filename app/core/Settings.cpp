@@ -1,5 +1,11 @@
 #include "app/core/Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+
 using namespace SettingsKeys;
 
 QString SettingsFile::path(const QString &appDir)
@@ -44,3 +50,34 @@ bool SettingsFile::exists(const StringKey &key)
 {
     return m_file.ValueExists(QLatin1String(key.section), QLatin1String(key.ident));
 }
+
+namespace DeviceIdentity {
+
+QByteArray local()
+{
+    static QByteArray known;
+    if (!known.isEmpty())
+        return known;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/dayvane");
+    const QString path = dir + QStringLiteral("/device-id");
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray id = file.read(64).trimmed();
+        if (id.size() == 32 && QByteArray::fromHex(id).toHex() == id.toLower())
+            return known = id.toLower();
+    }
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    const QByteArray id = QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex();
+    QDir().mkpath(dir);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    out.write(id + '\n');
+    if (!out.commit())
+        return {};
+    return known = id;
+}
+
+} // namespace DeviceIdentity

@@ -61,7 +61,21 @@ inline constexpr IntKey DefFontStyle{"DefFont", "Style", 0}; // 1 = bold
 inline constexpr IntKey DefFontSize{"DefFont", "Size", 10};  // points
 inline constexpr IntKey DefFontColor{"DefFont", "Color", 0}; // 0x00BBGGRR colour value
 
+// The device that last saved the window's settings (DeviceIdentity below):
+// when a file-sync engine sets this device's calstore.dat aside as a conflict
+// copy, the merge still keeps this device's settings (doc/sync.md).
+inline constexpr StringKey SyncDevice{"Sync", "Device"};
+
 } // namespace SettingsKeys
+
+namespace DeviceIdentity {
+
+// This device's identity: 32 random hex digits kept in the user's
+// configuration folder ($XDG_CONFIG_HOME/dayvane/device-id, mode 0600), made
+// at the first call. Empty when it can be neither read nor made.
+QByteArray local();
+
+} // namespace DeviceIdentity
 
 class SettingsFile {
 public:

@@ -10,7 +10,12 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include "app/organizer/OrganizerStore.h"
+#include "recordstore/ItemStamp.h"
+#include "sync/DiaryMerge.h"
 #include "app/page/PlainMessage.h"
 #include "platform/rtf/RtfCodec.h"
 
@@ -86,6 +91,7 @@ void StoreTexts::LoadStore(const QString &ident, QTextEdit *edit)
     const AppState &state = m_host.state();
     try {
         OrganizerStore store(state.dataDir(), state.DataKey);
+        m_seen.insert(ident, ItemStamp::hashContent(OrganizerStoreFile::textContent(store.file(), ident)));
         if (store.hasText(ident)) {
             loadRtf(*edit->document(), store.text(ident));
             edit->moveCursor(QTextCursor::End);
@@ -110,16 +116,34 @@ void StoreTexts::SaveStore(const QString &ident, QTextEdit *edit, bool force)
         const AppState &state = m_host.state();
         OrganizerStore store(state.dataDir(), state.DataKey);
         const int length = entryTextLength(*edit->document());
-        if (length != 0) {
-            RtfWriteOptions options;
-            options.codePage = kTextCodePage;
+        const ItemStamp::Content onDisk = OrganizerStoreFile::textContent(store.file(), ident);
+        const bool changedMeanwhile =
+            onDisk && m_seen.contains(ident) && ItemStamp::hashContent(onDisk) != m_seen.value(ident);
+        RtfWriteOptions options;
+        options.codePage = kTextCodePage;
+        if (changedMeanwhile) {
+            // Another device's text came in meanwhile: it stays, with this
+            // one before it.
+            if (length != 0) {
+                const QString when = QFileInfo(store.file().FileName)
+                                         .lastModified()
+                                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                qint32 size = 0;
+                const QByteArray joined =
+                    DiaryMerge::joinEntries(saveRtf(*edit->document(), options), store.text(ident), when, &size);
+                store.writeText(ident, joined, size);
+            }
+        } else if (length != 0) {
             store.writeText(ident, saveRtf(*edit->document(), options), length);
         } else {
             store.removeText(ident);
         }
+        m_seen.insert(ident, ItemStamp::hashContent(OrganizerStoreFile::textContent(store.file(), ident)));
         // Safe from a crash of the program already (the file is replaced
         // atomically); the wait for the disk happens off the user's path.
         store.flushInBackground();
+        if (changedMeanwhile)
+            LoadStore(ident, edit);
     } catch (...) {
         StoreModified = true; // still unsaved: the next leave tries again
         throw;
@@ -261,6 +285,38 @@ void TOrganizerPage::saveOpenStore()
 void TOrganizerPage::leavePage()
 {
     ShowPasswords->setChecked(false);
+}
+
+void StoreTexts::reloadIfChanged(const QString &ident, QTextEdit *edit)
+{
+    if (edit->isReadOnly() || !m_seen.contains(ident))
+        return; // never loaded
+    const AppState &state = m_host.state();
+    ItemStamp::Content onDisk;
+    {
+        OrganizerStore store(state.dataDir(), state.DataKey);
+        onDisk = OrganizerStoreFile::textContent(store.file(), ident);
+    }
+    if (ItemStamp::hashContent(onDisk) == m_seen.value(ident))
+        return;
+    if (StoreModified)
+        SaveStore(ident, edit, false);
+    else
+        LoadStore(ident, edit);
+}
+
+void TOrganizerPage::reloadFromDisk()
+{
+    if (GridLoaded && StringGrid1->state() != QAbstractItemView::EditingState && !m_gridUnsaved) {
+        GridLoaded = false;
+        LoadPasswordGrid();
+    }
+    m_texts->reloadIfChanged(QLatin1String(kToDo), Memo4);
+}
+
+void TNotesPage::reloadFromDisk()
+{
+    m_texts.reloadIfChanged(QLatin1String(kNotes), Memo3);
 }
 
 void TOrganizerPage::LoadPasswordGrid()

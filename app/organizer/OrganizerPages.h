@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QPointer>
 #include <QTableWidget>
 
@@ -44,6 +45,9 @@ public:
     void SaveStore(const QString &ident, QTextEdit *edit, bool force);
     // The change handler of Memo3 and Memo4.
     void Memo3Change() { StoreModified = true; }
+    // STORE.DAT may have changed on disk: an unchanged edit is loaded again,
+    // a changed one saved (both texts kept when ident changed there too).
+    void reloadIfChanged(const QString &ident, QTextEdit *edit);
 
     // Set by any change in Memo3 or Memo4; one flag serves both pages, since
     // only one of them shows at a time.
@@ -51,6 +55,9 @@ public:
 
 private:
     PageHost &m_host;
+    // The hash of each text as last loaded or saved: a save that finds
+    // another text on disk keeps both (nothing replaces a text not seen).
+    QHash<QString, QByteArray> m_seen;
 };
 
 // The string grid: a title row and 20 data rows of three columns.
@@ -83,6 +90,8 @@ public:
     void saveOpenText() override;
     // The password column is masked again.
     void leavePage() override;
+    // The grid (unless a cell is being edited) and the to-do list, again.
+    void reloadFromDisk() override;
 
     void LoadPasswordGrid();
     // Writes every cell of the grid as one atomic change.
@@ -126,6 +135,7 @@ public:
     void enterPage() override;
     // The notes are saved when changed.
     void saveOpenStore() override;
+    void reloadFromDisk() override;
 
     QTextEdit *Memo3 = nullptr;
 

@@ -29,6 +29,11 @@ public:
     // autosave after a pause in typing, the window losing the focus): what
     // saveOpenStore saves, without disturbing what the user is doing.
     virtual void saveOpenText() { saveOpenStore(); }
+    // The page's file changed under the running program (a file-sync engine
+    // brought another device's version): what the page shows is loaded
+    // again, unless the user is changing it; a text changed on both sides is
+    // saved with both kept.
+    virtual void reloadFromDisk() {}
 
 protected:
     PageHost &m_host;

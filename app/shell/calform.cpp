@@ -509,6 +509,8 @@ void TDiary::FormClose(bool ending)
         settings.write(PosW, width());
         settings.write(PosH, height());
         settings.write(Build, 1);
+        if (const QByteArray device = DeviceIdentity::local(); !device.isEmpty())
+            settings.write(SyncDevice, device);
         EditorFormat::SaveDefaultFont(settings, m_state.DefaultAttributes);
         batch.commit();
     });
@@ -617,6 +619,8 @@ bool TDiary::mergeConflictCopies()
     if (merged && m_state.DiaryReady && !m_state.FirstActivation) {
         PageDiary->reloadSpecialDays();
         PageDiary->reloadFromDisk();
+        if (Page *current = pageAt(PageControl1->currentIndex()); current && current != PageDiary)
+            current->reloadFromDisk();
         ShowStatus(tr("Changes from the other device were merged."));
     }
     return merged;
@@ -649,6 +653,8 @@ void TDiary::filesChangedOnDisk()
         return;
     mergeConflictCopies();
     PageDiary->reloadFromDisk();
+    if (Page *current = pageAt(PageControl1->currentIndex()); current && current != PageDiary)
+        current->reloadFromDisk();
 }
 
 void TDiary::saveForSessionEnd()

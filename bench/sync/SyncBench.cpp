@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "app/diary/MonthFile.h"
 #include "sync/ConflictCopies.h"
@@ -27,6 +28,15 @@
 #include "tools/dataset/Dataset.h"
 
 namespace {
+
+// Processor time of this process, in milliseconds: on a machine shared with
+// other work the wall-clock figure mostly measures the others.
+double cpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 constexpr int kStartYear = 2000;
 constexpr int kYears = 20;
@@ -127,9 +137,20 @@ int main(int argc, char **argv)
         DiaryMerge::Options options;
         options.decide = [](const DiaryMerge::Conflict &) { return DiaryMerge::Choice::Both; };
         QElapsedTimer t;
+        // Deciding alone: every copy and original read, every day compared,
+        // nothing written.
+        options.dryRun = true;
+        double cpu = cpuMs();
+        t.start();
+        DiaryMerge::mergeAll(appDir, options);
+        std::printf("round %d: deciding alone (dry run) %lld ms, processor %.0f ms\n", round, qlonglong(t.elapsed()),
+                    cpuMs() - cpu);
+        options.dryRun = false;
+        cpu = cpuMs();
         t.start();
         const DiaryMerge::Result result = DiaryMerge::mergeAll(appDir, options);
         const qint64 ms = t.elapsed();
+        cpu = cpuMs() - cpu;
         int joined = 0, taken = 0;
         for (const auto &f : result.files) {
             for (const auto &i : f.items) {
@@ -137,8 +158,8 @@ int main(int argc, char **argv)
                 taken += i.outcome == DiaryMerge::Outcome::TookTheirs;
             }
         }
-        std::printf("round %d: merged %lld conflict copies (%d days taken, %d kept twice) in %lld ms%s\n", round,
-                    qlonglong(result.files.size()), taken, joined, qlonglong(ms),
+        std::printf("round %d: merged %lld conflict copies (%d days taken, %d kept twice) in %lld ms, processor %.0f ms%s\n",
+                    round, qlonglong(result.files.size()), taken, joined, qlonglong(ms), cpu,
                     result.failed() || result.unmerged() ? " (NOT ALL MERGED)" : "");
     }
     return 0;

@@ -148,9 +148,15 @@ TEST_F(SealedFileTest, RoundTripsWithNothingInTheClearOnDiskOrInTemporaryFiles)
     EXPECT_EQ(again.ReadInteger(QStringLiteral("Icon"), QStringLiteral("01012024"), 0), 7);
     EXPECT_EQ(again.Check(), TDataFile::State::Sound);
 
-    // Each write: a new nonce, so the same content never gives the same bytes.
+    // Each write: a new nonce, so the file never shows which writes put the
+    // same content back. A write that changes nothing writes nothing.
+    again.WriteInteger(QStringLiteral("Icon"), QStringLiteral("01012024"), 7);
+    EXPECT_EQ(bytesOf(path(QStringLiteral("DIARY012024.DAT"))), onDisk);
+    again.WriteInteger(QStringLiteral("Icon"), QStringLiteral("01012024"), 8);
+    const QByteArray eight = bytesOf(path(QStringLiteral("DIARY012024.DAT")));
     again.WriteInteger(QStringLiteral("Icon"), QStringLiteral("01012024"), 7);
     EXPECT_NE(bytesOf(path(QStringLiteral("DIARY012024.DAT"))), onDisk);
+    EXPECT_NE(eight, onDisk);
 
     // A twin sealed for its final name opens once renamed to it, not before.
     write(QStringLiteral("TDIARY022024.DAT"), "twin", QStringLiteral("DIARY022024.DAT"));

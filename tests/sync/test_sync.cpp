@@ -412,6 +412,24 @@ TEST_F(SyncTest, OrganizerAndSettings)
     EXPECT_EQ(SpecialDays::load(settings),
               (QList<SpecialDay>{{1, 1, QStringLiteral("New year")}, {5, 4, QStringLiteral("Birthday")}}));
     EXPECT_TRUE(QDir(appDir + QStringLiteral("Merged")).exists(QFileInfo(settingsCopy).fileName()));
+
+    // The engine set this device's settings aside (the copy names this
+    // device as the last to save them): they are taken all the same.
+    copyFile(SettingsFile::path(appDir), settingsCopy);
+    {
+        SettingsFile there(SettingsFile::AtPath{settingsCopy});
+        there.write(SettingsKeys::PosX, 55);
+        there.write(SettingsKeys::SyncDevice, DeviceIdentity::local());
+        SettingsFile here(appDir);
+        here.write(SettingsKeys::SyncDevice, "another device");
+    }
+    ASSERT_FALSE(DeviceIdentity::local().isEmpty());
+    options.decide = {};
+    EXPECT_FALSE(DiaryMerge::mergeAll(appDir, options).failed());
+    SettingsFile after(appDir);
+    EXPECT_EQ(after.read(SettingsKeys::PosX), 55);
+    EXPECT_EQ(after.read(SettingsKeys::SyncDevice), DeviceIdentity::local());
+    EXPECT_EQ(SpecialDays::load(after).size(), 2);
 }
 
 // A sealed diary: the copy opens with the one data key although the engine

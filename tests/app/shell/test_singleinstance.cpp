@@ -51,8 +51,11 @@ private slots:
     void secondStartBringsTheFirstToTheFront()
     {
         // A socket file that a crashed run left behind does not stop the
-        // first from listening.
-        const QString socketFile = QDir::tempPath() + QLatin1Char('/') + SingleInstance::serverName(appDir());
+        // first from listening. It lives in the runtime folder, never in the
+        // diary folder (a file-sync engine would carry it away).
+        const QString socketFile = SingleInstance::serverName(appDir());
+        QVERIFY2(socketFile.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/dayvane/")),
+                 qPrintable(socketFile));
         {
             QFile stale(socketFile);
             QVERIFY(stale.open(QIODevice::WriteOnly));
