@@ -21,8 +21,9 @@ QString shortDateTime(const QDateTime &moment, const QLocale &locale)
 {
     if (!moment.isValid())
         return {};
-    return shortDate(moment.date(), locale) + QLatin1Char(' ')
-        + locale.toString(moment.time(), QLocale::ShortFormat);
+    // The time in 24 hours: some locales' own short time names the period of
+    // the day in a form QLocale does not write ("B" in zh_TW).
+    return shortDate(moment.date(), locale) + QLatin1Char(' ') + moment.time().toString(QStringLiteral("HH:mm"));
 }
 
 } // namespace DateText

@@ -16,7 +16,7 @@ namespace DateText {
 QString shortFormat(const QLocale &locale = QLocale());
 // A date in that format; empty for an invalid date.
 QString shortDate(const QDate &date, const QLocale &locale = QLocale());
-// The short date followed by the locale's short time ("2026/6/15 14:05").
+// The short date followed by the time in 24 hours ("2026/6/15 14:05").
 QString shortDateTime(const QDateTime &moment, const QLocale &locale = QLocale());
 
 } // namespace DateText

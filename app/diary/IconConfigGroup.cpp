@@ -38,12 +38,12 @@ IconConfigGroup::IconConfigGroup(const QString &appDir, std::function<void()> re
 
     IconCfgApply = new QPushButton(tr("應用"), this);
     IconCfgApply->setObjectName(QStringLiteral("IconCfgApply"));
-    IconCfgApply->setGeometry(232, 125, 75, 25);
+    IconCfgApply->setGeometry(228, 125, 85, 25);
     connect(IconCfgApply, &QPushButton::clicked, this, &IconConfigGroup::IconCfgApplyClick);
 
     RestoreShipped = new QPushButton(tr("預設圖示"), this);
     RestoreShipped->setObjectName(QStringLiteral("RestoreShipped"));
-    RestoreShipped->setGeometry(232, 94, 75, 25);
+    RestoreShipped->setGeometry(228, 94, 85, 25);
     RestoreShipped->setToolTip(tr("把六個圖示換回程式附帶的圖片（換下的圖片保存在 Images/replaced）"));
     connect(RestoreShipped, &QPushButton::clicked, this, &IconConfigGroup::restoreShippedClick);
 

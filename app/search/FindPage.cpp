@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/core/DateText.h"
 #include "app/diary/MonthFile.h"
 #include "app/editor/EditorFormat.h"
 #include "app/page/PlainMessage.h"
@@ -28,21 +27,14 @@
 
 namespace {
 
-// The day in the program's short date; a day number the month does not have
-// (30 February), which the walk visits too, as month/day/year.
-QString dayText(const DiaryDay &day)
-{
-    return day.isValid() ? DateText::shortDate(day.toQDate()) : scanDayText(day);
-}
-
 QString searchingText(const DiaryDay &day)
 {
-    return QCoreApplication::translate("FindPage", "  正在尋找 ->  ") + dayText(day);
+    return QCoreApplication::translate("FindPage", "  正在尋找 ->  ") + scanDayText(day);
 }
 
 QString foundText(const DiaryDay &day)
 {
-    return QCoreApplication::translate("FindPage", "  發現 ->  ") + dayText(day);
+    return QCoreApplication::translate("FindPage", "  發現 ->  ") + scanDayText(day);
 }
 
 } // namespace

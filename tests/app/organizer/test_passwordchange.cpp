@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <memory>
+
 #include "app/core/DiaryPassword.h"
 #include "app/diary/DiaryPage.h"
 #include "app/editor/RichEditRawRtf.h"
@@ -117,14 +119,22 @@ class PasswordChangeTest : public QObject {
         group->PasswordEdit->setText(password);
         group->PasswordEdit1->setText(password);
         // Empty fields with the seal as it is remove the password, after a
-        // question.
+        // question; what the pass shows is sampled once it is answered.
+        auto answered = std::make_shared<bool>(true);
         if (password.isEmpty() && !diary.state().DataKey.key.isEmpty()
-            && group->SealBox->isChecked() == diary.state().DataKey.sealed())
-            whenModalShows<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+            && group->SealBox->isChecked() == diary.state().DataKey.sealed()) {
+            *answered = false;
+            whenModalShows<QMessageBox>([answered](QMessageBox *box) {
+                *answered = true;
+                box->button(QMessageBox::Yes)->click();
+            });
+        }
         QList<Sample> samples;
         QTimer sampler;
         sampler.setInterval(0);
         QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (!*answered)
+                return;
             samples.append({group->ProgressLabel->isVisible(), group->ConvertProgress->isVisible(),
                             group->ConvertProgress->value(), group->ConvertProgress->maximum(),
                             diary.PageControl1->tabBar()->isEnabled()});

@@ -658,7 +658,8 @@ private slots:
         watch.start(5);
         p.report->ReportPrintClick();
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().contains(QStringLiteral("empty")), qPrintable(messages.first()));
+        // It says what to do: press the build button.
+        QVERIFY2(messages.first().contains(p.report->Button10->text()), qPrintable(messages.first()));
         QVERIFY(!dialogShown);
 
         // A range without entries: built, still empty, told and not printed.

@@ -209,6 +209,28 @@ private slots:
         Language::install(UiLanguage::Chinese);
     }
 
+    // The measure itself: a label and a button too narrow for their texts,
+    // a list item too wide for its list, and their roomy twins.
+    void theMeasureSeesCutTexts()
+    {
+        QWidget window;
+        auto *narrow = new QLabel(QStringLiteral("Enter your password to continue:"), &window);
+        narrow->setGeometry(0, 0, 120, 16);
+        auto *wide = new QLabel(QStringLiteral("OK"), &window);
+        wide->setGeometry(0, 20, 120, 16);
+        auto *button = new QPushButton(QStringLiteral("Default icons"), &window);
+        button->setGeometry(0, 40, 50, 25);
+        auto *list = new QListWidget(&window);
+        list->setGeometry(0, 70, 80, 60);
+        list->addItem(QStringLiteral("12/20 Grandma's birthday"));
+        window.resize(200, 140);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList found = cutOff(&window, QStringLiteral("test"));
+        QCOMPARE(found.size(), 3);
+        QVERIFY(!found.join(QLatin1Char('\n')).contains(QStringLiteral("\"OK\"")));
+    }
+
     void language_data()
     {
         QTest::addColumn<bool>("english");

@@ -109,7 +109,7 @@ private slots:
         if (dialogShown) {
             QStringList expected{QString()};
             while (expected.size() < tries.size())
-                expected << QStringLiteral("Wrong password.");
+                expected << QStringLiteral("密碼錯誤。"); // "Wrong password." in the Chinese interface
             QCOMPARE(seen, expected);
         }
         if (exitCode == 0) {
