@@ -174,7 +174,21 @@ int shownWidthLimit(const QTextEdit &editor)
 void insertPrepared(QTextEdit &editor, const RtfPicture::Prepared &picture)
 {
     QTextCursor cursor = editor.textCursor();
-    RtfPicture::insert(cursor, picture, shownWidthLimit(editor));
+    const int limit = shownWidthLimit(editor);
+    // A picture wider than half the editor goes on a line of its own: beside
+    // text it would wrap anyway, and the line it leaves keeps its height.
+    const bool wide = std::min(picture.size.width(), limit) > limit / 2;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (wide && !cursor.atBlockStart())
+        cursor.insertBlock();
+    const bool textAfter = !cursor.atBlockEnd();
+    RtfPicture::insert(cursor, picture, limit);
+    if (wide && textAfter) {
+        cursor.insertBlock();
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+    }
+    cursor.endEditBlock();
     editor.setTextCursor(cursor);
     editor.ensureCursorVisible();
 }

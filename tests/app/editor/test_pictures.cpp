@@ -101,7 +101,8 @@ void TestPictures::pastedImagesAndHtml()
     jpeg.setData(QStringLiteral("image/jpeg"), encoded(photo(2400, 1800), "jpeg"));
     QVERIFY(EditorPictures::hasPictures(jpeg) || jpeg.hasFormat(QStringLiteral("image/jpeg")));
     QVERIFY(EditorClipboard::insertRich(edit, jpeg));
-    QCOMPARE(text(edit), QStringLiteral("a\uFFFCb"));
+    QCOMPARE(text(edit), QStringLiteral("a\u2029\uFFFC\u2029b")); // a wide picture: a line of its own
+    QCOMPARE(edit.textCursor().position(), 3);
     auto pics = pictures(*edit.document());
     QCOMPARE(pics.size(), size_t(1));
     QCOMPARE(kindOf(pics[0].format), RtfPicture::Kind::Jpeg);
