@@ -335,8 +335,9 @@ void addPictureActions(QMenu *menu, QTextEdit *editor, QPoint pos)
     for (int percent : {25, 50, 100}) {
         QAction *a = menu->addAction(QCoreApplication::translate("EditorPictures", "Picture at %1 %").arg(percent));
         a->setObjectName(QStringLiteral("PicturePercent%1").arg(percent));
+        // 100 %: the picture's own size, no wider than the editor.
         QObject::connect(a, &QAction::triggered, editor, [editor, p = *position, percent] {
-            RtfPicture::setScale(*editor->document(), p, percent);
+            RtfPicture::setScale(*editor->document(), p, percent, shownWidthLimit(*editor));
         });
     }
 }

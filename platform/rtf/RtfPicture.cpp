@@ -362,7 +362,7 @@ std::optional<QTextImageFormat> pictureAt(const QTextDocument &document, int pos
     return f.toImageFormat();
 }
 
-bool setScale(QTextDocument &document, int position, int percent)
+bool setScale(QTextDocument &document, int position, int percent, int maxWidth)
 {
     const std::optional<QTextImageFormat> f = pictureAt(document, position);
     if (!f)
@@ -374,6 +374,8 @@ bool setScale(QTextDocument &document, int position, int percent)
     }
     if (natural.isEmpty())
         return false;
+    if (maxWidth > 0 && natural.width() > maxWidth)
+        natural = QSizeF(maxWidth, natural.height() * maxWidth / natural.width());
     QTextImageFormat changed = *f;
     changed.setWidth(std::max(1.0, std::round(natural.width() * percent / 100.0)));
     changed.setHeight(std::max(1.0, std::round(natural.height() * percent / 100.0)));

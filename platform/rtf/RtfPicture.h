@@ -106,8 +106,10 @@ void insert(QTextCursor &cursor, const Prepared &picture, int maxWidth = kMaxSho
 // picture selects), or nothing.
 std::optional<QTextImageFormat> pictureAt(const QTextDocument &document, int position);
 
-// Shows the picture at position at percent of its own size, as one undo step.
-// False when there is no picture there.
-bool setScale(QTextDocument &document, int position, int percent);
+// Shows the picture at position at percent of its own size, as one undo step;
+// with maxWidth above 0, of its own size made no wider than maxWidth (100 %
+// then fills a narrower editor, as an inserted picture does). False when
+// there is no picture there.
+bool setScale(QTextDocument &document, int position, int percent, int maxWidth = 0);
 
 } // namespace RtfPicture
