@@ -618,6 +618,37 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
     </message>
 </context>
 <context>
+    <name>EditorPictures</name>
+    <message>
+        <source>&quot;%1&quot; is not a picture file.</source>
+        <translation>&quot;%1&quot; is not a picture file.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too large for a picture (more than 64 MB).</source>
+        <translation>&quot;%1&quot; is too large for a picture (more than 64 MB).</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;. %2</source>
+        <translation>Cannot read &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no picture this program can show.</source>
+        <translation>&quot;%1&quot; is no picture this program can show.</translation>
+    </message>
+    <message>
+        <source>Pictures (%1)</source>
+        <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>Insert picture</source>
+        <translation>Insert picture</translation>
+    </message>
+    <message>
+        <source>Picture at %1 %</source>
+        <translation>Picture at %1 %</translation>
+    </message>
+</context>
+<context>
     <name>EditorSupport</name>
     <message>
         <source>複製</source>
@@ -1509,6 +1540,10 @@ The present state is backed up first.</translation>
     <message>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Insert picture…</source>
+        <translation>Insert picture…</translation>
     </message>
 </context>
 <context>

@@ -618,6 +618,37 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
     </message>
 </context>
 <context>
+    <name>EditorPictures</name>
+    <message>
+        <source>&quot;%1&quot; is not a picture file.</source>
+        <translation>「%1」不是圖片檔。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too large for a picture (more than 64 MB).</source>
+        <translation>「%1」太大，不能當作圖片（超過 64 MB）。</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;. %2</source>
+        <translation>無法讀取「%1」。%2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no picture this program can show.</source>
+        <translation>「%1」不是本程式能顯示的圖片。</translation>
+    </message>
+    <message>
+        <source>Pictures (%1)</source>
+        <translation>圖片 (%1)</translation>
+    </message>
+    <message>
+        <source>Insert picture</source>
+        <translation>插入圖片</translation>
+    </message>
+    <message>
+        <source>Picture at %1 %</source>
+        <translation>圖片 %1%</translation>
+    </message>
+</context>
+<context>
     <name>EditorSupport</name>
     <message>
         <source>複製</source>
@@ -1509,6 +1540,10 @@ The present state is backed up first.</source>
     <message>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Insert picture…</source>
+        <translation>插入圖片…</translation>
     </message>
 </context>
 <context>

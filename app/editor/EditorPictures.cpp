@@ -1,6 +1,8 @@
 #include "app/editor/EditorPictures.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,11 +29,6 @@ namespace {
 // A picture file larger than this is not read: no photo a diary holds comes
 // near it, and reading it would only stall the editor.
 constexpr qint64 kMaxPictureFile = 64 * 1024 * 1024;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("EditorPictures", text);
-}
 
 const QSet<QString> &imageSuffixes()
 {
@@ -158,17 +155,40 @@ bool insertHtml(QTextEdit &editor, const QMimeData &data)
         }
     }
     // In the form the entry is stored: what shows is what is saved.
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document); // no paragraph end after the last line
     QTextCursor cursor = editor.textCursor();
-    insertRtf(cursor, saveRtf(doc));
+    insertRtf(cursor, saveRtf(all));
     editor.setTextCursor(cursor);
     editor.ensureCursorVisible();
     return true;
 }
 
+// At first a picture is shown no wider than the editor.
+int shownWidthLimit(const QTextEdit &editor)
+{
+    const int room = editor.viewport()->width() - 2 * int(editor.document()->documentMargin()) - 8;
+    return room >= 64 ? std::min(room, RtfPicture::kMaxShownWidth) : RtfPicture::kMaxShownWidth;
+}
+
 void insertPrepared(QTextEdit &editor, const RtfPicture::Prepared &picture)
 {
     QTextCursor cursor = editor.textCursor();
-    RtfPicture::insert(cursor, picture);
+    const int limit = shownWidthLimit(editor);
+    // A picture wider than half the editor goes on a line of its own: beside
+    // text it would wrap anyway, and the line it leaves keeps its height.
+    const bool wide = std::min(picture.size.width(), limit) > limit / 2;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (wide && !cursor.atBlockStart())
+        cursor.insertBlock();
+    const bool textAfter = !cursor.atBlockEnd();
+    RtfPicture::insert(cursor, picture, limit);
+    if (wide && textAfter) {
+        cursor.insertBlock();
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+    }
+    cursor.endEditBlock();
     editor.setTextCursor(cursor);
     editor.ensureCursorVisible();
 }
@@ -178,22 +198,22 @@ std::optional<RtfPicture::Prepared> readPictureFile(const QString &path, QString
     const QFileInfo info(path);
     // Only a regular file: a pipe or device would never end.
     if (!info.isFile()) {
-        error = tr("\"%1\" is not a picture file.").arg(path);
+        error = QCoreApplication::translate("EditorPictures", "\"%1\" is not a picture file.").arg(path);
         return std::nullopt;
     }
     if (info.size() > kMaxPictureFile) {
-        error = tr("\"%1\" is too large for a picture (more than 64 MB).").arg(path);
+        error = QCoreApplication::translate("EditorPictures", "\"%1\" is too large for a picture (more than 64 MB).").arg(path);
         return std::nullopt;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = tr("Cannot read \"%1\". %2").arg(path, file.errorString());
+        error = QCoreApplication::translate("EditorPictures", "Cannot read \"%1\". %2").arg(path, file.errorString());
         return std::nullopt;
     }
     const QByteArray bytes = file.read(kMaxPictureFile + 1);
     std::optional<RtfPicture::Prepared> p = RtfPicture::prepareFile(bytes);
     if (!p)
-        error = tr("\"%1\" is no picture this program can show.").arg(path);
+        error = QCoreApplication::translate("EditorPictures", "\"%1\" is no picture this program can show.").arg(path);
     return p;
 }
 
@@ -280,21 +300,22 @@ QString fileFilter()
     for (const QString &s : imageSuffixes())
         patterns << QStringLiteral("*.") + s;
     patterns.sort();
-    return tr("Pictures (%1)").arg(patterns.join(QLatin1Char(' ')));
+    return QCoreApplication::translate("EditorPictures", "Pictures (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
 void chooseAndInsert(QTextEdit &editor)
 {
     if (editor.isReadOnly())
         return;
-    const QString path = QFileDialog::getOpenFileName(
-        &editor, tr("Insert picture"),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), fileFilter());
+    QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const QString path = QFileDialog::getOpenFileName(&editor, QCoreApplication::translate("EditorPictures", "Insert picture"), start, fileFilter());
     if (path.isEmpty())
         return;
     const QString error = insertFile(editor, path);
     if (!error.isEmpty())
-        QMessageBox::warning(&editor, tr("Insert picture"), error);
+        QMessageBox::warning(&editor, QCoreApplication::translate("EditorPictures", "Insert picture"), error);
     editor.setFocus();
 }
 
@@ -312,10 +333,11 @@ void addPictureActions(QMenu *menu, QTextEdit *editor, QPoint pos)
         return;
     menu->addSeparator();
     for (int percent : {25, 50, 100}) {
-        QAction *a = menu->addAction(tr("Picture at %1 %").arg(percent));
+        QAction *a = menu->addAction(QCoreApplication::translate("EditorPictures", "Picture at %1 %").arg(percent));
         a->setObjectName(QStringLiteral("PicturePercent%1").arg(percent));
+        // 100 %: the picture's own size, no wider than the editor.
         QObject::connect(a, &QAction::triggered, editor, [editor, p = *position, percent] {
-            RtfPicture::setScale(*editor->document(), p, percent);
+            RtfPicture::setScale(*editor->document(), p, percent, shownWidthLimit(*editor));
         });
     }
 }

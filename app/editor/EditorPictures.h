@@ -10,7 +10,7 @@
 // TPictureEdit is a QTextEdit that takes its pastes and drops this way; its
 // drags carry RTF, so a picture dragged within the editor stays a picture.
 // The picture menu (addPictureActions) offers 25, 50 and 100 % of a
-// picture's own size.
+// picture's own size, no wider than the editor.
 
 #include <QPoint>
 #include <QString>
@@ -49,7 +49,8 @@ QKeySequence insertKey();
 
 // Adds the picture sizes to menu when the context menu was opened at pos
 // (viewport coordinates) over a picture of editor, or with one selected:
-// "25 %", "50 %" and "100 %" of its own size. Adds nothing elsewhere.
+// 25, 50 and 100 % of its own size made no wider than the editor (the size
+// it is inserted at). Adds nothing elsewhere.
 void addPictureActions(QMenu *menu, QTextEdit *editor, QPoint pos);
 
 } // namespace EditorPictures

@@ -20,7 +20,8 @@ public:
 
     // Writes the content, or only the selection, to stream at its current
     // position: RTF, or in text mode UTF-8 plain text with "\n" between
-    // paragraphs. Pictures are never written, so noObjects changes nothing;
+    // paragraphs. Pictures are always written and OLE objects never, so
+    // noObjects changes nothing;
     // plainRtf (no language-specific control words) is what the writer always
     // does. Throws EOutOfResources "Failed to save stream." when stream is not
     // open for writing or takes fewer bytes than written.

@@ -1,6 +1,12 @@
 #include "app/search/ReportExport.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QTextBlock>
+#include <QTextFragment>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -22,6 +28,7 @@
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "platform/rtf/RtfCodec.h"
+#include "platform/rtf/RtfPicture.h"
 
 namespace ReportExport {
 
@@ -97,6 +104,53 @@ void preferFaceForHan(QTextDocument &document, const QString &face)
     }
 }
 
+// A picture as a file can hold it: PNG or JPEG bytes as stored; a picture of
+// another kind (a metafile) as its placeholder, in PNG.
+RtfPicture::Encoded pictureFile(const QTextDocument &report, const QTextImageFormat &format)
+{
+    std::optional<RtfPicture::Encoded> pic = RtfPicture::encoded(report, format);
+    if (pic && pic->kind != RtfPicture::Kind::Other)
+        return *pic;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    RtfPicture::image(report, format).save(&buffer, "PNG");
+    return RtfPicture::Encoded{RtfPicture::Kind::Png, png};
+}
+
+// Gives every picture of copy (a clone of report) the name rename() makes of
+// its file, so that writers that only know a picture by its name (HTML,
+// Markdown) point at the picture itself.
+template <class Rename>
+void renamePictures(const QTextDocument &report, QTextDocument &copy, Rename rename)
+{
+    QHash<QString, QString> names; // resource name -> new name
+    struct Change {
+        int from, to;
+        QTextImageFormat format;
+    };
+    std::vector<Change> changes;
+    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = f.charFormat().toImageFormat();
+            auto known = names.constFind(format.name());
+            if (known == names.constEnd())
+                known = names.insert(format.name(), rename(pictureFile(report, format)));
+            format.setName(*known);
+            changes.push_back({f.position(), f.position() + f.length(), format});
+        }
+    }
+    for (const Change &c : changes) {
+        QTextCursor cursor(&copy);
+        cursor.setPosition(c.from);
+        cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(c.format);
+    }
+}
+
 } // namespace
 
 QString suffixOf(Format format)
@@ -130,6 +184,7 @@ void print(const QTextDocument &report, QPagedPaintDevice &device)
     const qreal screenDpi = screen ? screen->logicalDotsPerInchY() : 96.0;
     const qreal scale = device.logicalDpiY() / screenDpi;
     const std::unique_ptr<QTextDocument> copy(report.clone());
+    RtfPicture::copyResources(report, *copy);
     QTextFrameFormat frame = copy->rootFrame()->frameFormat();
     frame.setMargin(2 / 2.54 * screenDpi);
     copy->rootFrame()->setFrameFormat(frame);
@@ -139,7 +194,13 @@ void print(const QTextDocument &report, QPagedPaintDevice &device)
     copy->print(&device);
 }
 
-QByteArray encode(const QTextDocument &report, Format format, const QString &title)
+QString pictureFolderOf(const QString &fileName)
+{
+    return QFileInfo(fileName).completeBaseName() + QStringLiteral("-pictures");
+}
+
+QByteArray encode(const QTextDocument &report, Format format, const QString &title,
+                  std::vector<Attachment> *attachments, const QString &pictureFolder)
 {
     switch (format) {
     case Format::Rtf:
@@ -165,6 +226,12 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
         const std::unique_ptr<QTextDocument> copy(report.clone());
         if (!title.isEmpty())
             copy->setMetaInformation(QTextDocument::DocumentTitle, title);
+        // Pictures inside the page, so that the file stands alone.
+        renamePictures(report, *copy, [](const RtfPicture::Encoded &pic) {
+            return QStringLiteral("data:image/%1;base64,")
+                       .arg(pic.kind == RtfPicture::Kind::Jpeg ? QStringLiteral("jpeg") : QStringLiteral("png"))
+                 + QString::fromLatin1(pic.data.toBase64());
+        });
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QTextDocumentWriter writer(&buffer, "html");
@@ -176,6 +243,14 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
         // wrong order after bold or italic ("**_x**_"), so every underlined
         // header came out with stray marks. Underline is dropped here.
         const std::unique_ptr<QTextDocument> copy(report.clone());
+        int count = 0;
+        renamePictures(report, *copy, [&](const RtfPicture::Encoded &pic) {
+            const QString file = QStringLiteral("picture-%1.%2").arg(++count).arg(RtfPicture::suffix(pic.kind));
+            if (attachments)
+                attachments->push_back({pictureFolder + QLatin1Char('/') + file, pic.data});
+            // A link: the folder's spaces and the like percent-encoded.
+            return QString::fromLatin1(QUrl::toPercentEncoding(pictureFolder)) + QLatin1Char('/') + file;
+        });
         QTextCursor all(copy.get());
         all.select(QTextCursor::Document);
         QTextCharFormat plain;
@@ -184,7 +259,7 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
         return copy->toMarkdown().toUtf8();
     }
     case Format::Text: {
-        QByteArray text = report.toPlainText().toUtf8();
+        QByteArray text = report.toPlainText().remove(QChar(QChar::ObjectReplacementCharacter)).toUtf8();
         if (!text.isEmpty() && !text.endsWith('\n'))
             text += '\n';
         return text;
@@ -193,14 +268,32 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
     return {};
 }
 
-void write(const QTextDocument &report, Format format, const QString &fileName, const QString &title)
+namespace {
+
+void writeFile(const QString &fileName, const QByteArray &bytes)
 {
-    const QByteArray bytes = encode(report, format, title);
     // Written beside the old file and put in its place only when complete;
     // a path that is not a regular file (or a link to one) is refused.
     const QString reason = RegularFile::writeChosenFile(fileName, bytes);
     if (!reason.isEmpty())
         throw EFileError(tr("Cannot write file \"%1\". %2").arg(fileName, reason));
+}
+
+} // namespace
+
+void write(const QTextDocument &report, Format format, const QString &fileName, const QString &title)
+{
+    std::vector<Attachment> attachments;
+    const QString folder = pictureFolderOf(fileName);
+    const QByteArray bytes = encode(report, format, title, &attachments, folder);
+    if (!attachments.empty()) {
+        const QDir beside = QFileInfo(fileName).absoluteDir();
+        if (!beside.mkpath(folder))
+            throw EFileError(tr("Cannot create file \"%1\". %2").arg(beside.filePath(folder), QString()));
+        for (const Attachment &a : attachments)
+            writeFile(beside.filePath(a.name), a.data);
+    }
+    writeFile(fileName, bytes);
 }
 
 } // namespace ReportExport

@@ -5,11 +5,16 @@
 // Formats: RTF through our writer (Big5 declared, every character as \uN, as
 // entries are stored), PDF laid out as the screen shows the report, HTML
 // through QTextDocumentWriter, Markdown and plain text from QTextDocument.
+// Pictures go along: inside the RTF and the PDF, as data: images inside the
+// HTML, and for Markdown as files in a folder beside it ("NAME-pictures/",
+// "picture-1.jpg" ..., one file per picture however often it shows). The
+// plain text leaves them out.
 // Files are written beside the target and put in its place only when complete
 // (QSaveFile): a failure raises EFileError and leaves the old file.
 // Like the report builder, this needs a QGuiApplication (offscreen will do).
 
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -33,11 +38,27 @@ std::optional<Format> formatOfName(QStringView name);
 // every line breaks where it does on screen. Margins of 2 cm.
 void print(const QTextDocument &report, QPagedPaintDevice &device);
 
-// The report in a format, as the bytes of its file. PDF pages are A4 unless
-// the locale measures in inches (Letter).
-QByteArray encode(const QTextDocument &report, Format format, const QString &title = {});
+// A file that goes beside the exported one: its name relative to the
+// export's folder, and its bytes.
+struct Attachment {
+    QString name;
+    QByteArray data;
+};
 
-// Writes encode() atomically to fileName; raises EFileError.
+// The report in a format, as the bytes of its file. PDF pages are A4 unless
+// the locale measures in inches (Letter). Markdown names its pictures
+// "pictureFolder/picture-N.EXT" and, when attachments is given, adds each
+// picture's file there.
+QByteArray encode(const QTextDocument &report, Format format, const QString &title = {},
+                  std::vector<Attachment> *attachments = nullptr,
+                  const QString &pictureFolder = QStringLiteral("pictures"));
+
+// The folder of a Markdown export's pictures, beside fileName: its name
+// without the suffix, and "-pictures".
+QString pictureFolderOf(const QString &fileName);
+
+// Writes encode() atomically to fileName, Markdown's pictures first into
+// their folder beside it; raises EFileError.
 void write(const QTextDocument &report, Format format, const QString &fileName, const QString &title = {});
 
 } // namespace ReportExport

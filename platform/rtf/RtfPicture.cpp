@@ -1,6 +1,8 @@
 #include "platform/rtf/RtfPicture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCache>
 #include <QCryptographicHash>
 #include <QImageReader>
 #include <QImageWriter>
@@ -11,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextObjectInterface>
 #include <QUrl>
 
 #include <algorithm>
@@ -74,7 +77,105 @@ bool isPictureFormat(const QTextFormat &f)
     return f.isImageFormat() && f.hasProperty(kDataProperty);
 }
 
+// Decoded pictures at the size they were drawn, by resource name and size,
+// for every document of the process. The cost is the image's bytes.
+constexpr qsizetype kCacheBytes = 256 * 1024 * 1024;
+
+QCache<QString, QImage> &decodedCache()
+{
+    static QCache<QString, QImage> cache(kCacheBytes);
+    return cache;
+}
+
+// The picture decoded at about size pixels (never above its own size; a JPEG
+// is decoded scaled, which is quicker).
+QImage decodeAt(const QByteArray &data, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize own = reader.size();
+    if (own.isValid() && size.isValid() && size.width() < own.width() && size.height() < own.height())
+        reader.setScaledSize(size);
+    return reader.read();
+}
+
+// Draws the pictures of a document, and every other image as Qt would: its
+// resource, drawn at the format's size.
+class PictureHandler final : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    QSizeF intrinsicSize(QTextDocument *doc, int, const QTextFormat &format) override
+    {
+        const QTextImageFormat f = format.toImageFormat();
+        QSizeF size(f.width(), f.height());
+        if (!f.hasProperty(QTextFormat::ImageWidth) || !f.hasProperty(QTextFormat::ImageHeight)) {
+            const QSizeF own = QSizeF(image(*doc, f).size());
+            if (!f.hasProperty(QTextFormat::ImageWidth) && !f.hasProperty(QTextFormat::ImageHeight))
+                size = own;
+            else if (!f.hasProperty(QTextFormat::ImageHeight))
+                size.setHeight(own.width() > 0 ? own.height() * f.width() / own.width() : 0);
+            else
+                size.setWidth(own.height() > 0 ? own.width() * f.height() / own.height() : 0);
+        }
+        // Laid out for a printer: the size in its dots, as Qt's own images.
+        if (QAbstractTextDocumentLayout *layout = doc->documentLayout())
+            if (QPaintDevice *device = layout->paintDevice())
+                size *= device->logicalDpiY() / 96.0;
+        return size;
+    }
+
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int,
+                    const QTextFormat &format) override
+    {
+        const QTextImageFormat f = format.toImageFormat();
+        if (!isPictureFormat(f) || Kind(f.intProperty(kKindProperty)) == Kind::Other) {
+            const QImage img = image(*doc, f);
+            if (!img.isNull())
+                painter->drawImage(rect, img);
+            return;
+        }
+        // Decoded at the size it shows on the device (a printer's dots, a
+        // screen's device pixels).
+        const qreal scale = std::max(std::abs(painter->transform().m11()), std::abs(painter->transform().m12()))
+                          * (painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+        const QSize want = (rect.size() * std::max(scale, 0.01)).toSize().expandedTo(QSize(1, 1));
+        const QString key = f.name() + QLatin1Char(' ') + QString::number(want.width()) + QLatin1Char('x')
+                          + QString::number(want.height());
+        QCache<QString, QImage> &cache = decodedCache();
+        const QImage *img = cache.object(key);
+        if (img) {
+            painter->drawImage(rect, *img);
+            return;
+        }
+        const QImage decoded = decodeAt(f.property(kDataProperty).toByteArray(), want);
+        if (decoded.isNull()) {
+            painter->drawImage(rect, placeholder(rect.size().toSize()));
+            return;
+        }
+        painter->drawImage(rect, decoded);
+        // A picture larger than the whole cache is only drawn.
+        cache.insert(key, new QImage(decoded), std::max<qsizetype>(1, decoded.sizeInBytes()));
+    }
+};
+
+PictureHandler *handler()
+{
+    // Made once and kept for the life of the process: layouts hold it.
+    static PictureHandler *const h = new PictureHandler;
+    return h;
+}
+
 } // namespace
+
+void attach(QTextDocument &document)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    if (layout && layout->handlerForObject(QTextFormat::ImageObject) != handler())
+        layout->registerHandler(QTextFormat::ImageObject, handler());
+}
 
 QString resourceName(const QByteArray &data)
 {
@@ -106,10 +207,11 @@ QTextImageFormat pictureFormat(QTextDocument &document, Kind kind, const QByteAr
         natural = QSizeF(96, 96);
     if (shown.isEmpty())
         shown = natural;
+    attach(document);
     const QUrl url(name);
     if (!document.resource(QTextDocument::ImageResource, url).isValid()) {
-        // PNG and JPEG bytes are decoded by the layout when first drawn;
-        // loading a day with photos decodes none that is not shown.
+        // The bytes, for documents drawn without the handler; it decodes
+        // them itself, once, when first drawn.
         if (readable)
             document.addResource(QTextDocument::ImageResource, url, data);
         else
@@ -172,6 +274,7 @@ QString suffix(Kind kind)
 
 void copyResources(const QTextDocument &from, QTextDocument &to)
 {
+    attach(to);
     QSet<QString> done;
     for (QTextBlock block = to.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -232,14 +335,15 @@ std::optional<Prepared> prepareImage(const QImage &image)
     return Prepared{Kind::Png, std::move(out), scaled.size()};
 }
 
-void insert(QTextCursor &cursor, const Prepared &picture)
+void insert(QTextCursor &cursor, const Prepared &picture, int maxWidth)
 {
     QTextDocument *doc = cursor.document();
     if (!doc)
         return;
     QSizeF shown = QSizeF(picture.size);
-    if (shown.width() > kMaxShownWidth)
-        shown = QSizeF(kMaxShownWidth, shown.height() * kMaxShownWidth / shown.width());
+    maxWidth = std::max(maxWidth, 16);
+    if (shown.width() > maxWidth)
+        shown = QSizeF(maxWidth, std::max(1.0, std::round(shown.height() * maxWidth / shown.width())));
     QTextImageFormat f = pictureFormat(*doc, picture.kind, picture.data, shown);
     cursor.insertImage(f);
 }
@@ -258,7 +362,7 @@ std::optional<QTextImageFormat> pictureAt(const QTextDocument &document, int pos
     return f.toImageFormat();
 }
 
-bool setScale(QTextDocument &document, int position, int percent)
+bool setScale(QTextDocument &document, int position, int percent, int maxWidth)
 {
     const std::optional<QTextImageFormat> f = pictureAt(document, position);
     if (!f)
@@ -270,6 +374,8 @@ bool setScale(QTextDocument &document, int position, int percent)
     }
     if (natural.isEmpty())
         return false;
+    if (maxWidth > 0 && natural.width() > maxWidth)
+        natural = QSizeF(maxWidth, natural.height() * maxWidth / natural.width());
     QTextImageFormat changed = *f;
     changed.setWidth(std::max(1.0, std::round(natural.width() * percent / 100.0)));
     changed.setHeight(std::max(1.0, std::round(natural.height() * percent / 100.0)));
@@ -281,3 +387,5 @@ bool setScale(QTextDocument &document, int position, int percent)
 }
 
 } // namespace RtfPicture
+
+#include "RtfPicture.moc"

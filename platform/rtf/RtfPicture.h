@@ -3,10 +3,15 @@
 // object replacement character) with a QTextImageFormat that carries the
 // picture itself: its kind and its bytes as the RTF holds them (PNG or JPEG
 // file bytes; for any other kind the whole {\pict ...} group, written back
-// unchanged). The image the layout draws is a resource of the document named
+// unchanged). The image is also a resource of the document named
 // "dayvane-pict:" and the SHA-1 of those bytes, so the same picture is kept
-// once however often it occurs. PNG and JPEG resources are the file bytes,
-// decoded only when first drawn; other kinds show a placeholder box.
+// once however often it occurs; other kinds show a placeholder box.
+//
+// Documents that hold pictures draw them through this module's handler
+// (attach()): a picture is decoded only when it is first drawn, at the size it
+// is drawn, and kept in a cache of the process shared by every document (up
+// to 256 MB), so a caret blinking beside a photo decodes nothing and a report
+// of a year of photos holds only what was drawn lately.
 //
 // UI-free (QtGui only), part of the codec library dv_rtf.
 
@@ -59,8 +64,13 @@ QImage image(const QTextDocument &document, const QTextImageFormat &format);
 QString suffix(Kind kind);
 
 // Makes sure every picture of to that came from from has its image among
-// to's resources (QTextDocument::clone() leaves them behind).
+// to's resources (QTextDocument::clone() leaves them behind), and that to
+// draws pictures through the handler.
 void copyResources(const QTextDocument &from, QTextDocument &to);
+
+// Makes document draw its images through the pictures' handler (done by the
+// reader and by pictureFormat() for the document they fill).
+void attach(QTextDocument &document);
 
 // ---- pictures the user puts in
 
@@ -89,15 +99,17 @@ std::optional<Prepared> prepareFile(const QByteArray &bytes);
 std::optional<Prepared> prepareImage(const QImage &image);
 
 // Inserts the picture at cursor, replacing its selection, shown at its own
-// size or at most kMaxShownWidth wide.
-void insert(QTextCursor &cursor, const Prepared &picture);
+// size or at most maxWidth pixels wide.
+void insert(QTextCursor &cursor, const Prepared &picture, int maxWidth = kMaxShownWidth);
 
 // The picture format of the character after position (the one a click on a
 // picture selects), or nothing.
 std::optional<QTextImageFormat> pictureAt(const QTextDocument &document, int position);
 
-// Shows the picture at position at percent of its own size, as one undo step.
-// False when there is no picture there.
-bool setScale(QTextDocument &document, int position, int percent);
+// Shows the picture at position at percent of its own size, as one undo step;
+// with maxWidth above 0, of its own size made no wider than maxWidth (100 %
+// then fills a narrower editor, as an inserted picture does). False when
+// there is no picture there.
+bool setScale(QTextDocument &document, int position, int percent, int maxWidth = 0);
 
 } // namespace RtfPicture

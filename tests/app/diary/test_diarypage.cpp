@@ -5,7 +5,10 @@
 // closing and starting again) run on TDiary.
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QComboBox>
+#include <QImageWriter>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -31,6 +34,7 @@
 #include "recordstore/Seal.h"
 #include "app/diary/StringsCalendar.h"
 #include "app/editor/EditorFormat.h"
+#include "app/editor/EditorSupport.h"
 #include "app/page/PlainMessage.h"
 #include "app/setup/SetupPage.h"
 #include "app/shell/calform.h"
@@ -38,6 +42,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/rtf/RtfCodec.h"
+#include "platform/rtf/RtfPicture.h"
 #include "recordstore/BackgroundSync.h"
 #include "recordstore/DataFile.h"
 #include "tests/app/AppTestSupport.h"
@@ -350,6 +355,50 @@ private slots:
                                     .arg(typed.last().height)
                                     .arg(read.last().height)));
         }
+    }
+
+    // A pasted photo is part of the entry: stored in its RTF as a JPEG, back
+    // after a day switch and after the diary is opened again, and no change
+    // when it is only loaded.
+    void pastedPictureSurvivesDaySwitchAndReload()
+    {
+        QImage img(120, 80, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb(x * 2, y * 3, 60));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "jpeg").write(img);
+        QMimeData clipboard;
+        clipboard.setData(QStringLiteral("image/jpeg"), jpeg);
+
+        {
+            DiaryFixture f(appDir(), QDate(2000, 1, 5));
+            f.type(QStringLiteral("see "));
+            EditorClipboard::insert(*f.p().Memo1, clipboard);
+            f.type(QStringLiteral(" here"));
+            QVERIFY(f.p().EntryModified);
+            f.clickDay(6);
+            const QByteArray rtf = f.month(1, 2000).journal(5);
+            QVERIFY(rtf.contains("{\\pict\\jpegblip\\picw120\\pich80"));
+            QVERIFY(rtf.contains(jpeg.toHex().left(64)));
+            QCOMPARE(rtfPlainText(rtf, RtfBreaks::Newlines), QStringLiteral("see  here"));
+            QCOMPARE(f.month(1, 2000).entrySize(5), 10); // the picture is one position
+
+            f.clickDay(5);
+            QCOMPARE(f.p().Memo1->document()->toRawText(), QStringLiteral("see \uFFFC here"));
+            QVERIFY(!f.p().EntryModified);
+            const auto picture = RtfPicture::pictureAt(*f.p().Memo1->document(), 4);
+            QVERIFY(picture);
+            QCOMPARE(picture->property(RtfPicture::kDataProperty).toByteArray(), jpeg);
+        }
+        // Opened again: the same picture, drawn from the stored bytes.
+        DiaryFixture again(appDir(), QDate(2000, 1, 5));
+        const auto picture = RtfPicture::pictureAt(*again.p().Memo1->document(), 4);
+        QVERIFY(picture);
+        QCOMPARE(RtfPicture::image(*again.p().Memo1->document(), *picture).size(), QSize(120, 80));
+        QCOMPARE(picture->width(), 120.0);
     }
 
     // The status line counts the open entry as it is typed and as each day

@@ -1,9 +1,12 @@
 // dayvane-records export, run as a program: the report of a range in each
 // format, read back; a sealed diary through its password; the exit codes.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -53,6 +56,31 @@ Run exportTool(const QString &appDir, const QString &out, const QStringList &opt
     return records(QStringList{QStringLiteral("export"), appDir, out} + options, input);
 }
 
+// A tiny PNG (4 × 3, red) and a small JPEG, as pictures of an entry.
+const QByteArray kPng = QByteArray::fromHex(
+    "89504e470d0a1a0a0000000d49484452000000040000000308020000003b963991000000104944415478da63f8cf"
+    "c000470c383900f5310bf5dd7a540d0000000049454e44ae426082");
+
+QByteArray jpegPhoto()
+{
+    QImage img(48, 32, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 5, y * 7, 100));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(img);
+    return out;
+}
+
+QByteArray pict(const char *kind, const QByteArray &bytes, int w, int h)
+{
+    return QByteArray("{\\pict\\") + kind + "\\picw" + QByteArray::number(w) + "\\pich" + QByteArray::number(h)
+         + "\\picwgoal" + QByteArray::number(w * 15) + "\\pichgoal" + QByteArray::number(h * 15) + " "
+         + bytes.toHex() + "}";
+}
+
 void makeDiary(Diary &diary, const QString &password = {})
 {
     SettingsFile settings(diary.appDir());
@@ -62,7 +90,11 @@ void makeDiary(Diary &diary, const QString &password = {})
     } else {
         settings.write(SettingsKeys::PosX, 1);
     }
-    diary.write(1, 3, 2001, {QStringLiteral("Breakfast"), QStringLiteral("a cup of tea")});
+    // Two pictures after the text of the first entry, the PNG twice.
+    QByteArray first = plainRtf({QStringLiteral("Breakfast"), QStringLiteral("a cup of tea")});
+    first.insert(first.lastIndexOf("\\par"), pict("pngblip", kPng, 4, 3) + pict("jpegblip", jpegPhoto(), 48, 32)
+                                                  + pict("pngblip", kPng, 4, 3));
+    diary.write(1, 3, 2001, first);
     diary.write(2, 1, 2001, {QStringLiteral("茶 with friends")});
 }
 
@@ -146,6 +178,30 @@ private slots:
         QVERIFY2(text.indexOf(QStringLiteral("茶 with friends")) > february, qPrintable(text));
         if (format == QLatin1String("html"))
             QVERIFY(text.contains(QStringLiteral("<html")));
+
+        // The pictures go along: inside the RTF, the PDF and the HTML, as
+        // files beside the Markdown; the plain text leaves them out.
+        const QByteArray jpeg = jpegPhoto();
+        if (format == QLatin1String("rtf")) {
+            QVERIFY(bytes.contains("\\pngblip\\picw4\\pich3\\picwgoal60\\pichgoal45"));
+            QVERIFY(QByteArray(bytes).replace("\r\n", "").contains(kPng.toHex())); // in lines of 128 digits
+            QVERIFY(bytes.contains("\\jpegblip\\picw48\\pich32"));
+            QCOMPARE(bytes.count("\\pict"), 3);
+        } else if (format == QLatin1String("pdf")) {
+            QVERIFY(bytes.contains("/Subtype /Image"));
+        } else if (format == QLatin1String("html")) {
+            QVERIFY(bytes.contains("src=\"data:image/png;base64," + kPng.toBase64() + "\""));
+            QVERIFY(bytes.contains("src=\"data:image/jpeg;base64," + jpeg.toBase64() + "\""));
+        } else if (format == QLatin1String("md")) {
+            QVERIFY2(bytes.contains("](report-pictures/picture-1.png)"), bytes.constData());
+            QVERIFY(bytes.contains("](report-pictures/picture-2.jpg)"));
+            QCOMPARE(bytes.count("report-pictures/picture-1.png"), 2);
+            QCOMPARE(readAll(diary.appDir() + QStringLiteral("report-pictures/picture-1.png")), kPng);
+            QCOMPARE(readAll(diary.appDir() + QStringLiteral("report-pictures/picture-2.jpg")), jpeg);
+        } else if (format == QLatin1String("txt")) {
+            QVERIFY(!text.contains(QChar(QChar::ObjectReplacementCharacter)));
+            QVERIFY(text.contains(QStringLiteral("a cup of tea\n")));
+        }
     }
 
     // The headings name the months in the interface language: --lang, or
