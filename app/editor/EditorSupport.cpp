@@ -413,7 +413,7 @@ void EditorSupport::respell()
 {
     for (const QPointer<SpellHighlighter> &highlighter : std::as_const(m_highlighters))
         if (highlighter)
-            highlighter->rehighlight();
+            highlighter->respell();
 }
 
 SetupGroup *EditorSupport::createSpellGroup()

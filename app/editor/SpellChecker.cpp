@@ -142,7 +142,16 @@ bool SpellChecker::needsCheck(QStringView word)
     if (word.size() < 2)
         return false;
     bool letter = false;
-    for (const char32_t c : word.toUcs4()) {
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char32_t c = word[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < word.size() && word[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(word[i], word[++i]);
+        if (c < 0x80) {
+            if (c >= '0' && c <= '9')
+                return false;
+            letter = letter || (c | 0x20) - 'a' < 26u;
+            continue;
+        }
         if (isCjk(c) || QChar::isDigit(c))
             return false;
         letter = letter || QChar::isLetter(c);

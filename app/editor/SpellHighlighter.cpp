@@ -1,6 +1,8 @@
 #include "app/editor/SpellHighlighter.h"
 
+#include <QSignalBlocker>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 
 #include "app/editor/SpellChecker.h"
 
@@ -45,6 +47,16 @@ QTextCharFormat SpellHighlighter::markFormat()
 void SpellHighlighter::setEnabled(bool enabled)
 {
     m_enabled = enabled;
+    respell();
+}
+
+void SpellHighlighter::respell()
+{
+    QTextDocument *marked = document();
+    if (!marked)
+        return;
+    // The layout learns of the new marks by a direct call, not a signal.
+    const QSignalBlocker quiet(marked);
     rehighlight();
 }
 

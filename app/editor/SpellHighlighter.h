@@ -24,6 +24,11 @@ public:
 
     // Turns the marks on or off and marks the whole document again.
     void setEnabled(bool enabled);
+    // Marks the whole document again (a dictionary or the personal list
+    // changed). QSyntaxHighlighter::rehighlight() announces the document's
+    // contents as changed, so the editor would report its text changed and
+    // the entry would be saved for nothing; here the document says nothing.
+    void respell();
     bool isEnabled() const { return m_enabled; }
 
     // The span [start, end) of the word of text around position, as marks

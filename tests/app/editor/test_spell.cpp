@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -187,6 +188,12 @@ private slots:
         QTRY_VERIFY(support.spellingOn()); // the dictionary loads on a thread of its own
         editor->setPlainText(QStringLiteral("I recieve it from Zqxwvy"));
         QCOMPARE(markedWords(*editor->document()), (QStringList{QStringLiteral("recieve"), QStringLiteral("Zqxwvy")}));
+        // Marking is no change of the text: the entry is not saved for it.
+        editor->document()->setModified(false);
+        QSignalSpy changes(editor, &QTextEdit::textChanged);
+        support.respell();
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(!editor->document()->isModified());
 
         const auto pointAt = [editor](int position) {
             QTextCursor cursor(editor->document());
