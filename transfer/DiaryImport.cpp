@@ -115,7 +115,8 @@ bool entryBefore(const SourceEntry *a, const SourceEntry *b)
 
 QString separatorText(SourceKind kind)
 {
-    return tr("--- Imported from %1 ---").arg(displayName(kind));
+    // What the diary stores does not change with the interface language.
+    return QStringLiteral("--- Imported from %1 ---").arg(displayName(kind));
 }
 
 ImportSummary importInto(const SourceData &source, const QString &dataDir, const DataKeys &keys,
@@ -290,8 +291,8 @@ QString displayName(SourceKind kind)
     case SourceKind::RedNotebook: return QStringLiteral("RedNotebook");
     case SourceKind::DayOne: return QStringLiteral("Day One");
     case SourceKind::Jrnl: return QStringLiteral("jrnl");
-    case SourceKind::Markdown: return tr("Markdown files");
-    case SourceKind::DayvaneJson: return tr("a Dayvane export");
+    case SourceKind::Markdown: return QStringLiteral("Markdown files");
+    case SourceKind::DayvaneJson: return QStringLiteral("a Dayvane export");
     }
     return {};
 }
