@@ -448,6 +448,89 @@ Close it first, then start dayvane again.</translation>
     </message>
 </context>
 <context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>RedNotebook (its data folder)</source>
+        <translation>RedNotebook (its data folder)</translation>
+    </message>
+    <message>
+        <source>Day One (a JSON export, .zip)</source>
+        <translation>Day One (a JSON export, .zip)</translation>
+    </message>
+    <message>
+        <source>jrnl (a JSON export)</source>
+        <translation>jrnl (a JSON export)</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown or text files, one a day</source>
+        <translation>A folder of Markdown or text files, one a day</translation>
+    </message>
+    <message>
+        <source>Dayvane (a JSON export)</source>
+        <translation>Dayvane (a JSON export)</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>Where:</source>
+        <translation>Where:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Nothing is written before you have seen the preview and chosen Import.</source>
+        <translation>Nothing is written before you have seen the preview and chosen Import.</translation>
+    </message>
+    <message>
+        <source>Import from</source>
+        <translation>Import from</translation>
+    </message>
+    <message>
+        <source>Day One export (*.zip)</source>
+        <translation>Day One export (*.zip)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Choose where the diary to import is.</source>
+        <translation>Choose where the diary to import is.</translation>
+    </message>
+    <message>
+        <source>Reading the diary to import...</source>
+        <translation>Reading the diary to import...</translation>
+    </message>
+    <message>
+        <source>It cannot be read: %1</source>
+        <translation>It cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>Importing...</translation>
+    </message>
+    <message>
+        <source>The import stopped: %1
+
+The months written before are whole; importing again adds the rest.</source>
+        <translation>The import stopped: %1
+
+The months written before are whole; importing again adds the rest.</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>Cannot read %1: %2.</source>
@@ -482,6 +565,72 @@ Close it first, then start dayvane again.</translation>
     <message>
         <source>%1 names &quot;%2&quot;, which is not valid UTF-8; it cannot be used. Rename it or give another name.</source>
         <translation>%1 names &quot;%2&quot;, which is not valid UTF-8; it cannot be used. Rename it or give another name.</translation>
+    </message>
+</context>
+<context>
+    <name>MiniYaml::Parser</name>
+    <message>
+        <source>unexpected text after the document</source>
+        <translation>unexpected text after the document</translation>
+    </message>
+    <message>
+        <source>unexpected text after a value</source>
+        <translation>unexpected text after a value</translation>
+    </message>
+    <message>
+        <source>a tab in the indentation</source>
+        <translation>a tab in the indentation</translation>
+    </message>
+    <message>
+        <source>unexpected indentation</source>
+        <translation>unexpected indentation</translation>
+    </message>
+    <message>
+        <source>a list item where a key belongs</source>
+        <translation>a list item where a key belongs</translation>
+    </message>
+    <message>
+        <source>a key without &apos;:&apos;</source>
+        <translation>a key without &apos;:&apos;</translation>
+    </message>
+    <message>
+        <source>anchors, aliases, tags and complex keys are not read</source>
+        <translation>anchors, aliases, tags and complex keys are not read</translation>
+    </message>
+    <message>
+        <source>anchors, aliases and tags are not read</source>
+        <translation>anchors, aliases and tags are not read</translation>
+    </message>
+    <message>
+        <source>a list cannot start on the line of its key</source>
+        <translation>a list cannot start on the line of its key</translation>
+    </message>
+    <message>
+        <source>a key inside a text</source>
+        <translation>a key inside a text</translation>
+    </message>
+    <message>
+        <source>a quoted text is not closed</source>
+        <translation>a quoted text is not closed</translation>
+    </message>
+    <message>
+        <source>a wrong escape in a quoted text</source>
+        <translation>a wrong escape in a quoted text</translation>
+    </message>
+    <message>
+        <source>a %1 is not closed</source>
+        <translation>a %1 is not closed</translation>
+    </message>
+    <message>
+        <source>&apos;,&apos; or &apos;%1&apos; expected</source>
+        <translation>&apos;,&apos; or &apos;%1&apos; expected</translation>
+    </message>
+</context>
+<context>
+    <name>MiniYaml::Parser::DepthGuard</name>
+    <message>
+        <source>nested too deeply</source>
+        <translation>nested too deeply</translation>
     </message>
 </context>
 <context>
@@ -606,8 +755,28 @@ Close it first, then start dayvane again.</translation>
         <translation>export needs --from, --to and --format.</translation>
     </message>
     <message>
-        <source>--format takes rtf, pdf, html, md or txt.</source>
-        <translation>--format takes rtf, pdf, html, md or txt.</translation>
+        <source>--format json and markdown-folder export the whole diary; leave out --from and --to.</source>
+        <translation>--format json and markdown-folder export the whole diary; leave out --from and --to.</translation>
+    </message>
+    <message>
+        <source>Days exported: %1</source>
+        <translation>Days exported: %1</translation>
+    </message>
+    <message>
+        <source>--include-organizer goes with --format json.</source>
+        <translation>--include-organizer goes with --format json.</translation>
+    </message>
+    <message>
+        <source>--format takes rtf, pdf, html, md, txt, json or markdown-folder.</source>
+        <translation>--format takes rtf, pdf, html, md, txt, json or markdown-folder.</translation>
+    </message>
+    <message>
+        <source>import needs --from rednotebook, dayone, jrnl, markdown or json.</source>
+        <translation>import needs --from rednotebook, dayone, jrnl, markdown or json.</translation>
+    </message>
+    <message>
+        <source>Backup made first: %1</source>
+        <translation>Backup made first: %1</translation>
     </message>
 </context>
 <context>
@@ -1228,6 +1397,232 @@ The present state is backed up first.</translation>
     <message>
         <source>六</source>
         <translation>Sat</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer</name>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>Cannot write &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder &quot;%1&quot;.</source>
+        <translation>Cannot make the folder &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Days with a new entry: %1</source>
+        <translation>Days with a new entry: %1</translation>
+    </message>
+    <message>
+        <source>Days that would get a new entry: %1</source>
+        <translation>Days that would get a new entry: %1</translation>
+    </message>
+    <message>
+        <source>Days with text appended: %1</source>
+        <translation>Days with text appended: %1</translation>
+    </message>
+    <message>
+        <source>Days that would get text appended: %1</source>
+        <translation>Days that would get text appended: %1</translation>
+    </message>
+    <message>
+        <source>Entries already in the diary: %1</source>
+        <translation>Entries already in the diary: %1</translation>
+    </message>
+    <message>
+        <source>Entries or files skipped: %1</source>
+        <translation>Entries or files skipped: %1</translation>
+    </message>
+    <message>
+        <source>the text is not UTF-8 (unknown encoding); the file is skipped</source>
+        <translation>the text is not UTF-8 (unknown encoding); the file is skipped</translation>
+    </message>
+    <message>
+        <source>malformed JSON (%1); the file is skipped</source>
+        <translation>malformed JSON (%1); the file is skipped</translation>
+    </message>
+    <message>
+        <source>the JSON document is not an object; the file is skipped</source>
+        <translation>the JSON document is not an object; the file is skipped</translation>
+    </message>
+    <message>
+        <source>a link, not read</source>
+        <translation>a link, not read</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB</source>
+        <translation>larger than %1 MiB</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>&quot;%1&quot; is not a folder.</translation>
+    </message>
+    <message>
+        <source>the name is not a month; the file is skipped</source>
+        <translation>the name is not a month; the file is skipped</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1; the file is skipped</source>
+        <translation>cannot be read: %1; the file is skipped</translation>
+    </message>
+    <message>
+        <source>malformed (%1); the file is skipped</source>
+        <translation>malformed (%1); the file is skipped</translation>
+    </message>
+    <message>
+        <source>not a month of days; the file is skipped</source>
+        <translation>not a month of days; the file is skipped</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a day of %2-%3; the day is skipped</source>
+        <translation>&quot;%1&quot; is not a day of %2-%3; the day is skipped</translation>
+    </message>
+    <message>
+        <source>the day is not a set of text and categories; it is skipped</source>
+        <translation>the day is not a set of text and categories; it is skipped</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a Day One export (a zip): %2</source>
+        <translation>&quot;%1&quot; is not a Day One export (a zip): %2</translation>
+    </message>
+    <message>
+        <source>the archive is damaged (%1); the rest is skipped</source>
+        <translation>the archive is damaged (%1); the rest is skipped</translation>
+    </message>
+    <message>
+        <source>a member outside the archive&apos;s folder; skipped</source>
+        <translation>a member outside the archive&apos;s folder; skipped</translation>
+    </message>
+    <message>
+        <source>not a regular file; skipped</source>
+        <translation>not a regular file; skipped</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB; skipped</source>
+        <translation>larger than %1 MiB; skipped</translation>
+    </message>
+    <message>
+        <source>cannot be unpacked (%1); skipped</source>
+        <translation>cannot be unpacked (%1); skipped</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1; skipped</source>
+        <translation>cannot be read: %1; skipped</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist.</source>
+        <translation>&quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>entry %1: &quot;%2&quot; is not a date; the entry is skipped</source>
+        <translation>entry %1: &quot;%2&quot; is not a date; the entry is skipped</translation>
+    </message>
+    <message>
+        <source>entry %1: unknown time zone &quot;%2&quot;; its day is taken in UTC</source>
+        <translation>entry %1: unknown time zone &quot;%2&quot;; its day is taken in UTC</translation>
+    </message>
+    <message>
+        <source>entry %1: the date is outside the years 1 to 9999; skipped</source>
+        <translation>entry %1: the date is outside the years 1 to 9999; skipped</translation>
+    </message>
+    <message>
+        <source>no *.json file in the export</source>
+        <translation>no *.json file in the export</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;: %2</source>
+        <translation>Cannot read &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>entry %1: &quot;%2&quot; is not a time; the entry is skipped</source>
+        <translation>entry %1: &quot;%2&quot; is not a time; the entry is skipped</translation>
+    </message>
+    <message>
+        <source>the name&apos;s date is not a day; the file is skipped</source>
+        <translation>the name&apos;s date is not a day; the file is skipped</translation>
+    </message>
+    <message>
+        <source>not a Dayvane diary export; the file is skipped</source>
+        <translation>not a Dayvane diary export; the file is skipped</translation>
+    </message>
+    <message>
+        <source>day %1: &quot;%2&quot; is not a date; skipped</source>
+        <translation>day %1: &quot;%2&quot; is not a date; skipped</translation>
+    </message>
+    <message>
+        <source>day %1: the RTF is not Base64; skipped</source>
+        <translation>day %1: the RTF is not Base64; skipped</translation>
+    </message>
+</context>
+<context>
+    <name>TransferButtons</name>
+    <message>
+        <source>Import...</source>
+        <translation>Import...</translation>
+    </message>
+    <message>
+        <source>Brings in the entries of RedNotebook, Day One, jrnl or a folder of Markdown files</source>
+        <translation>Brings in the entries of RedNotebook, Day One, jrnl or a folder of Markdown files</translation>
+    </message>
+    <message>
+        <source>Export diary...</source>
+        <translation>Export diary...</translation>
+    </message>
+    <message>
+        <source>Writes the whole diary as JSON or as a folder of Markdown files</source>
+        <translation>Writes the whole diary as JSON or as a folder of Markdown files</translation>
+    </message>
+    <message>
+        <source>Imported. Days with a new entry: %1; with text appended: %2; skipped: %3.</source>
+        <translation>Imported. Days with a new entry: %1; with text appended: %2; skipped: %3.</translation>
+    </message>
+    <message>
+        <source>JSON (everything but the organizer)</source>
+        <translation>JSON (everything but the organizer)</translation>
+    </message>
+    <message>
+        <source>JSON with the organizer (its grid holds your passwords)</source>
+        <translation>JSON with the organizer (its grid holds your passwords)</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown files</source>
+        <translation>A folder of Markdown files</translation>
+    </message>
+    <message>
+        <source>Export diary</source>
+        <translation>Export diary</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>Export the diary into</source>
+        <translation>Export the diary into</translation>
+    </message>
+    <message>
+        <source>Export the diary as</source>
+        <translation>Export the diary as</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Exporting the diary...</source>
+        <translation>Exporting the diary...</translation>
+    </message>
+    <message>
+        <source>The diary was not exported: %1</source>
+        <translation>The diary was not exported: %1</translation>
+    </message>
+    <message>
+        <source>Days exported: %1, to %2</source>
+        <translation>Days exported: %1, to %2</translation>
     </message>
 </context>
 <context>

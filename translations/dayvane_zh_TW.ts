@@ -448,6 +448,89 @@ Close it first, then start dayvane again.</source>
     </message>
 </context>
 <context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import</source>
+        <translation>匯入</translation>
+    </message>
+    <message>
+        <source>RedNotebook (its data folder)</source>
+        <translation>RedNotebook（它的資料夾）</translation>
+    </message>
+    <message>
+        <source>Day One (a JSON export, .zip)</source>
+        <translation>Day One（JSON 匯出檔，.zip）</translation>
+    </message>
+    <message>
+        <source>jrnl (a JSON export)</source>
+        <translation>jrnl（JSON 匯出檔）</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown or text files, one a day</source>
+        <translation>Markdown 或文字檔的資料夾，每天一個檔案</translation>
+    </message>
+    <message>
+        <source>Dayvane (a JSON export)</source>
+        <translation>Dayvane（JSON 匯出檔）</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>來源:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>瀏覽...</translation>
+    </message>
+    <message>
+        <source>Where:</source>
+        <translation>位置:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>預覽</translation>
+    </message>
+    <message>
+        <source>Nothing is written before you have seen the preview and chosen Import.</source>
+        <translation>在您看過預覽並選擇「匯入」之前，不會寫入任何東西。</translation>
+    </message>
+    <message>
+        <source>Import from</source>
+        <translation>匯入來源</translation>
+    </message>
+    <message>
+        <source>Day One export (*.zip)</source>
+        <translation>Day One 匯出檔 (*.zip)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Choose where the diary to import is.</source>
+        <translation>請選擇要匯入的日記所在的位置。</translation>
+    </message>
+    <message>
+        <source>Reading the diary to import...</source>
+        <translation>正在讀取要匯入的日記...</translation>
+    </message>
+    <message>
+        <source>It cannot be read: %1</source>
+        <translation>無法讀取：%1</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>正在匯入...</translation>
+    </message>
+    <message>
+        <source>The import stopped: %1
+
+The months written before are whole; importing again adds the rest.</source>
+        <translation>匯入中止：%1
+
+之前寫入的月份都是完整的；再匯入一次會加入其餘部分。</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>Cannot read %1: %2.</source>
@@ -482,6 +565,72 @@ Close it first, then start dayvane again.</source>
     <message>
         <source>%1 names &quot;%2&quot;, which is not valid UTF-8; it cannot be used. Rename it or give another name.</source>
         <translation>%1 指向 &quot;%2&quot;，它不是有效的 UTF-8，無法使用。請重新命名或使用其他名稱。</translation>
+    </message>
+</context>
+<context>
+    <name>MiniYaml::Parser</name>
+    <message>
+        <source>unexpected text after the document</source>
+        <translation>unexpected text after the document</translation>
+    </message>
+    <message>
+        <source>unexpected text after a value</source>
+        <translation>unexpected text after a value</translation>
+    </message>
+    <message>
+        <source>a tab in the indentation</source>
+        <translation>a tab in the indentation</translation>
+    </message>
+    <message>
+        <source>unexpected indentation</source>
+        <translation>unexpected indentation</translation>
+    </message>
+    <message>
+        <source>a list item where a key belongs</source>
+        <translation>a list item where a key belongs</translation>
+    </message>
+    <message>
+        <source>a key without &apos;:&apos;</source>
+        <translation>a key without &apos;:&apos;</translation>
+    </message>
+    <message>
+        <source>anchors, aliases, tags and complex keys are not read</source>
+        <translation>anchors, aliases, tags and complex keys are not read</translation>
+    </message>
+    <message>
+        <source>anchors, aliases and tags are not read</source>
+        <translation>anchors, aliases and tags are not read</translation>
+    </message>
+    <message>
+        <source>a list cannot start on the line of its key</source>
+        <translation>a list cannot start on the line of its key</translation>
+    </message>
+    <message>
+        <source>a key inside a text</source>
+        <translation>a key inside a text</translation>
+    </message>
+    <message>
+        <source>a quoted text is not closed</source>
+        <translation>a quoted text is not closed</translation>
+    </message>
+    <message>
+        <source>a wrong escape in a quoted text</source>
+        <translation>a wrong escape in a quoted text</translation>
+    </message>
+    <message>
+        <source>a %1 is not closed</source>
+        <translation>a %1 is not closed</translation>
+    </message>
+    <message>
+        <source>&apos;,&apos; or &apos;%1&apos; expected</source>
+        <translation>&apos;,&apos; or &apos;%1&apos; expected</translation>
+    </message>
+</context>
+<context>
+    <name>MiniYaml::Parser::DepthGuard</name>
+    <message>
+        <source>nested too deeply</source>
+        <translation>nested too deeply</translation>
     </message>
 </context>
 <context>
@@ -576,10 +725,6 @@ Close it first, then start dayvane again.</source>
         <translation>export needs --from, --to and --format.</translation>
     </message>
     <message>
-        <source>--format takes rtf, pdf, html, md or txt.</source>
-        <translation>--format takes rtf, pdf, html, md or txt.</translation>
-    </message>
-    <message>
         <source>%1: not damaged; nothing to do (%2 records).
 </source>
         <translation>%1: not damaged; nothing to do (%2 records).
@@ -608,6 +753,30 @@ Close it first, then start dayvane again.</source>
 </source>
         <translation>%1: repaired, %2 records kept, %3 bytes dropped; the damaged original is kept as %4.
 </translation>
+    </message>
+    <message>
+        <source>--format json and markdown-folder export the whole diary; leave out --from and --to.</source>
+        <translation>--format json and markdown-folder export the whole diary; leave out --from and --to.</translation>
+    </message>
+    <message>
+        <source>Days exported: %1</source>
+        <translation>Days exported: %1</translation>
+    </message>
+    <message>
+        <source>--include-organizer goes with --format json.</source>
+        <translation>--include-organizer goes with --format json.</translation>
+    </message>
+    <message>
+        <source>--format takes rtf, pdf, html, md, txt, json or markdown-folder.</source>
+        <translation>--format takes rtf, pdf, html, md, txt, json or markdown-folder.</translation>
+    </message>
+    <message>
+        <source>import needs --from rednotebook, dayone, jrnl, markdown or json.</source>
+        <translation>import needs --from rednotebook, dayone, jrnl, markdown or json.</translation>
+    </message>
+    <message>
+        <source>Backup made first: %1</source>
+        <translation>Backup made first: %1</translation>
     </message>
 </context>
 <context>
@@ -1228,6 +1397,232 @@ The present state is backed up first.</source>
     <message>
         <source>六</source>
         <translation>六</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer</name>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>無法寫入 &quot;%1&quot;：%2</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder &quot;%1&quot;.</source>
+        <translation>無法建立資料夾 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>Days with a new entry: %1</source>
+        <translation>新增日記的日子：%1</translation>
+    </message>
+    <message>
+        <source>Days that would get a new entry: %1</source>
+        <translation>將新增日記的日子：%1</translation>
+    </message>
+    <message>
+        <source>Days with text appended: %1</source>
+        <translation>附加文字的日子：%1</translation>
+    </message>
+    <message>
+        <source>Days that would get text appended: %1</source>
+        <translation>將附加文字的日子：%1</translation>
+    </message>
+    <message>
+        <source>Entries already in the diary: %1</source>
+        <translation>日記中已有的篇數：%1</translation>
+    </message>
+    <message>
+        <source>Entries or files skipped: %1</source>
+        <translation>略過的篇數或檔案：%1</translation>
+    </message>
+    <message>
+        <source>the text is not UTF-8 (unknown encoding); the file is skipped</source>
+        <translation>文字不是 UTF-8（未知的編碼）；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>malformed JSON (%1); the file is skipped</source>
+        <translation>JSON 格式錯誤（%1）；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>the JSON document is not an object; the file is skipped</source>
+        <translation>JSON 文件不是物件；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>a link, not read</source>
+        <translation>是連結，不讀取</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是一般檔案</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB</source>
+        <translation>大於 %1 MiB</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>&quot;%1&quot; 不是資料夾。</translation>
+    </message>
+    <message>
+        <source>the name is not a month; the file is skipped</source>
+        <translation>名稱不是月份；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1; the file is skipped</source>
+        <translation>無法讀取：%1；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>malformed (%1); the file is skipped</source>
+        <translation>格式錯誤（%1）；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>not a month of days; the file is skipped</source>
+        <translation>不是一個月的日子；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a day of %2-%3; the day is skipped</source>
+        <translation>&quot;%1&quot; 不是 %2-%3 的日子；略過這一天</translation>
+    </message>
+    <message>
+        <source>the day is not a set of text and categories; it is skipped</source>
+        <translation>這一天不是文字與類別；略過</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a Day One export (a zip): %2</source>
+        <translation>&quot;%1&quot; 不是 Day One 的匯出檔（zip）：%2</translation>
+    </message>
+    <message>
+        <source>the archive is damaged (%1); the rest is skipped</source>
+        <translation>壓縮檔已損壞（%1）；略過其餘部分</translation>
+    </message>
+    <message>
+        <source>a member outside the archive&apos;s folder; skipped</source>
+        <translation>成員在壓縮檔的資料夾之外；已略過</translation>
+    </message>
+    <message>
+        <source>not a regular file; skipped</source>
+        <translation>不是一般檔案；已略過</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB; skipped</source>
+        <translation>大於 %1 MiB；已略過</translation>
+    </message>
+    <message>
+        <source>cannot be unpacked (%1); skipped</source>
+        <translation>無法解開（%1）；已略過</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1; skipped</source>
+        <translation>無法讀取：%1；已略過</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist.</source>
+        <translation>&quot;%1&quot; 不存在。</translation>
+    </message>
+    <message>
+        <source>entry %1: &quot;%2&quot; is not a date; the entry is skipped</source>
+        <translation>第 %1 篇：&quot;%2&quot; 不是日期；略過這一篇</translation>
+    </message>
+    <message>
+        <source>entry %1: unknown time zone &quot;%2&quot;; its day is taken in UTC</source>
+        <translation>第 %1 篇：未知的時區 &quot;%2&quot;；日期以 UTC 計算</translation>
+    </message>
+    <message>
+        <source>entry %1: the date is outside the years 1 to 9999; skipped</source>
+        <translation>第 %1 篇：日期不在 1 到 9999 年之間；已略過</translation>
+    </message>
+    <message>
+        <source>no *.json file in the export</source>
+        <translation>匯出檔中沒有 *.json 檔案</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;: %2</source>
+        <translation>無法讀取 &quot;%1&quot;：%2</translation>
+    </message>
+    <message>
+        <source>entry %1: &quot;%2&quot; is not a time; the entry is skipped</source>
+        <translation>第 %1 篇：&quot;%2&quot; 不是時間；略過這一篇</translation>
+    </message>
+    <message>
+        <source>the name&apos;s date is not a day; the file is skipped</source>
+        <translation>名稱中的日期不是有效的日子；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>not a Dayvane diary export; the file is skipped</source>
+        <translation>不是 Dayvane 的日記匯出檔；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>day %1: &quot;%2&quot; is not a date; skipped</source>
+        <translation>第 %1 天：&quot;%2&quot; 不是日期；已略過</translation>
+    </message>
+    <message>
+        <source>day %1: the RTF is not Base64; skipped</source>
+        <translation>第 %1 天：RTF 不是 Base64；已略過</translation>
+    </message>
+</context>
+<context>
+    <name>TransferButtons</name>
+    <message>
+        <source>Import...</source>
+        <translation>匯入...</translation>
+    </message>
+    <message>
+        <source>Brings in the entries of RedNotebook, Day One, jrnl or a folder of Markdown files</source>
+        <translation>匯入 RedNotebook、Day One、jrnl 或 Markdown 檔案資料夾中的日記</translation>
+    </message>
+    <message>
+        <source>Export diary...</source>
+        <translation>匯出日記...</translation>
+    </message>
+    <message>
+        <source>Writes the whole diary as JSON or as a folder of Markdown files</source>
+        <translation>把整本日記寫成 JSON 或 Markdown 檔案的資料夾</translation>
+    </message>
+    <message>
+        <source>Imported. Days with a new entry: %1; with text appended: %2; skipped: %3.</source>
+        <translation>已匯入。新增日記的日子：%1；附加文字的日子：%2；略過：%3。</translation>
+    </message>
+    <message>
+        <source>JSON (everything but the organizer)</source>
+        <translation>JSON（組織頁以外的全部內容）</translation>
+    </message>
+    <message>
+        <source>JSON with the organizer (its grid holds your passwords)</source>
+        <translation>JSON，含組織頁（其表格存有您的密碼）</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown files</source>
+        <translation>Markdown 檔案的資料夾</translation>
+    </message>
+    <message>
+        <source>Export diary</source>
+        <translation>匯出日記</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>格式:</translation>
+    </message>
+    <message>
+        <source>Export the diary into</source>
+        <translation>把日記匯出到</translation>
+    </message>
+    <message>
+        <source>Export the diary as</source>
+        <translation>把日記匯出為</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Exporting the diary...</source>
+        <translation>正在匯出日記...</translation>
+    </message>
+    <message>
+        <source>The diary was not exported: %1</source>
+        <translation>日記沒有匯出：%1</translation>
+    </message>
+    <message>
+        <source>Days exported: %1, to %2</source>
+        <translation>匯出的日子：%1，匯出到 %2</translation>
     </message>
 </context>
 <context>
