@@ -103,6 +103,18 @@ QString unitText(const QTextDocument &unit)
     return EntryText::comparableText(rtfPlainText(saveRtf(unit, entryRtfOptions())));
 }
 
+// Whether held contains text as whole words: a short entry ("ok") is not
+// taken for a word inside another text.
+bool holds(const QString &held, const QString &text)
+{
+    for (qsizetype at = held.indexOf(text); at >= 0; at = held.indexOf(text, at + 1)) {
+        const qsizetype end = at + text.size();
+        if ((at == 0 || held[at - 1] == u' ') && (end == held.size() || held[end] == u' '))
+            return true;
+    }
+    return false;
+}
+
 bool entryBefore(const SourceEntry *a, const SourceEntry *b)
 {
     // Entries without a time keep their place, before the timed ones.
@@ -175,7 +187,7 @@ ImportSummary importInto(const SourceData &source, const QString &dataDir, const
             for (const SourceEntry *entry : std::as_const(entries)) {
                 std::unique_ptr<QTextDocument> unit = unitDocument(*entry);
                 const QString text = unitText(*unit);
-                if (text.isEmpty() || held.contains(text)) {
+                if (text.isEmpty() || holds(held, text)) {
                     ++summary.entriesPresent;
                     continue;
                 }
