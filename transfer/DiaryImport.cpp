@@ -103,6 +103,18 @@ QString unitText(const QTextDocument &unit)
     return EntryText::comparableText(rtfPlainText(saveRtf(unit, entryRtfOptions())));
 }
 
+// Whether held contains text as whole words: a short entry ("ok") is not
+// taken for a word inside another text.
+bool holds(const QString &held, const QString &text)
+{
+    for (qsizetype at = held.indexOf(text); at >= 0; at = held.indexOf(text, at + 1)) {
+        const qsizetype end = at + text.size();
+        if ((at == 0 || held[at - 1] == u' ') && (end == held.size() || held[end] == u' '))
+            return true;
+    }
+    return false;
+}
+
 bool entryBefore(const SourceEntry *a, const SourceEntry *b)
 {
     // Entries without a time keep their place, before the timed ones.
@@ -115,7 +127,8 @@ bool entryBefore(const SourceEntry *a, const SourceEntry *b)
 
 QString separatorText(SourceKind kind)
 {
-    return tr("--- Imported from %1 ---").arg(displayName(kind));
+    // What the diary stores does not change with the interface language.
+    return QStringLiteral("--- Imported from %1 ---").arg(displayName(kind));
 }
 
 ImportSummary importInto(const SourceData &source, const QString &dataDir, const DataKeys &keys,
@@ -174,7 +187,7 @@ ImportSummary importInto(const SourceData &source, const QString &dataDir, const
             for (const SourceEntry *entry : std::as_const(entries)) {
                 std::unique_ptr<QTextDocument> unit = unitDocument(*entry);
                 const QString text = unitText(*unit);
-                if (text.isEmpty() || held.contains(text)) {
+                if (text.isEmpty() || holds(held, text)) {
                     ++summary.entriesPresent;
                     continue;
                 }
@@ -290,8 +303,8 @@ QString displayName(SourceKind kind)
     case SourceKind::RedNotebook: return QStringLiteral("RedNotebook");
     case SourceKind::DayOne: return QStringLiteral("Day One");
     case SourceKind::Jrnl: return QStringLiteral("jrnl");
-    case SourceKind::Markdown: return tr("Markdown files");
-    case SourceKind::DayvaneJson: return tr("a Dayvane export");
+    case SourceKind::Markdown: return QStringLiteral("Markdown files");
+    case SourceKind::DayvaneJson: return QStringLiteral("a Dayvane export");
     }
     return {};
 }

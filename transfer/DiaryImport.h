@@ -11,9 +11,10 @@
 //   replaced or removed.
 // - An entry whose text the day already holds is recognised and not added
 //   again: its plain text, with every run of white space made one space, is
-//   looked for in the day's plain text (EntryText::comparableText). So an
-//   import run twice adds nothing the second time, and a run that was
-//   interrupted adds only what the first run did not get to write.
+//   looked for, as whole words, in the day's plain text taken the same way
+//   (EntryText::comparableText). So an import run twice adds nothing the
+//   second time, and a run that was interrupted adds only what the first
+//   run did not get to write.
 // - Each month is written as one batch (RecordBatch): the month file holds
 //   all of the month's imported days or none of them. A kill at any moment
 //   followed by a rerun therefore leaves every entry present exactly once.

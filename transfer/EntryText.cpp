@@ -1,6 +1,5 @@
 #include "transfer/EntryText.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,11 +12,6 @@
 namespace EntryText {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("EntryText", text);
-}
 
 // Names of picture resources, numbered through the run: entries joined into
 // one day's document keep their own pictures apart.
@@ -174,7 +168,7 @@ void insertInline(QTextCursor &cursor, const QString &line, const QTextCharForma
 
 QString missingPictureText(const QString &name)
 {
-    return tr("Picture not found: %1").arg(name);
+    return QStringLiteral("Picture not found: %1").arg(name);
 }
 
 void insertPicture(QTextCursor &cursor, const QImage &image)
@@ -325,7 +319,7 @@ void appendListLine(QTextDocument &document, const QString &label, const QString
     } else {
         cursor.setBlockFormat(QTextBlockFormat());
     }
-    cursor.insertText(tr("%1: %2").arg(label, items), QTextCharFormat());
+    cursor.insertText(label + QLatin1String(": ") + items, QTextCharFormat());
 }
 
 QString comparableText(const QString &plain)

@@ -39,6 +39,9 @@ void setPlainText(QTextDocument &document, const QString &text);
 // Adds a last paragraph "label: items" (the tags or categories of an entry).
 void appendListLine(QTextDocument &document, const QString &label, const QString &items);
 
+// The lines an import adds are the same in every interface language: what
+// the diary stores never depends on it, and a later import recognises them.
+//
 // A picture in the document at cursor, as a resource of the document.
 void insertPicture(QTextCursor &cursor, const QImage &image);
 

@@ -36,7 +36,8 @@ enum class SourceKind {
 // names them; false for any other name.
 bool sourceKindOfName(const QString &name, SourceKind *kind);
 QString nameOfSourceKind(SourceKind kind);
-// The name the separator line above appended text gives ("RedNotebook").
+// The name the separator line above appended text gives ("RedNotebook"),
+// in English whatever the interface language, as the diary stores it.
 QString displayName(SourceKind kind);
 
 struct Problem {

@@ -346,7 +346,7 @@ SourceData readRedNotebook(const QString &folder)
                 EntryText::insertTxt2Tags(cursor, body, pictures);
             }
             if (!categories.isEmpty())
-                EntryText::appendListLine(*entry.document, tr("Categories"), categories);
+                EntryText::appendListLine(*entry.document, QStringLiteral("Categories"), categories);
             data.entries.append(std::move(entry));
         }
     }
@@ -582,7 +582,7 @@ SourceData readDayOne(const QString &zipOrFolder)
             EntryText::setMarkdown(*entry.document, text, loader);
             const QString tags = joinedTags(e.value(QLatin1String("tags")).toArray());
             if (!tags.isEmpty())
-                EntryText::appendListLine(*entry.document, tr("Tags"), tags);
+                EntryText::appendListLine(*entry.document, QStringLiteral("Tags"), tags);
             if (e.value(QLatin1String("starred")).toBool())
                 entry.icon = kStarredIcon;
             if (entry.document->isEmpty())
@@ -653,7 +653,7 @@ SourceData readJrnl(const QString &file)
         }
         const QString tags = joinedTags(e.value(QLatin1String("tags")).toArray());
         if (!tags.isEmpty())
-            EntryText::appendListLine(*entry.document, tr("Tags"), tags);
+            EntryText::appendListLine(*entry.document, QStringLiteral("Tags"), tags);
         if (e.value(QLatin1String("starred")).toBool())
             entry.icon = kStarredIcon;
         if (entry.document->isEmpty())

@@ -801,6 +801,89 @@ Close it first, then start dayvane again.</translation>
     </message>
 </context>
 <context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>RedNotebook (its data folder)</source>
+        <translation>RedNotebook (its data folder)</translation>
+    </message>
+    <message>
+        <source>Day One (a JSON export, .zip)</source>
+        <translation>Day One (a JSON export, .zip)</translation>
+    </message>
+    <message>
+        <source>jrnl (a JSON export)</source>
+        <translation>jrnl (a JSON export)</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown or text files, one a day</source>
+        <translation>A folder of Markdown or text files, one a day</translation>
+    </message>
+    <message>
+        <source>Dayvane (a JSON export)</source>
+        <translation>Dayvane (a JSON export)</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>Where:</source>
+        <translation>Where:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Nothing is written before you have seen the preview and chosen Import.</source>
+        <translation>Nothing is written before you have seen the preview and chosen Import.</translation>
+    </message>
+    <message>
+        <source>Import from</source>
+        <translation>Import from</translation>
+    </message>
+    <message>
+        <source>Day One export (*.zip)</source>
+        <translation>Day One export (*.zip)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Choose where the diary to import is.</source>
+        <translation>Choose where the diary to import is.</translation>
+    </message>
+    <message>
+        <source>Reading the diary to import...</source>
+        <translation>Reading the diary to import...</translation>
+    </message>
+    <message>
+        <source>It cannot be read: %1</source>
+        <translation>It cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>Importing...</translation>
+    </message>
+    <message>
+        <source>The import stopped: %1
+
+The months written before are whole; importing again adds the rest.</source>
+        <translation>The import stopped: %1
+
+The months written before are whole; importing again adds the rest.</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>Cannot read %1: %2.</source>
@@ -1009,8 +1092,28 @@ Close it first, then start dayvane again.</translation>
         <translation>export needs --from, --to and --format.</translation>
     </message>
     <message>
-        <source>--format takes rtf, pdf, html, md or txt.</source>
-        <translation>--format takes rtf, pdf, html, md or txt.</translation>
+        <source>--format json and markdown-folder export the whole diary; leave out --from and --to.</source>
+        <translation>--format json and markdown-folder export the whole diary; leave out --from and --to.</translation>
+    </message>
+    <message>
+        <source>Days exported: %1</source>
+        <translation>Days exported: %1</translation>
+    </message>
+    <message>
+        <source>--include-organizer goes with --format json.</source>
+        <translation>--include-organizer goes with --format json.</translation>
+    </message>
+    <message>
+        <source>--format takes rtf, pdf, html, md, txt, json or markdown-folder.</source>
+        <translation>--format takes rtf, pdf, html, md, txt, json or markdown-folder.</translation>
+    </message>
+    <message>
+        <source>import needs --from rednotebook, dayone, jrnl, markdown or json.</source>
+        <translation>import needs --from rednotebook, dayone, jrnl, markdown or json.</translation>
+    </message>
+    <message>
+        <source>Backup made first: %1</source>
+        <translation>Backup made first: %1</translation>
     </message>
     <message>
         <source>--lang takes zh_TW or en.</source>

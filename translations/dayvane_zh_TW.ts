@@ -801,6 +801,89 @@ Close it first, then start dayvane again.</source>
     </message>
 </context>
 <context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import</source>
+        <translation>匯入</translation>
+    </message>
+    <message>
+        <source>RedNotebook (its data folder)</source>
+        <translation>RedNotebook（它的資料夾）</translation>
+    </message>
+    <message>
+        <source>Day One (a JSON export, .zip)</source>
+        <translation>Day One（JSON 匯出檔，.zip）</translation>
+    </message>
+    <message>
+        <source>jrnl (a JSON export)</source>
+        <translation>jrnl（JSON 匯出檔）</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown or text files, one a day</source>
+        <translation>Markdown 或文字檔的資料夾，每天一個檔案</translation>
+    </message>
+    <message>
+        <source>Dayvane (a JSON export)</source>
+        <translation>Dayvane（JSON 匯出檔）</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>來源:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>瀏覽...</translation>
+    </message>
+    <message>
+        <source>Where:</source>
+        <translation>位置:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>預覽</translation>
+    </message>
+    <message>
+        <source>Nothing is written before you have seen the preview and chosen Import.</source>
+        <translation>在您看過預覽並選擇「匯入」之前，不會寫入任何東西。</translation>
+    </message>
+    <message>
+        <source>Import from</source>
+        <translation>匯入來源</translation>
+    </message>
+    <message>
+        <source>Day One export (*.zip)</source>
+        <translation>Day One 匯出檔 (*.zip)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Choose where the diary to import is.</source>
+        <translation>請選擇要匯入的日記所在的位置。</translation>
+    </message>
+    <message>
+        <source>Reading the diary to import...</source>
+        <translation>正在讀取要匯入的日記...</translation>
+    </message>
+    <message>
+        <source>It cannot be read: %1</source>
+        <translation>無法讀取：%1</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>正在匯入...</translation>
+    </message>
+    <message>
+        <source>The import stopped: %1
+
+The months written before are whole; importing again adds the rest.</source>
+        <translation>匯入中止：%1
+
+之前寫入的月份都是完整的；再匯入一次會加入其餘部分。</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>Cannot read %1: %2.</source>
@@ -977,10 +1060,6 @@ Close it first, then start dayvane again.</source>
     <message>
         <source>export needs --from, --to and --format.</source>
         <translation>export needs --from, --to and --format.</translation>
-    </message>
-    <message>
-        <source>--format takes rtf, pdf, html, md or txt.</source>
-        <translation>--format takes rtf, pdf, html, md or txt.</translation>
     </message>
     <message>
         <source>%1: not damaged; nothing to do (%2 records).

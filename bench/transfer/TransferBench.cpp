@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <QDate>
@@ -63,6 +64,15 @@ QString emptyDiary(const QString &dir)
     return dir + u'/';
 }
 
+// CPU time of the process in ms: on a shared machine wall times swing
+// several-fold, CPU times much less.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -81,36 +91,45 @@ int main(int argc, char **argv)
         writeRedNotebook(source);
 
     std::vector<double> readTimes, importTimes, againTimes, exportTimes;
+    std::vector<double> readCpu, importCpu, againCpu, exportCpu;
     int days = 0;
     qint64 jsonBytes = 0;
     for (int run = 0; run < runs; ++run) {
         const QString appDir = emptyDiary(work.filePath(QStringLiteral("diary%1").arg(run)));
         QElapsedTimer t;
         t.start();
+        double c = cpuMs();
         const Transfer::SourceData data = Transfer::readRedNotebook(source);
         readTimes.push_back(t.nsecsElapsed() / 1e6);
+        readCpu.push_back(cpuMs() - c);
         t.restart();
+        c = cpuMs();
         const Transfer::ImportSummary summary = Transfer::importDiary(data, appDir, DataKeys());
         importTimes.push_back(t.nsecsElapsed() / 1e6);
+        importCpu.push_back(cpuMs() - c);
         days = summary.daysNew;
         t.restart();
+        c = cpuMs();
         const Transfer::SourceData again = Transfer::readRedNotebook(source);
         const Transfer::ImportSummary none = Transfer::importDiary(again, appDir, DataKeys());
         againTimes.push_back(t.nsecsElapsed() / 1e6);
+        againCpu.push_back(cpuMs() - c);
         if (none.entriesAdded != 0)
             std::fprintf(stderr, "a second import added %d entries\n", none.entriesAdded);
         t.restart();
+        c = cpuMs();
         jsonBytes = Transfer::diaryJson(appDir, DataKeys()).size();
         exportTimes.push_back(t.nsecsElapsed() / 1e6);
+        exportCpu.push_back(cpuMs() - c);
         QDir(appDir).removeRecursively();
     }
-    std::printf("RedNotebook, %d days, medians of %d runs:\n", days, runs);
-    std::printf("  read (YAML, txt2tags, documents)      %8.1f ms\n", median(readTimes));
-    std::printf("  import into an empty diary            %8.1f ms\n", median(importTimes));
-    std::printf("  read + import, together               %8.1f ms (target 2000)\n",
-                median(readTimes) + median(importTimes));
-    std::printf("  the same again (recognised, no write) %8.1f ms\n", median(againTimes));
-    std::printf("  JSON export of those days (%lld bytes) %8.1f ms (target 1000)\n", static_cast<long long>(jsonBytes),
-                median(exportTimes));
+    std::printf("RedNotebook, %d days, medians of %d runs (wall / CPU):\n", days, runs);
+    std::printf("  read (YAML, txt2tags, documents)      %8.1f / %8.1f ms\n", median(readTimes), median(readCpu));
+    std::printf("  import into an empty diary            %8.1f / %8.1f ms\n", median(importTimes), median(importCpu));
+    std::printf("  read + import, together               %8.1f / %8.1f ms (target 2000)\n",
+                median(readTimes) + median(importTimes), median(readCpu) + median(importCpu));
+    std::printf("  the same again (recognised, no write) %8.1f / %8.1f ms\n", median(againTimes), median(againCpu));
+    std::printf("  JSON export (%lld bytes)           %8.1f / %8.1f ms (target 1000)\n",
+                static_cast<long long>(jsonBytes), median(exportTimes), median(exportCpu));
     return 0;
 }

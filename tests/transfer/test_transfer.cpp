@@ -333,6 +333,24 @@ TEST(TransferImportTest, EntriesOfADayJoinInTimeOrderAndAnImportRunTwiceAddsNoth
     EXPECT_EQ(entryText(appDir, DiaryDay(2024, 3, 5)), fifth + QStringLiteral("\n--- Imported from jrnl ---\n22:00\nLate\nTea."));
 }
 
+TEST(TransferImportTest, AShortEntryIsNotTakenForAWordOfAnother)
+{
+    QTemporaryDir dir;
+    const QString appDir = Fixture::emptyDiary(dir.filePath("diary"));
+    {
+        MonthFile file(MonthFiles::dataDir(appDir), 3, 2024, DataKeys());
+        QTextDocument mine;
+        mine.setPlainText(QStringLiteral("It went okay, all in all."));
+        file.saveEntry(5, mine, 0);
+    }
+    Fixture::write(dir.filePath("notes/2024-03-05.md"), "ok");
+    const SourceData notes = readMarkdownFolder(dir.filePath("notes"));
+    EXPECT_EQ(importDiary(notes, appDir, DataKeys()).daysAppended, 1);
+    EXPECT_EQ(entryText(appDir, DiaryDay(2024, 3, 5)),
+              QStringLiteral("It went okay, all in all.\n--- Imported from Markdown files ---\nok"));
+    EXPECT_EQ(importDiary(notes, appDir, DataKeys()).entriesPresent, 1);
+}
+
 TEST(TransferImportTest, RedNotebookAndDayOneImportOnceEach)
 {
     QTemporaryDir dir;
