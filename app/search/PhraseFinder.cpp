@@ -71,6 +71,22 @@ QString foldPatternWidths(const QString &pattern)
 
 } // namespace
 
+// The comparison the scan makes for units: with 0x20 set on both sides
+// when that takes fewer comparisons.
+template <typename Units>
+void scanUnits(const Units &units, Units &out, char16_t &mask)
+{
+    Units masked;
+    for (int k = 0; k < units.count; ++k) {
+        const char16_t u = char16_t(units.unit[size_t(k)] | 0x20);
+        if (std::find(masked.unit.begin(), masked.unit.begin() + masked.count, u) == masked.unit.begin() + masked.count)
+            masked.unit[size_t(masked.count++)] = u;
+    }
+    const bool fewer = masked.count < units.count;
+    out = fewer ? masked : units;
+    mask = fewer ? 0x20 : 0;
+}
+
 bool isWordCharacter(char16_t c)
 {
     if (c == u'_')
@@ -150,6 +166,8 @@ PhraseFinder::PhraseFinder(const QString &phrase, FindOptions options) : m_optio
         return;
     m_fast = unitsFoldingLike(m_phrase.front().unicode(), m_first)
         && unitsFoldingLike(m_phrase.back().unicode(), m_last);
+    scanUnits(m_first, m_firstScan, m_firstMask);
+    scanUnits(m_last, m_lastScan, m_lastMask);
 }
 
 PhraseFinder::~PhraseFinder() = default;
@@ -264,31 +282,36 @@ qsizetype PhraseFinder::scan(QStringView text, qsizetype from) const
     // Eight places at a time: where the first character may stand and the
     // last may stand n - 1 further on.
     __m128i firstUnits[8], lastUnits[8];
-    for (int k = 0; k < m_first.count; ++k)
-        firstUnits[k] = _mm_set1_epi16(short(m_first.unit[size_t(k)]));
-    for (int k = 0; k < m_last.count; ++k)
-        lastUnits[k] = _mm_set1_epi16(short(m_last.unit[size_t(k)]));
+    for (int k = 0; k < m_firstScan.count; ++k)
+        firstUnits[k] = _mm_set1_epi16(short(m_firstScan.unit[size_t(k)]));
+    for (int k = 0; k < m_lastScan.count; ++k)
+        lastUnits[k] = _mm_set1_epi16(short(m_lastScan.unit[size_t(k)]));
+    const __m128i firstMask = _mm_set1_epi16(short(m_firstMask));
+    const __m128i lastMask = _mm_set1_epi16(short(m_lastMask));
     for (; lastStart - i >= 7; i += 8) {
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + n - 1));
+        const __m128i head =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)), firstMask);
+        const __m128i tail =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + n - 1)), lastMask);
         __m128i atFirst = _mm_cmpeq_epi16(head, firstUnits[0]);
-        for (int k = 1; k < m_first.count; ++k)
+        for (int k = 1; k < m_firstScan.count; ++k)
             atFirst = _mm_or_si128(atFirst, _mm_cmpeq_epi16(head, firstUnits[k]));
         __m128i atLast = _mm_cmpeq_epi16(tail, lastUnits[0]);
-        for (int k = 1; k < m_last.count; ++k)
+        for (int k = 1; k < m_lastScan.count; ++k)
             atLast = _mm_or_si128(atLast, _mm_cmpeq_epi16(tail, lastUnits[k]));
         unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(atFirst, atLast)));
         while (mask) {
             const int bit = __builtin_ctz(mask);
             const qsizetype at = i + bit / 2;
-            if (n == 1 || matchesAt(s, at))
+            if (matchesAt(s, at))
                 return at;
             mask &= ~(3u << bit);
         }
     }
 #endif
     for (; i <= lastStart; ++i) {
-        if (isIn(m_first, s[i]) && isIn(m_last, s[i + n - 1]) && (n == 1 || matchesAt(s, i)))
+        if (isIn(m_firstScan, char16_t(s[i] | m_firstMask)) && isIn(m_lastScan, char16_t(s[i + n - 1] | m_lastMask))
+            && matchesAt(s, i))
             return i;
     }
     return -1;

@@ -85,6 +85,14 @@ private:
     bool m_folds = false; // the phrase has a character that widths fold (or case, without matchCase)
     Units m_first;
     Units m_last;
+    // The units the scan compares: those above, or, when it makes fewer,
+    // each with bit 0x20 set, compared with the text's units with that bit
+    // set (a and A, ａ and Ａ become one comparison each). A looser test
+    // only lets more places through to matchesAt, which decides.
+    Units m_firstScan;
+    Units m_lastScan;
+    char16_t m_firstMask = 0;
+    char16_t m_lastMask = 0;
     std::unique_ptr<QRegularExpression> m_regex;
     QString m_error;
 };

@@ -7,6 +7,12 @@
 //     from the texts kept in memory. Target: under 20 ms.
 //   - The same walk in the search class alone, and one Find next that stops
 //     on a match (the entry loaded into the view).
+//   - The Find page's list of hits as a phrase is typed, one keystroke each
+//     (the texts in memory after the first): target under 50 ms. /0 a word
+//     found on most days, /1 a phrase found nowhere.
+//   - On this day over 20 years (target under 20 ms) and a year of the year
+//     view built from the month files (target under 100 ms), and the whole
+//     diary's figures.
 //   - A report of one full year (365 entries) through the report page, with
 //     the report view shown and painted (target: under 0.2 s), and the same
 //     year built into a bare document, to tell building from layout.
@@ -27,7 +33,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/diary/DiaryFigures.h"
 #include "app/diary/DiaryPage.h"
+#include "app/diary/OnThisDay.h"
+#include "app/diary/YearView.h"
+#include "app/search/HitList.h"
 #include "app/editor/RichEditRawRtf.h"
 #include "app/page/AppState.h"
 #include "app/search/FindPage.h"
@@ -160,6 +170,82 @@ void BM_FindNextMatch(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FindNextMatch)->Unit(benchmark::kMicrosecond);
+
+// One keystroke on the Find page: the list of every hit over 20 years made
+// again for the phrase as it now reads (a typed letter, a deleted one).
+void BM_HitListKeystroke20Years(benchmark::State &state)
+{
+    Pages p;
+    p.find->FindFromDate->setDate(kFirst);
+    p.find->FindToDate->setDate(kLast);
+    const QString phrase = state.range(0) == 0 ? QStringLiteral("bicycle") : kAbsentLatin;
+    p.find->Phrase->setText(phrase);
+    p.find->refreshHits(); // the first list reads the months
+    bool shorter = false;
+    for (auto _ : state) {
+        // Alternately one letter less and the whole phrase again.
+        p.find->Phrase->setText(shorter ? phrase : phrase.chopped(1));
+        shorter = !shorter;
+        p.find->refreshHits();
+    }
+    state.counters["hits"] = p.find->Hits->hitCount();
+}
+BENCHMARK(BM_HitListKeystroke20Years)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The On this day list of a day, from the month files (20 years).
+void BM_OnThisDay20Years(benchmark::State &state)
+{
+    const QString dataDir = g_appDir + QStringLiteral("DATA1/");
+    int entries = 0;
+    for (auto _ : state)
+        entries = int(memoriesOf(dataDir, QByteArray(), 6, 15, kLast.year() + 1).entries.size());
+    state.counters["entries"] = entries;
+}
+BENCHMARK(BM_OnThisDay20Years)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A year of the year view built as it opens: its twelve months read and
+// measured (a cache made afresh each time, as for the first view).
+void BM_YearViewFirstBuild(benchmark::State &state)
+{
+    const QString dataDir = g_appDir + QStringLiteral("DATA1/");
+    const DiaryDay today(kLast.year(), 12, 31);
+    for (auto _ : state) {
+        FiguresCache cache;
+        const YearFigures year = yearFigures(cache, dataDir, QByteArray(), 2010, today);
+        benchmark::DoNotOptimize(year.figures.words);
+    }
+}
+BENCHMARK(BM_YearViewFirstBuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The year view window itself, shown and painted.
+void BM_YearViewWindow(benchmark::State &state)
+{
+    AppState app;
+    app.AppDir = g_appDir;
+    for (auto _ : state) {
+        YearView view(app, std::make_shared<FiguresCache>(), 2010, {});
+        view.show();
+        view.Canvas->repaint();
+    }
+}
+BENCHMARK(BM_YearViewWindow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The whole diary's figures, the first time (every month read) and from the
+// kept months.
+void BM_DiaryFigures(benchmark::State &state)
+{
+    const QString dataDir = g_appDir + QStringLiteral("DATA1/");
+    FiguresCache kept;
+    if (state.range(0) == 1)
+        diaryFigures(kept, dataDir, QByteArray(), DiaryDay(kLast.year(), 12, 31));
+    for (auto _ : state) {
+        FiguresCache fresh;
+        const Figures f = diaryFigures(state.range(0) == 0 ? fresh : kept, dataDir, QByteArray(),
+                                       DiaryDay(kLast.year(), 12, 31));
+        benchmark::DoNotOptimize(f.words);
+    }
+}
+BENCHMARK(BM_DiaryFigures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_ReportOneYear(benchmark::State &state)
 {
