@@ -605,6 +605,14 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>This day was changed on the other device meanwhile; both texts are kept.</source>
         <translation>This day was changed on the other device meanwhile; both texts are kept.</translation>
     </message>
+    <message>
+        <source>Year at a glance</source>
+        <translation>Year at a glance</translation>
+    </message>
+    <message>
+        <source>The whole year on one page, with its figures</source>
+        <translation>The whole year on one page, with its figures</translation>
+    </message>
 </context>
 <context>
     <name>DiaryPassword</name>
@@ -776,6 +784,20 @@ Close it first, then start dayvane again.</translation>
         <source>%1 matches on %2 days</source>
         <translation>%1 matches on %2 days</translation>
     </message>
+    <message>
+        <source>%1/%2: %3</source>
+        <translation>%1/%2: %3</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>These months could not be read and were not searched:
+%1</source>
+        <translation>These months could not be read and were not searched:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>IconConfigGroup</name>
@@ -921,6 +943,72 @@ The months written before are whole; importing again adds the rest.</translation
     </message>
 </context>
 <context>
+    <name>MiniYaml::Parser</name>
+    <message>
+        <source>unexpected text after the document</source>
+        <translation>unexpected text after the document</translation>
+    </message>
+    <message>
+        <source>unexpected text after a value</source>
+        <translation>unexpected text after a value</translation>
+    </message>
+    <message>
+        <source>a tab in the indentation</source>
+        <translation>a tab in the indentation</translation>
+    </message>
+    <message>
+        <source>unexpected indentation</source>
+        <translation>unexpected indentation</translation>
+    </message>
+    <message>
+        <source>a list item where a key belongs</source>
+        <translation>a list item where a key belongs</translation>
+    </message>
+    <message>
+        <source>a key without &apos;:&apos;</source>
+        <translation>a key without &apos;:&apos;</translation>
+    </message>
+    <message>
+        <source>anchors, aliases, tags and complex keys are not read</source>
+        <translation>anchors, aliases, tags and complex keys are not read</translation>
+    </message>
+    <message>
+        <source>anchors, aliases and tags are not read</source>
+        <translation>anchors, aliases and tags are not read</translation>
+    </message>
+    <message>
+        <source>a list cannot start on the line of its key</source>
+        <translation>a list cannot start on the line of its key</translation>
+    </message>
+    <message>
+        <source>a key inside a text</source>
+        <translation>a key inside a text</translation>
+    </message>
+    <message>
+        <source>a quoted text is not closed</source>
+        <translation>a quoted text is not closed</translation>
+    </message>
+    <message>
+        <source>a wrong escape in a quoted text</source>
+        <translation>a wrong escape in a quoted text</translation>
+    </message>
+    <message>
+        <source>a %1 is not closed</source>
+        <translation>a %1 is not closed</translation>
+    </message>
+    <message>
+        <source>&apos;,&apos; or &apos;%1&apos; expected</source>
+        <translation>&apos;,&apos; or &apos;%1&apos; expected</translation>
+    </message>
+</context>
+<context>
+    <name>MiniYaml::Parser::DepthGuard</name>
+    <message>
+        <source>nested too deeply</source>
+        <translation>nested too deeply</translation>
+    </message>
+</context>
+<context>
     <name>OnThisDayPanel</name>
     <message>
         <source>On this day</source>
@@ -1045,6 +1133,13 @@ The months written before are whole; importing again adds the rest.</translation
     </message>
 </context>
 <context>
+    <name>PhraseFinder</name>
+    <message>
+        <source>This regular expression is not valid: %1 (at character %2).</source>
+        <translation>This regular expression is not valid: %1 (at character %2).</translation>
+    </message>
+</context>
+<context>
     <name>ProductInfo</name>
     <message>
         <source>Dayvane 專業版</source>
@@ -1119,6 +1214,12 @@ The months written before are whole; importing again adds the rest.</translation
         <source>--lang takes zh_TW or en.</source>
         <translation>--lang takes zh_TW or en.</translation>
     </message>
+    <message>
+        <source>dropped	an earlier copy of %1	%2	%3
+</source>
+        <translation>dropped	an earlier copy of %1	%2	%3
+</translation>
+    </message>
 </context>
 <context>
     <name>Registry</name>
@@ -1151,6 +1252,10 @@ The months written before are whole; importing again adds the rest.</translation
     <message>
         <source>Cannot write file &quot;%1&quot;. %2</source>
         <translation>Cannot write file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Cannot create file &quot;%1&quot;. %2</translation>
     </message>
 </context>
 <context>
@@ -1350,6 +1455,38 @@ The present state is backed up first.</source>
 %2
 
 The present state is backed up first.</translation>
+    </message>
+    <message>
+        <source>Backup folder...</source>
+        <translation>Backup folder...</translation>
+    </message>
+    <message>
+        <source>Choose the folder the backups go to (an external drive, say)</source>
+        <translation>Choose the folder the backups go to (an external drive, say)</translation>
+    </message>
+    <message>
+        <source>Folder of the backups</source>
+        <translation>Folder of the backups</translation>
+    </message>
+    <message>
+        <source>The backup folder was not changed: %1</source>
+        <translation>The backup folder was not changed: %1</translation>
+    </message>
+    <message>
+        <source>  Backups now go to %1</source>
+        <translation>  Backups now go to %1</translation>
+    </message>
+    <message>
+        <source>last backup %1</source>
+        <translation>last backup %1</translation>
+    </message>
+    <message>
+        <source>no backup there yet</source>
+        <translation>no backup there yet</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
     </message>
 </context>
 <context>
@@ -1843,6 +1980,34 @@ The diary then opens without a question and its files are no longer protected.</
 
 The diary then opens without a question and its files are no longer protected.</translation>
     </message>
+    <message>
+        <source>Seal the diary</source>
+        <translation>Seal the diary</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 holds %2 backup(s) made before sealing. Each holds the password and the diary scrambled only: anyone with a copy reads it.
+
+Remove them once the diary is sealed? Without that the diary is not sealed.</source>
+        <translation>The backup folder %1 holds %2 backup(s) made before sealing. Each holds the password and the diary scrambled only: anyone with a copy reads it.
+
+Remove them once the diary is sealed? Without that the diary is not sealed.</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
+        <translation>The backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</translation>
+    </message>
+    <message>
+        <source>Change the password</source>
+        <translation>Change the password</translation>
+    </message>
+    <message>
+        <source>The backups in %1 still open with the old password, and with them today&apos;s files, since the data key stays the same.
+
+Rotate the data key too? Every data file is then encrypted again under a new key; the old backups open only the diary as it was when they were made.</source>
+        <translation>The backups in %1 still open with the old password, and with them today&apos;s files, since the data key stays the same.
+
+Rotate the data key too? Every data file is then encrypted again under a new key; the old backups open only the diary as it was when they were made.</translation>
+    </message>
 </context>
 <context>
     <name>TStringGrid</name>
@@ -1888,6 +2053,232 @@ The diary then opens without a question and its files are no longer protected.</
     <message>
         <source>六</source>
         <translation>Sat</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer</name>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>Cannot write &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder &quot;%1&quot;.</source>
+        <translation>Cannot make the folder &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Days with a new entry: %1</source>
+        <translation>Days with a new entry: %1</translation>
+    </message>
+    <message>
+        <source>Days that would get a new entry: %1</source>
+        <translation>Days that would get a new entry: %1</translation>
+    </message>
+    <message>
+        <source>Days with text appended: %1</source>
+        <translation>Days with text appended: %1</translation>
+    </message>
+    <message>
+        <source>Days that would get text appended: %1</source>
+        <translation>Days that would get text appended: %1</translation>
+    </message>
+    <message>
+        <source>Entries already in the diary: %1</source>
+        <translation>Entries already in the diary: %1</translation>
+    </message>
+    <message>
+        <source>Entries or files skipped: %1</source>
+        <translation>Entries or files skipped: %1</translation>
+    </message>
+    <message>
+        <source>the text is not UTF-8 (unknown encoding); the file is skipped</source>
+        <translation>the text is not UTF-8 (unknown encoding); the file is skipped</translation>
+    </message>
+    <message>
+        <source>malformed JSON (%1); the file is skipped</source>
+        <translation>malformed JSON (%1); the file is skipped</translation>
+    </message>
+    <message>
+        <source>the JSON document is not an object; the file is skipped</source>
+        <translation>the JSON document is not an object; the file is skipped</translation>
+    </message>
+    <message>
+        <source>a link, not read</source>
+        <translation>a link, not read</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB</source>
+        <translation>larger than %1 MiB</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>&quot;%1&quot; is not a folder.</translation>
+    </message>
+    <message>
+        <source>the name is not a month; the file is skipped</source>
+        <translation>the name is not a month; the file is skipped</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1; the file is skipped</source>
+        <translation>cannot be read: %1; the file is skipped</translation>
+    </message>
+    <message>
+        <source>malformed (%1); the file is skipped</source>
+        <translation>malformed (%1); the file is skipped</translation>
+    </message>
+    <message>
+        <source>not a month of days; the file is skipped</source>
+        <translation>not a month of days; the file is skipped</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a day of %2-%3; the day is skipped</source>
+        <translation>&quot;%1&quot; is not a day of %2-%3; the day is skipped</translation>
+    </message>
+    <message>
+        <source>the day is not a set of text and categories; it is skipped</source>
+        <translation>the day is not a set of text and categories; it is skipped</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a Day One export (a zip): %2</source>
+        <translation>&quot;%1&quot; is not a Day One export (a zip): %2</translation>
+    </message>
+    <message>
+        <source>the archive is damaged (%1); the rest is skipped</source>
+        <translation>the archive is damaged (%1); the rest is skipped</translation>
+    </message>
+    <message>
+        <source>a member outside the archive&apos;s folder; skipped</source>
+        <translation>a member outside the archive&apos;s folder; skipped</translation>
+    </message>
+    <message>
+        <source>not a regular file; skipped</source>
+        <translation>not a regular file; skipped</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB; skipped</source>
+        <translation>larger than %1 MiB; skipped</translation>
+    </message>
+    <message>
+        <source>cannot be unpacked (%1); skipped</source>
+        <translation>cannot be unpacked (%1); skipped</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1; skipped</source>
+        <translation>cannot be read: %1; skipped</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist.</source>
+        <translation>&quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>entry %1: &quot;%2&quot; is not a date; the entry is skipped</source>
+        <translation>entry %1: &quot;%2&quot; is not a date; the entry is skipped</translation>
+    </message>
+    <message>
+        <source>entry %1: unknown time zone &quot;%2&quot;; its day is taken in UTC</source>
+        <translation>entry %1: unknown time zone &quot;%2&quot;; its day is taken in UTC</translation>
+    </message>
+    <message>
+        <source>entry %1: the date is outside the years 1 to 9999; skipped</source>
+        <translation>entry %1: the date is outside the years 1 to 9999; skipped</translation>
+    </message>
+    <message>
+        <source>no *.json file in the export</source>
+        <translation>no *.json file in the export</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;: %2</source>
+        <translation>Cannot read &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>entry %1: &quot;%2&quot; is not a time; the entry is skipped</source>
+        <translation>entry %1: &quot;%2&quot; is not a time; the entry is skipped</translation>
+    </message>
+    <message>
+        <source>the name&apos;s date is not a day; the file is skipped</source>
+        <translation>the name&apos;s date is not a day; the file is skipped</translation>
+    </message>
+    <message>
+        <source>not a Dayvane diary export; the file is skipped</source>
+        <translation>not a Dayvane diary export; the file is skipped</translation>
+    </message>
+    <message>
+        <source>day %1: &quot;%2&quot; is not a date; skipped</source>
+        <translation>day %1: &quot;%2&quot; is not a date; skipped</translation>
+    </message>
+    <message>
+        <source>day %1: the RTF is not Base64; skipped</source>
+        <translation>day %1: the RTF is not Base64; skipped</translation>
+    </message>
+</context>
+<context>
+    <name>TransferButtons</name>
+    <message>
+        <source>Import...</source>
+        <translation>Import...</translation>
+    </message>
+    <message>
+        <source>Brings in the entries of RedNotebook, Day One, jrnl or a folder of Markdown files</source>
+        <translation>Brings in the entries of RedNotebook, Day One, jrnl or a folder of Markdown files</translation>
+    </message>
+    <message>
+        <source>Export diary...</source>
+        <translation>Export diary...</translation>
+    </message>
+    <message>
+        <source>Writes the whole diary as JSON or as a folder of Markdown files</source>
+        <translation>Writes the whole diary as JSON or as a folder of Markdown files</translation>
+    </message>
+    <message>
+        <source>Imported. Days with a new entry: %1; with text appended: %2; skipped: %3.</source>
+        <translation>Imported. Days with a new entry: %1; with text appended: %2; skipped: %3.</translation>
+    </message>
+    <message>
+        <source>JSON (everything but the organizer)</source>
+        <translation>JSON (everything but the organizer)</translation>
+    </message>
+    <message>
+        <source>JSON with the organizer (its grid holds your passwords)</source>
+        <translation>JSON with the organizer (its grid holds your passwords)</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown files</source>
+        <translation>A folder of Markdown files</translation>
+    </message>
+    <message>
+        <source>Export diary</source>
+        <translation>Export diary</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>Export the diary into</source>
+        <translation>Export the diary into</translation>
+    </message>
+    <message>
+        <source>Export the diary as</source>
+        <translation>Export the diary as</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Exporting the diary...</source>
+        <translation>Exporting the diary...</translation>
+    </message>
+    <message>
+        <source>The diary was not exported: %1</source>
+        <translation>The diary was not exported: %1</translation>
+    </message>
+    <message>
+        <source>Days exported: %1, to %2</source>
+        <translation>Days exported: %1, to %2</translation>
     </message>
 </context>
 <context>
@@ -1951,6 +2342,92 @@ The diary then opens without a question and its files are no longer protected.</
     <message>
         <source>The folder cannot be read:</source>
         <translation>The folder cannot be read:</translation>
+    </message>
+</context>
+<context>
+    <name>YearCanvas</name>
+    <message>
+        <source>%1 at a glance</source>
+        <translation>%1 at a glance</translation>
+    </message>
+    <message>
+        <source>Whole diary</source>
+        <translation>Whole diary</translation>
+    </message>
+    <message>
+        <source>Days written</source>
+        <translation>Days written</translation>
+    </message>
+    <message>
+        <source>Characters</source>
+        <translation>Characters</translation>
+    </message>
+    <message>
+        <source>Words</source>
+        <translation>Words</translation>
+    </message>
+    <message>
+        <source>Longest run</source>
+        <translation>Longest run</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 days</translation>
+    </message>
+    <message>
+        <source>Current run</source>
+        <translation>Current run</translation>
+    </message>
+    <message>
+        <source>Busiest month</source>
+        <translation>Busiest month</translation>
+    </message>
+    <message>
+        <source>Words per month</source>
+        <translation>Words per month</translation>
+    </message>
+</context>
+<context>
+    <name>YearView</name>
+    <message>
+        <source>Year at a glance</source>
+        <translation>Year at a glance</translation>
+    </message>
+    <message>
+        <source>Previous year</source>
+        <translation>Previous year</translation>
+    </message>
+    <message>
+        <source>Next year</source>
+        <translation>Next year</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>Print…</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>Save the view as a PDF or PNG file</source>
+        <translation>Save the view as a PDF or PNG file</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Export the year</source>
+        <translation>Export the year</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf);;PNG picture (*.png)</source>
+        <translation>PDF document (*.pdf);;PNG picture (*.png)</translation>
+    </message>
+    <message>
+        <source>The year could not be written to %1.</source>
+        <translation>The year could not be written to %1.</translation>
     </message>
 </context>
 <context>
@@ -2119,6 +2596,76 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
     <message>
         <source>%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; give --allow-unseal to restore it all the same.</source>
         <translation>%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; give --allow-unseal to restore it all the same.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder; no backup was made.</source>
+        <translation>%1 is not a folder; no backup was made.</translation>
+    </message>
+    <message>
+        <source>skipped %1/%2 (%3): %4</source>
+        <translation>skipped %1/%2 (%3): %4</translation>
+    </message>
+    <message>
+        <source>No conflict copies in %1.
+</source>
+        <translation>No conflict copies in %1.
+</translation>
+    </message>
+    <message>
+        <source>%1: not merged: %2
+</source>
+        <translation>%1: not merged: %2
+</translation>
+    </message>
+    <message>
+        <source>%1 into %2: partly merged; the copy stays
+</source>
+        <translation>%1 into %2: partly merged; the copy stays
+</translation>
+    </message>
+    <message>
+        <source>%1 into %2: would be merged
+</source>
+        <translation>%1 into %2: would be merged
+</translation>
+    </message>
+    <message>
+        <source>%1 into %2: merged, copy moved to %3
+</source>
+        <translation>%1 into %2: merged, copy moved to %3
+</translation>
+    </message>
+    <message>
+        <source>changed on both sides, left unmerged (--keep-both keeps both texts): %1</source>
+        <translation>changed on both sides, left unmerged (--keep-both keeps both texts): %1</translation>
+    </message>
+    <message>
+        <source>%1 is a data file of a sealed diary: it is written only under the diary&apos;s password (--password-stdin), never with --key or the default key.</source>
+        <translation>%1 is a data file of a sealed diary: it is written only under the diary&apos;s password (--password-stdin), never with --key or the default key.</translation>
+    </message>
+    <message>
+        <source>--rotate-key is for a new password of a sealed diary; nothing was changed.</source>
+        <translation>--rotate-key is for a new password of a sealed diary; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>note: the %1 backup(s) made before (in %2) still open with the old password; they hold the diary as it was then, not today&apos;s files.</source>
+        <translation>note: the %1 backup(s) made before (in %2) still open with the old password; they hold the diary as it was then, not today&apos;s files.</translation>
+    </message>
+    <message>
+        <source>warning: the %1 backup(s) made before (in %2) still open with the old password, and with them today&apos;s files: the data key stayed the same. rekey --rotate-key re-encrypts every data file under a new data key.</source>
+        <translation>warning: the %1 backup(s) made before (in %2) still open with the old password, and with them today&apos;s files: the data key stayed the same. rekey --rotate-key re-encrypts every data file under a new data key.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.</source>
+        <translation>%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>removed %1 backup(s) made before sealing.</source>
+        <translation>removed %1 backup(s) made before sealing.</translation>
+    </message>
+    <message>
+        <source>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
+        <translation>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</translation>
     </message>
 </context>
 <context>

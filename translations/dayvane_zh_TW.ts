@@ -605,6 +605,14 @@ Repair keeps every entry that can still be read and keeps the damaged file besid
         <source>This day was changed on the other device meanwhile; both texts are kept.</source>
         <translation>這一天在此期間已在另一台裝置上更改；兩份內容都已保留。</translation>
     </message>
+    <message>
+        <source>Year at a glance</source>
+        <translation>年度一覽</translation>
+    </message>
+    <message>
+        <source>The whole year on one page, with its figures</source>
+        <translation>一頁看整年，附統計數字</translation>
+    </message>
 </context>
 <context>
     <name>DiaryPassword</name>
@@ -776,6 +784,20 @@ Close it first, then start dayvane again.</source>
         <source>%1 matches on %2 days</source>
         <translation>%2 天中有 %1 個相符</translation>
     </message>
+    <message>
+        <source>%1/%2: %3</source>
+        <translation>%1/%2: %3</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>These months could not be read and were not searched:
+%1</source>
+        <translation>這些月份無法讀取，沒有搜尋：
+%1</translation>
+    </message>
 </context>
 <context>
     <name>IconConfigGroup</name>
@@ -921,6 +943,72 @@ The months written before are whole; importing again adds the rest.</source>
     </message>
 </context>
 <context>
+    <name>MiniYaml::Parser</name>
+    <message>
+        <source>unexpected text after the document</source>
+        <translation>unexpected text after the document</translation>
+    </message>
+    <message>
+        <source>unexpected text after a value</source>
+        <translation>unexpected text after a value</translation>
+    </message>
+    <message>
+        <source>a tab in the indentation</source>
+        <translation>a tab in the indentation</translation>
+    </message>
+    <message>
+        <source>unexpected indentation</source>
+        <translation>unexpected indentation</translation>
+    </message>
+    <message>
+        <source>a list item where a key belongs</source>
+        <translation>a list item where a key belongs</translation>
+    </message>
+    <message>
+        <source>a key without &apos;:&apos;</source>
+        <translation>a key without &apos;:&apos;</translation>
+    </message>
+    <message>
+        <source>anchors, aliases, tags and complex keys are not read</source>
+        <translation>anchors, aliases, tags and complex keys are not read</translation>
+    </message>
+    <message>
+        <source>anchors, aliases and tags are not read</source>
+        <translation>anchors, aliases and tags are not read</translation>
+    </message>
+    <message>
+        <source>a list cannot start on the line of its key</source>
+        <translation>a list cannot start on the line of its key</translation>
+    </message>
+    <message>
+        <source>a key inside a text</source>
+        <translation>a key inside a text</translation>
+    </message>
+    <message>
+        <source>a quoted text is not closed</source>
+        <translation>a quoted text is not closed</translation>
+    </message>
+    <message>
+        <source>a wrong escape in a quoted text</source>
+        <translation>a wrong escape in a quoted text</translation>
+    </message>
+    <message>
+        <source>a %1 is not closed</source>
+        <translation>a %1 is not closed</translation>
+    </message>
+    <message>
+        <source>&apos;,&apos; or &apos;%1&apos; expected</source>
+        <translation>&apos;,&apos; or &apos;%1&apos; expected</translation>
+    </message>
+</context>
+<context>
+    <name>MiniYaml::Parser::DepthGuard</name>
+    <message>
+        <source>nested too deeply</source>
+        <translation>nested too deeply</translation>
+    </message>
+</context>
+<context>
     <name>OnThisDayPanel</name>
     <message>
         <source>On this day</source>
@@ -1045,6 +1133,13 @@ The months written before are whole; importing again adds the rest.</source>
     </message>
 </context>
 <context>
+    <name>PhraseFinder</name>
+    <message>
+        <source>This regular expression is not valid: %1 (at character %2).</source>
+        <translation>這個規則運算式無效：%1（在第 %2 個字元）。</translation>
+    </message>
+</context>
+<context>
     <name>ProductInfo</name>
     <message>
         <source>Dayvane 專業版</source>
@@ -1095,6 +1190,36 @@ The months written before are whole; importing again adds the rest.</source>
         <source>--lang takes zh_TW or en.</source>
         <translation>--lang takes zh_TW or en.</translation>
     </message>
+    <message>
+        <source>--format json and markdown-folder export the whole diary; leave out --from and --to.</source>
+        <translation>--format json and markdown-folder export the whole diary; leave out --from and --to.</translation>
+    </message>
+    <message>
+        <source>Days exported: %1</source>
+        <translation>Days exported: %1</translation>
+    </message>
+    <message>
+        <source>--include-organizer goes with --format json.</source>
+        <translation>--include-organizer goes with --format json.</translation>
+    </message>
+    <message>
+        <source>--format takes rtf, pdf, html, md, txt, json or markdown-folder.</source>
+        <translation>--format takes rtf, pdf, html, md, txt, json or markdown-folder.</translation>
+    </message>
+    <message>
+        <source>import needs --from rednotebook, dayone, jrnl, markdown or json.</source>
+        <translation>import needs --from rednotebook, dayone, jrnl, markdown or json.</translation>
+    </message>
+    <message>
+        <source>Backup made first: %1</source>
+        <translation>Backup made first: %1</translation>
+    </message>
+    <message>
+        <source>dropped	an earlier copy of %1	%2	%3
+</source>
+        <translation>dropped	an earlier copy of %1	%2	%3
+</translation>
+    </message>
 </context>
 <context>
     <name>Registry</name>
@@ -1127,6 +1252,10 @@ The months written before are whole; importing again adds the rest.</source>
     <message>
         <source>Cannot write file &quot;%1&quot;. %2</source>
         <translation>無法寫入檔案 &quot;%1&quot;。%2</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>無法建立檔案 &quot;%1&quot;。%2</translation>
     </message>
 </context>
 <context>
@@ -1326,6 +1455,38 @@ The present state is backed up first.</source>
 %2
 
 會先備份目前的狀態。</translation>
+    </message>
+    <message>
+        <source>Backup folder...</source>
+        <translation>備份資料夾...</translation>
+    </message>
+    <message>
+        <source>Choose the folder the backups go to (an external drive, say)</source>
+        <translation>選擇存放備份的資料夾（例如外接磁碟）</translation>
+    </message>
+    <message>
+        <source>Folder of the backups</source>
+        <translation>備份所在的資料夾</translation>
+    </message>
+    <message>
+        <source>The backup folder was not changed: %1</source>
+        <translation>備份資料夾沒有變更：%1</translation>
+    </message>
+    <message>
+        <source>  Backups now go to %1</source>
+        <translation>  備份現在存放在 %1</translation>
+    </message>
+    <message>
+        <source>last backup %1</source>
+        <translation>上次備份 %1</translation>
+    </message>
+    <message>
+        <source>no backup there yet</source>
+        <translation>還沒有備份</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
     </message>
 </context>
 <context>
@@ -1819,6 +1980,34 @@ The diary then opens without a question and its files are no longer protected.</
 
 之後開啟日記不再詢問密碼，檔案也不再受到保護。</translation>
     </message>
+    <message>
+        <source>Seal the diary</source>
+        <translation>加密保護日記</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 holds %2 backup(s) made before sealing. Each holds the password and the diary scrambled only: anyone with a copy reads it.
+
+Remove them once the diary is sealed? Without that the diary is not sealed.</source>
+        <translation>備份資料夾 %1 中有 %2 個加密之前製作的備份。每個備份都含有密碼，日記也只是打亂：任何拿到副本的人都能讀取。
+
+日記加密之後刪除這些備份嗎？不刪除就不會加密。</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
+        <translation>備份資料夾 %1 中有 %2 個加密之前製作的備份；每個都會洩漏密碼。請刪除它們，或放在別人無法讀取的地方。</translation>
+    </message>
+    <message>
+        <source>Change the password</source>
+        <translation>變更密碼</translation>
+    </message>
+    <message>
+        <source>The backups in %1 still open with the old password, and with them today&apos;s files, since the data key stays the same.
+
+Rotate the data key too? Every data file is then encrypted again under a new key; the old backups open only the diary as it was when they were made.</source>
+        <translation>%1 中的備份仍可用舊密碼開啟，而且因為資料金鑰不變，也能開啟現在的檔案。
+
+同時更換資料金鑰嗎？所有資料檔案將以新的金鑰重新加密；舊的備份只能開啟製作當時的日記。</translation>
+    </message>
 </context>
 <context>
     <name>TStringGrid</name>
@@ -1864,6 +2053,232 @@ The diary then opens without a question and its files are no longer protected.</
     <message>
         <source>六</source>
         <translation>六</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer</name>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>無法寫入 &quot;%1&quot;：%2</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder &quot;%1&quot;.</source>
+        <translation>無法建立資料夾 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>Days with a new entry: %1</source>
+        <translation>新增日記的日子：%1</translation>
+    </message>
+    <message>
+        <source>Days that would get a new entry: %1</source>
+        <translation>將新增日記的日子：%1</translation>
+    </message>
+    <message>
+        <source>Days with text appended: %1</source>
+        <translation>附加文字的日子：%1</translation>
+    </message>
+    <message>
+        <source>Days that would get text appended: %1</source>
+        <translation>將附加文字的日子：%1</translation>
+    </message>
+    <message>
+        <source>Entries already in the diary: %1</source>
+        <translation>日記中已有的篇數：%1</translation>
+    </message>
+    <message>
+        <source>Entries or files skipped: %1</source>
+        <translation>略過的篇數或檔案：%1</translation>
+    </message>
+    <message>
+        <source>the text is not UTF-8 (unknown encoding); the file is skipped</source>
+        <translation>文字不是 UTF-8（未知的編碼）；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>malformed JSON (%1); the file is skipped</source>
+        <translation>JSON 格式錯誤（%1）；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>the JSON document is not an object; the file is skipped</source>
+        <translation>JSON 文件不是物件；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>a link, not read</source>
+        <translation>是連結，不讀取</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是一般檔案</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB</source>
+        <translation>大於 %1 MiB</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>&quot;%1&quot; 不是資料夾。</translation>
+    </message>
+    <message>
+        <source>the name is not a month; the file is skipped</source>
+        <translation>名稱不是月份；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1; the file is skipped</source>
+        <translation>無法讀取：%1；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>malformed (%1); the file is skipped</source>
+        <translation>格式錯誤（%1）；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>not a month of days; the file is skipped</source>
+        <translation>不是一個月的日子；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a day of %2-%3; the day is skipped</source>
+        <translation>&quot;%1&quot; 不是 %2-%3 的日子；略過這一天</translation>
+    </message>
+    <message>
+        <source>the day is not a set of text and categories; it is skipped</source>
+        <translation>這一天不是文字與類別；略過</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a Day One export (a zip): %2</source>
+        <translation>&quot;%1&quot; 不是 Day One 的匯出檔（zip）：%2</translation>
+    </message>
+    <message>
+        <source>the archive is damaged (%1); the rest is skipped</source>
+        <translation>壓縮檔已損壞（%1）；略過其餘部分</translation>
+    </message>
+    <message>
+        <source>a member outside the archive&apos;s folder; skipped</source>
+        <translation>成員在壓縮檔的資料夾之外；已略過</translation>
+    </message>
+    <message>
+        <source>not a regular file; skipped</source>
+        <translation>不是一般檔案；已略過</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB; skipped</source>
+        <translation>大於 %1 MiB；已略過</translation>
+    </message>
+    <message>
+        <source>cannot be unpacked (%1); skipped</source>
+        <translation>無法解開（%1）；已略過</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1; skipped</source>
+        <translation>無法讀取：%1；已略過</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist.</source>
+        <translation>&quot;%1&quot; 不存在。</translation>
+    </message>
+    <message>
+        <source>entry %1: &quot;%2&quot; is not a date; the entry is skipped</source>
+        <translation>第 %1 篇：&quot;%2&quot; 不是日期；略過這一篇</translation>
+    </message>
+    <message>
+        <source>entry %1: unknown time zone &quot;%2&quot;; its day is taken in UTC</source>
+        <translation>第 %1 篇：未知的時區 &quot;%2&quot;；日期以 UTC 計算</translation>
+    </message>
+    <message>
+        <source>entry %1: the date is outside the years 1 to 9999; skipped</source>
+        <translation>第 %1 篇：日期不在 1 到 9999 年之間；已略過</translation>
+    </message>
+    <message>
+        <source>no *.json file in the export</source>
+        <translation>匯出檔中沒有 *.json 檔案</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;: %2</source>
+        <translation>無法讀取 &quot;%1&quot;：%2</translation>
+    </message>
+    <message>
+        <source>entry %1: &quot;%2&quot; is not a time; the entry is skipped</source>
+        <translation>第 %1 篇：&quot;%2&quot; 不是時間；略過這一篇</translation>
+    </message>
+    <message>
+        <source>the name&apos;s date is not a day; the file is skipped</source>
+        <translation>名稱中的日期不是有效的日子；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>not a Dayvane diary export; the file is skipped</source>
+        <translation>不是 Dayvane 的日記匯出檔；略過這個檔案</translation>
+    </message>
+    <message>
+        <source>day %1: &quot;%2&quot; is not a date; skipped</source>
+        <translation>第 %1 天：&quot;%2&quot; 不是日期；已略過</translation>
+    </message>
+    <message>
+        <source>day %1: the RTF is not Base64; skipped</source>
+        <translation>第 %1 天：RTF 不是 Base64；已略過</translation>
+    </message>
+</context>
+<context>
+    <name>TransferButtons</name>
+    <message>
+        <source>Import...</source>
+        <translation>匯入...</translation>
+    </message>
+    <message>
+        <source>Brings in the entries of RedNotebook, Day One, jrnl or a folder of Markdown files</source>
+        <translation>匯入 RedNotebook、Day One、jrnl 或 Markdown 檔案資料夾中的日記</translation>
+    </message>
+    <message>
+        <source>Export diary...</source>
+        <translation>匯出日記...</translation>
+    </message>
+    <message>
+        <source>Writes the whole diary as JSON or as a folder of Markdown files</source>
+        <translation>把整本日記寫成 JSON 或 Markdown 檔案的資料夾</translation>
+    </message>
+    <message>
+        <source>Imported. Days with a new entry: %1; with text appended: %2; skipped: %3.</source>
+        <translation>已匯入。新增日記的日子：%1；附加文字的日子：%2；略過：%3。</translation>
+    </message>
+    <message>
+        <source>JSON (everything but the organizer)</source>
+        <translation>JSON（組織頁以外的全部內容）</translation>
+    </message>
+    <message>
+        <source>JSON with the organizer (its grid holds your passwords)</source>
+        <translation>JSON，含組織頁（其表格存有您的密碼）</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown files</source>
+        <translation>Markdown 檔案的資料夾</translation>
+    </message>
+    <message>
+        <source>Export diary</source>
+        <translation>匯出日記</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>格式:</translation>
+    </message>
+    <message>
+        <source>Export the diary into</source>
+        <translation>把日記匯出到</translation>
+    </message>
+    <message>
+        <source>Export the diary as</source>
+        <translation>把日記匯出為</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Exporting the diary...</source>
+        <translation>正在匯出日記...</translation>
+    </message>
+    <message>
+        <source>The diary was not exported: %1</source>
+        <translation>日記沒有匯出：%1</translation>
+    </message>
+    <message>
+        <source>Days exported: %1, to %2</source>
+        <translation>匯出的日子：%1，匯出到 %2</translation>
     </message>
 </context>
 <context>
@@ -1927,6 +2342,92 @@ The diary then opens without a question and its files are no longer protected.</
     <message>
         <source>The folder cannot be read:</source>
         <translation>無法讀取資料夾：</translation>
+    </message>
+</context>
+<context>
+    <name>YearCanvas</name>
+    <message>
+        <source>%1 at a glance</source>
+        <translation>%1 年度一覽</translation>
+    </message>
+    <message>
+        <source>Whole diary</source>
+        <translation>全部日記</translation>
+    </message>
+    <message>
+        <source>Days written</source>
+        <translation>寫日記的天數</translation>
+    </message>
+    <message>
+        <source>Characters</source>
+        <translation>字元</translation>
+    </message>
+    <message>
+        <source>Words</source>
+        <translation>字數</translation>
+    </message>
+    <message>
+        <source>Longest run</source>
+        <translation>最長連續</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 天</translation>
+    </message>
+    <message>
+        <source>Current run</source>
+        <translation>目前連續</translation>
+    </message>
+    <message>
+        <source>Busiest month</source>
+        <translation>字數最多的月份</translation>
+    </message>
+    <message>
+        <source>Words per month</source>
+        <translation>每月字數</translation>
+    </message>
+</context>
+<context>
+    <name>YearView</name>
+    <message>
+        <source>Year at a glance</source>
+        <translation>年度一覽</translation>
+    </message>
+    <message>
+        <source>Previous year</source>
+        <translation>上一年</translation>
+    </message>
+    <message>
+        <source>Next year</source>
+        <translation>下一年</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>列印…</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>匯出…</translation>
+    </message>
+    <message>
+        <source>Save the view as a PDF or PNG file</source>
+        <translation>把這個畫面存成 PDF 或 PNG 檔</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>Export the year</source>
+        <translation>匯出年度一覽</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf);;PNG picture (*.png)</source>
+        <translation>PDF 文件 (*.pdf);;PNG 圖片 (*.png)</translation>
+    </message>
+    <message>
+        <source>The year could not be written to %1.</source>
+        <translation>無法把年度一覽寫入 %1。</translation>
     </message>
 </context>
 <context>
@@ -2095,6 +2596,76 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
     <message>
         <source>%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; give --allow-unseal to restore it all the same.</source>
         <translation>%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; give --allow-unseal to restore it all the same.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder; no backup was made.</source>
+        <translation>%1 is not a folder; no backup was made.</translation>
+    </message>
+    <message>
+        <source>skipped %1/%2 (%3): %4</source>
+        <translation>skipped %1/%2 (%3): %4</translation>
+    </message>
+    <message>
+        <source>No conflict copies in %1.
+</source>
+        <translation>No conflict copies in %1.
+</translation>
+    </message>
+    <message>
+        <source>%1: not merged: %2
+</source>
+        <translation>%1: not merged: %2
+</translation>
+    </message>
+    <message>
+        <source>%1 into %2: partly merged; the copy stays
+</source>
+        <translation>%1 into %2: partly merged; the copy stays
+</translation>
+    </message>
+    <message>
+        <source>%1 into %2: would be merged
+</source>
+        <translation>%1 into %2: would be merged
+</translation>
+    </message>
+    <message>
+        <source>%1 into %2: merged, copy moved to %3
+</source>
+        <translation>%1 into %2: merged, copy moved to %3
+</translation>
+    </message>
+    <message>
+        <source>changed on both sides, left unmerged (--keep-both keeps both texts): %1</source>
+        <translation>changed on both sides, left unmerged (--keep-both keeps both texts): %1</translation>
+    </message>
+    <message>
+        <source>%1 is a data file of a sealed diary: it is written only under the diary&apos;s password (--password-stdin), never with --key or the default key.</source>
+        <translation>%1 is a data file of a sealed diary: it is written only under the diary&apos;s password (--password-stdin), never with --key or the default key.</translation>
+    </message>
+    <message>
+        <source>--rotate-key is for a new password of a sealed diary; nothing was changed.</source>
+        <translation>--rotate-key is for a new password of a sealed diary; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>note: the %1 backup(s) made before (in %2) still open with the old password; they hold the diary as it was then, not today&apos;s files.</source>
+        <translation>note: the %1 backup(s) made before (in %2) still open with the old password; they hold the diary as it was then, not today&apos;s files.</translation>
+    </message>
+    <message>
+        <source>warning: the %1 backup(s) made before (in %2) still open with the old password, and with them today&apos;s files: the data key stayed the same. rekey --rotate-key re-encrypts every data file under a new data key.</source>
+        <translation>warning: the %1 backup(s) made before (in %2) still open with the old password, and with them today&apos;s files: the data key stayed the same. rekey --rotate-key re-encrypts every data file under a new data key.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.</source>
+        <translation>%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>removed %1 backup(s) made before sealing.</source>
+        <translation>removed %1 backup(s) made before sealing.</translation>
+    </message>
+    <message>
+        <source>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
+        <translation>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</translation>
     </message>
 </context>
 <context>
