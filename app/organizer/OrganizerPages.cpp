@@ -307,7 +307,7 @@ void StoreTexts::reloadIfChanged(const QString &ident, QTextEdit *edit)
 
 void TOrganizerPage::reloadFromDisk()
 {
-    if (GridLoaded && StringGrid1->state() != QAbstractItemView::EditingState && !m_gridUnsaved) {
+    if (GridLoaded && !StringGrid1->editing() && !m_gridUnsaved) {
         GridLoaded = false;
         LoadPasswordGrid();
     }

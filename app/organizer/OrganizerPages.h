@@ -70,6 +70,8 @@ public:
     void setCellText(int column, int row, const QString &text);
     // Hands the value of an open cell editor over, as ending the edit would.
     void commitOpenEditor();
+    // A cell is being edited.
+    bool editing() const { return state() == EditingState; }
 };
 
 class TOrganizerPage : public Page {
