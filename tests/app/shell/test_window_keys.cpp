@@ -179,6 +179,10 @@ private slots:
         case QKeySequence::Print: {
             auto *report = static_cast<ReportPage *>(diary.PageReport);
             QVERIFY(report->ReportPrint->toolTip().contains(keyText(standardKey)));
+            // The report of the calendar's day is built first, so the
+            // print dialog has something to print.
+            if (editorName == QLatin1String("Memo1"))
+                QTest::keyClicks(editor, QStringLiteral("to print"));
             QString shown;
             whenModalShows<QDialog>([&shown](QDialog *dialog) {
                 shown = QString::fromLatin1(dialog->metaObject()->className());

@@ -18,6 +18,7 @@
 
 #include <csignal>
 
+#include "app/core/DateText.h"
 #include "app/setup/SchedulerJobs.h"
 #include "platform/registry/Registry.h"
 #include "tools/scheduler/DesktopNotifier.h"
@@ -228,7 +229,7 @@ TEST_F(SchedulerTest, JobsShowOnTheirDatesOnce)
             const QString body = n[QStringLiteral("body")].toString();
             EXPECT_TRUE(body.contains(c.bodyHas)) << body.toStdString();
             // The date the reminder was for, also when shown late.
-            EXPECT_TRUE(body.contains(QLocale().toString(c.job.date, QLocale::LongFormat))) << body.toStdString();
+            EXPECT_TRUE(body.contains(DateText::shortDate(c.job.date))) << body.toStdString();
         }
 
         SchedulerJob after;
