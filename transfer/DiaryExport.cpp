@@ -21,6 +21,7 @@
 #include "app/core/SpecialDays.h"
 #include "app/diary/MonthFile.h"
 #include "app/organizer/OrganizerStore.h"
+#include "platform/rtf/RtfPicture.h"
 #include "platform/Errors.h"
 #include "platform/rtf/RtfCodec.h"
 
@@ -187,8 +188,9 @@ int exportMarkdownFolder(const QString &appDir, const DataKeys &keys, const QStr
                 if (!fragment.charFormat().isImageFormat())
                     continue;
                 QTextImageFormat format = fragment.charFormat().toImageFormat();
-                const QImage image =
-                    document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+                // The picture's own bytes when the entry carries them, else
+                // the image the document holds under its name.
+                const QImage image = RtfPicture::image(document, format);
                 if (image.isNull())
                     continue;
                 const QString name = QStringLiteral("%1-%2.png").arg(base).arg(++pictures);

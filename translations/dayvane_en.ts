@@ -1023,8 +1023,8 @@ The months written before are whole; importing again adds the rest.</translation
         <translation>(no text)</translation>
     </message>
     <message>
-        <source>Nothing written on this day in earlier years.</source>
-        <translation>Nothing written on this day in earlier years.</translation>
+        <source>Nothing on this day in earlier years.</source>
+        <translation>Nothing on this day in earlier years.</translation>
     </message>
 </context>
 <context>

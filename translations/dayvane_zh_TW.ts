@@ -1023,7 +1023,7 @@ The months written before are whole; importing again adds the rest.</source>
         <translation>（沒有文字）</translation>
     </message>
     <message>
-        <source>Nothing written on this day in earlier years.</source>
+        <source>Nothing on this day in earlier years.</source>
         <translation>往年的這一天沒有日記。</translation>
     </message>
 </context>

@@ -49,7 +49,7 @@ void OnThisDayPanel::showFor(const DiaryDay &day, const QString &dataDir, const 
         }
     }
     if (memories.entries.isEmpty()) {
-        auto *item = new QListWidgetItem(tr("Nothing written on this day in earlier years."), List);
+        auto *item = new QListWidgetItem(tr("Nothing on this day in earlier years."), List);
         item->setFlags(Qt::NoItemFlags);
     }
 }

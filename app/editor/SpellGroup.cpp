@@ -22,10 +22,10 @@ SpellGroup::SpellGroup(const AppState &state, std::function<QStringList()> dicti
     SpellCheck->setGeometry(16, 20, 257, 17);
 
     auto *label = new QLabel(tr("Dictionary:"), this);
-    label->setGeometry(16, 44, 88, 17);
+    label->setGeometry(16, 44, 80, 17);
     SpellLanguage = new QComboBox(this);
     SpellLanguage->setObjectName(QStringLiteral("SpellLanguage"));
-    SpellLanguage->setGeometry(104, 42, 169, 21);
+    SpellLanguage->setGeometry(96, 42, 185, 21);
     SpellLanguage->addItem(tr("Same as the interface"), QString());
     label->setBuddy(SpellLanguage);
     label->setToolTip(tr("The dictionary the editors' words are checked against"));

@@ -408,13 +408,9 @@ DiarySearch::HitsEnd DiarySearch::collectHits(const DiaryDay &first, const Diary
         },
         start.month(), start.year(), last.year());
     for (DiaryDay day = start; day.year() <= last.year();) {
+        // A month that does not open (another key's, damaged) has no hits;
+        // the list goes on with the others, and Find names the month.
         Month month = ahead.take(day.month(), day.year());
-        if (!month.text->readable) {
-            // The record store says why, as Find would on this month.
-            MonthFile file(location.dataDir, day.month(), day.year(), location.key,
-                           TDataFile::OpenMode::ExistingOnly);
-            file.journals();
-        }
         MonthHits hits{day.month(), day.year(), month.text, {}};
         bool ended = false;
         for (;;) {

@@ -735,7 +735,7 @@ TEST_F(BackupTest, AFullDiskIsReportedAsSuch)
         {"backup", mount + QStringLiteral("exec '%1' backup '%2' --to '%3/out'").arg(tool, appDir, small)},
         {"restore", mount + copy + QStringLiteral("exec '%1' restore '%2/d' '%3'").arg(tool, small, archive)},
         {"put", mount + copy
-             + QStringLiteral("head -c 200000 /dev/zero > '%2/../zeros' ; exec '%1' put '%2/d/DATA1/STORE.DAT' A B --from-file '%2/../zeros'")
+             + QStringLiteral("head -c 200000 /dev/zero > '%2/../zeros' ; exec '%1' put '%2/d/DATA1/STORE.DAT' A B --key scrambled-key --from-file '%2/../zeros'")
                    .arg(tool, small)},
     };
     for (const auto &c : cases) {

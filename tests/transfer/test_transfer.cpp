@@ -13,6 +13,7 @@
 #include "app/diary/MonthFile.h"
 #include "platform/rtf/RtfCodec.h"
 #include "recordstore/DataFile.h"
+#include "recordstore/ItemStamp.h"
 #include "tests/transfer/TransferFixtures.h"
 #include "transfer/DiaryExport.h"
 #include "transfer/DiaryImport.h"
@@ -51,7 +52,7 @@ const SourceEntry *entryOn(const SourceData &data, const DiaryDay &day)
     return nullptr;
 }
 
-// Every record of every month file in dataDir, by file name: section,
+// Every record of every month file in dataDir but the version stamps, by file name: section,
 // ident and the value's bytes, in the file's order.
 QMap<QString, QList<QByteArray>> allRecords(const QString &dataDir)
 {
@@ -62,6 +63,11 @@ QMap<QString, QList<QByteArray>> allRecords(const QString &dataDir)
         QList<IDataHdr> headers;
         file.GetRecords(headers);
         for (const IDataHdr &h : headers) {
+            // The version stamps tell the sync's merge which side changed a
+            // day; they are this device's history, not the entry, and no
+            // export carries them.
+            if (QByteArray(h.Section) == ItemStamp::kSection)
+                continue;
             QByteArray value;
             file.ReadStream(QString::fromLatin1(h.Section), QString::fromLatin1(h.Ident), value);
             records[name].append(h.Section + '/' + h.Ident + '=' + value);

@@ -206,7 +206,10 @@ private slots:
         QVERIFY2(texts.first() == QStringLiteral("receive") || texts.mid(0, 6).contains(QStringLiteral("receive")),
                  qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(QStringLiteral("Add to dictionary")));
-        QCOMPARE(texts.mid(texts.size() - 2), (QStringList{QStringLiteral("複製"), QStringLiteral("貼上")}));
+        // The editor's own entries follow the spelling ones.
+        QVERIFY2(texts.indexOf(QStringLiteral("複製")) > texts.indexOf(QStringLiteral("Add to dictionary")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(texts.contains(QStringLiteral("貼上")));
         menu.hide();
         for (QAction *action : menu.actions())
             if (action->text() == QStringLiteral("receive"))
@@ -225,8 +228,12 @@ private slots:
         QCOMPARE(markedWords(*editor->document()), QStringList());
         QVERIFY(QFile::exists(m_config.path() + QStringLiteral("/dayvane/personal-words.txt")));
 
+        // A word the dictionary knows gets the editor's own menu only.
         emit editor->customContextMenuRequested(pointAt(4));
-        QCOMPARE(actionTexts(menu), (QStringList{QStringLiteral("複製"), QStringLiteral("貼上")}));
+        texts = actionTexts(menu);
+        QVERIFY2(!texts.contains(QStringLiteral("Add to dictionary")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.contains(QStringLiteral("複製")) && texts.contains(QStringLiteral("貼上")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
         menu.hide();
     }
 

@@ -407,6 +407,8 @@ private slots:
         QVERIFY(!DiaryPassword::isSealed(appDir()));
         QVERIFY(QFile::exists(backups + "dayvane-20260101-120000.zip"));
 
+        // The page shows the diary as it is, not sealed: the box is ticked again.
+        group->SealBox->setChecked(true);
         answerWith(QMessageBox::Yes);
         apply(*diary, "secret");
         QCOMPARE(asked.size(), 2);
