@@ -19,13 +19,13 @@ SpellGroup::SpellGroup(const AppState &state, std::function<QStringList()> dicti
     SpellCheck->setObjectName(QStringLiteral("SpellCheck"));
     SpellCheck->setToolTip(tr("Underlines the words the dictionary does not know in the diary, notes and to-do "
                               "editors; Chinese, Japanese and Korean text is never marked"));
-    SpellCheck->setGeometry(16, 20, 257, 17);
+    SpellCheck->setGeometry(16, 18, 257, 17);
 
     auto *label = new QLabel(tr("Dictionary:"), this);
-    label->setGeometry(16, 44, 80, 17);
+    label->setGeometry(16, 40, 80, 17);
     SpellLanguage = new QComboBox(this);
     SpellLanguage->setObjectName(QStringLiteral("SpellLanguage"));
-    SpellLanguage->setGeometry(96, 42, 185, 21);
+    SpellLanguage->setGeometry(96, 38, 185, 21);
     SpellLanguage->addItem(tr("Same as the interface"), QString());
     label->setBuddy(SpellLanguage);
     label->setToolTip(tr("The dictionary the editors' words are checked against"));

@@ -23,7 +23,7 @@ const QRect kGroupPlaces[5] = {
     QRect(16, 216, 289, 117), // password change, with the line that tells its state
     QRect(312, 16, 321, 129), // special days
     QRect(312, 152, 321, 161), // icon pictures
-    QRect(16, 320, 289, 73)   // spelling
+    QRect(16, 340, 289, 66)   // spelling
 };
 } // namespace
 
@@ -48,7 +48,7 @@ SetupPage::SetupPage(PageHost &host, QWidget *parent)
     BackupFolderBtn = new QPushButton(tr("Backup folder..."), this);
     BackupFolderBtn->setObjectName(QStringLiteral("BackupFolderBtn"));
     BackupFolderBtn->setToolTip(tr("Choose the folder the backups go to (an external drive, say)"));
-    BackupFolderBtn->setGeometry(16, 360, 121, 25);
+    BackupFolderBtn->setGeometry(312, 360, 121, 25);
     connect(BackupFolderBtn, &QPushButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(
             m_host.hostWindow(), tr("Folder of the backups"), Backup::folderOf(m_host.state().AppDir));
@@ -57,9 +57,9 @@ SetupPage::SetupPage(PageHost &host, QWidget *parent)
     });
     BackupInfo = new QLabel(this);
     BackupInfo->setObjectName(QStringLiteral("BackupInfo"));
-    BackupInfo->setGeometry(144, 364, 489, 17);
+    BackupInfo->setGeometry(440, 364, 193, 17);
     Transfer = new TransferButtons(host, this);
-    Transfer->setGeometry(16, 328, 289, 25);
+    Transfer->setGeometry(312, 392, 289, 25);
 }
 
 void SetupPage::chooseBackupFolder(const QString &folder)

@@ -26,7 +26,7 @@ public:
         Password,    // GroupBox1 at 16,216, 289 x 117
         SpecialDays, // GroupBox4 at 312,16, 321 x 129
         Icons,       // GroupBox5 at 312,152, 321 x 161
-        Spelling,    // at 16,320, 289 x 73
+        Spelling,    // at 16,340, 289 x 66
     };
     // Puts a group in its place; the page takes it over. Groups are loaded in
     // the order password, icons, options, special days, spelling (the
@@ -61,9 +61,9 @@ public:
     QPushButton *DefFont = nullptr;    // 352,328, 89 x 25
     QPushButton *BackupNow = nullptr;  // 448,328, 89 x 25
     QPushButton *RestoreBtn = nullptr; // 544,328, 89 x 25
-    QPushButton *BackupFolderBtn = nullptr; // 16,360: the folder dialog, then chooseBackupFolder
+    QPushButton *BackupFolderBtn = nullptr; // 312,360: the folder dialog, then chooseBackupFolder
     QLabel *BackupInfo = nullptr;           // beside it: "Backups in … · last backup …"
-    // "Import..." and "Export diary..." at 16,328 (TransferButtons.h).
+    // "Import..." and "Export diary..." at 312,392 (TransferButtons.h).
     TransferButtons *Transfer = nullptr;
 
 signals:
