@@ -44,6 +44,11 @@ QString path()
         if (ensurePrivate(dir))
             return QFile::decodeName(dir) + QLatin1Char('/');
     }
+    return tmpPath();
+}
+
+QString tmpPath()
+{
     const QByteArray dir = "/tmp/dayvane-" + QByteArray::number(qulonglong(::getuid()));
     if (ensurePrivate(dir))
         return QFile::decodeName(dir) + QLatin1Char('/');

@@ -18,6 +18,10 @@ namespace RuntimeDir {
 // can be had (the caller falls back or reports).
 QString path();
 
+// The /tmp/dayvane-UID folder alone, checked as above: for a local socket,
+// whose path must stay short, when the session's folder has a long path.
+QString tmpPath();
+
 // A name for appDir's own files in that folder: a hash of the canonical path
 // of the directory (its absolute path when it does not exist), so two
 // folders never share one, and one folder reached by two paths has one.

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,6 +12,7 @@
 
 #include "platform/RuntimeDir.h"
 
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -28,8 +30,14 @@ QString serverName(const QString &appDir)
 {
     // In this machine's runtime folder (never in the diary folder, which a
     // file-sync engine may carry to another device), beside the lock.
-    if (const QString runtime = RuntimeDir::path(); !runtime.isEmpty())
-        return runtime + RuntimeDir::keyOf(appDir) + QStringLiteral(".socket");
+    // A local socket's path must fit sockaddr_un (108 bytes with its NUL);
+    // a runtime folder deep in a long path gives way to /tmp/dayvane-UID.
+    const QString file = RuntimeDir::keyOf(appDir) + QStringLiteral(".socket");
+    const auto fits = [](const QString &path) { return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)); };
+    if (const QString runtime = RuntimeDir::path(); !runtime.isEmpty() && fits(runtime + file))
+        return runtime + file;
+    if (const QString tmp = RuntimeDir::tmpPath(); !tmp.isEmpty() && fits(tmp + file))
+        return tmp + file;
     QString canonical = QFileInfo(appDir).canonicalFilePath();
     if (canonical.isEmpty())
         canonical = QFileInfo(appDir).absoluteFilePath();

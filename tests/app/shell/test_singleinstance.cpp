@@ -54,8 +54,13 @@ private slots:
         // first from listening. It lives in the runtime folder, never in the
         // diary folder (a file-sync engine would carry it away).
         const QString socketFile = SingleInstance::serverName(appDir());
-        QVERIFY2(socketFile.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/dayvane/")),
+        // A runtime folder with a path too long for a socket (a build deep
+        // in a long path) gives way to /tmp/dayvane-UID.
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/dayvane/");
+        const bool runtimeFits = QFile::encodeName(runtime).size() + 32 + 7 < 108;
+        QVERIFY2(socketFile.startsWith(runtimeFits ? runtime : QStringLiteral("/tmp/dayvane-%1/").arg(::getuid())),
                  qPrintable(socketFile));
+        QVERIFY(!socketFile.startsWith(appDir()));
         {
             QFile stale(socketFile);
             QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -94,6 +99,24 @@ private slots:
         // The first has let go of the folder and its socket.
         QVERIFY(AppDirLock::tryAcquire(appDir(), QStringLiteral("test")));
         QVERIFY(!QFile::exists(socketFile));
+    }
+
+    // A session folder so deep that a socket path in it would not fit
+    // sockaddr_un: the socket goes to /tmp/dayvane-UID and a second start
+    // still reaches the first.
+    void longRuntimeFolderStillAnswers()
+    {
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        const QString deep = m_app->path() + QStringLiteral("run/") + QString(90, QLatin1Char('r'));
+        QVERIFY(QDir().mkpath(deep));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+        const QString name = SingleInstance::serverName(appDir());
+        {
+            InstanceServer server(appDir());
+            QVERIFY2(server.isListening(), qPrintable(name));
+            QVERIFY2(name.startsWith(QStringLiteral("/tmp/dayvane-%1/").arg(::getuid())), qPrintable(name));
+        }
+        qputenv("XDG_RUNTIME_DIR", saved);
     }
 
     // A tool holds the folder (it never answers), or a dayvane that does not
