@@ -24,7 +24,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
+#include "password/DiaryPassword.h"
 #include "backup/RestoreJournal.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -827,32 +828,10 @@ void restore(const QString &appDir0, const QString &archive0, const QString &bac
 
 namespace {
 
-// The mark of a settings file: its "Handle" and its seal's records.
-QByteArray markOf(TDataFile &file)
-{
-    QByteArray mark = file.ReadString(QString::fromLatin1(SettingsKeys::Handle.section),
-                                      QString::fromLatin1(SettingsKeys::Handle.ident))
-        + '\n';
-    const QString seal = QStringLiteral("Seal");
-    QStringList names;
-    file.GetValueNames(seal, names);
-    for (const QString &name : names) {
-        QByteArray value;
-        file.ReadStream(seal, name, value);
-        mark += name.toUtf8() + '=' + value.toHex() + '\n';
-    }
-    return mark;
-}
-
 void noteSettings(TDataFile &file, Side &side)
 {
-    side.hasPassword = !file.ReadString(QString::fromLatin1(SettingsKeys::Handle.section),
-                                        QString::fromLatin1(SettingsKeys::Handle.ident))
-                            .isEmpty();
-    QStringList names;
-    file.GetValueNames(QStringLiteral("Seal"), names);
-    side.sealed = !names.isEmpty();
-    side.hasPassword = side.hasPassword || side.sealed;
+    side.sealed = DiaryPassword::holdsLock(file);
+    side.hasPassword = DiaryPassword::holdsPassword(file);
 }
 
 void noteMember(Side &side, const QString &name, qint64 size)
@@ -923,7 +902,7 @@ Summary summarize(const QString &appDir0, const QString &archive0)
         if (file.Check() != TDataFile::State::Sound)
             notBackup(archive, QCoreApplication::translate("Backup", "its calstore.dat is not a settings file"));
         noteSettings(file, summary.archive);
-        archiveMark = markOf(file);
+        archiveMark = DiaryPassword::storedForm(file);
     } catch (const EInvalidOperation &) {
         throw;
     } catch (const DayvaneError &) {
@@ -937,7 +916,7 @@ Summary summarize(const QString &appDir0, const QString &archive0)
             noteMember(summary.present, name, QFileInfo(appDir + name).size());
         TDataFile file(SettingsFile::path(appDir), TDataFile::OpenMode::ExistingOnly);
         noteSettings(file, summary.present);
-        summary.passwordChanges = markOf(file) != archiveMark;
+        summary.passwordChanges = DiaryPassword::storedForm(file) != archiveMark;
     } catch (const DayvaneError &) {
         summary.passwordChanges = true;
     }
@@ -982,7 +961,7 @@ QString describe(const Summary &summary)
 QByteArray passwordMark(const QString &appDir)
 {
     SettingsFile settings(withSlash(appDir));
-    return markOf(settings.file());
+    return DiaryPassword::storedForm(settings.file());
 }
 
 bool recoverRestore(const QString &appDir)

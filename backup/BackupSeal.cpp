@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "platform/Errors.h"
 #include "recordstore/DiskSync.h"
 

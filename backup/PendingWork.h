@@ -3,7 +3,7 @@
 //
 // Two kinds of work run in steps that a crash can interrupt, each with its
 // own journal: a restore (".restore/JOURNAL", RestoreJournal.h) and a change
-// of password, seal or unseal ("DATA1/REKEY.DAT", app/organizer/DataRekey.h).
+// of password, seal or unseal ("DATA1/REKEY.DAT", password/DataRekey.h).
 // Whichever program writes the diary next — dayvane at its start, every
 // command of dayvane-records that writes, dayconv — finishes or undoes both
 // under the directory's lock before its first write; otherwise its own work
@@ -14,7 +14,7 @@
 
 #include <QString>
 
-#include "app/organizer/DataRekey.h"
+#include "password/DataRekey.h"
 #include "backup/RestoreJournal.h"
 #include "platform/AppDirLock.h"
 

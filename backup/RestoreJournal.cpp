@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/core/DiagLog.h"
+#include "core/DiagLog.h"
 
 namespace RestoreJournal {
 

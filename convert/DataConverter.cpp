@@ -8,9 +8,9 @@
 #include <QScopedValueRollback>
 #include <QStringEncoder>
 
-#include "app/core/DiaryPassword.h"
-#include "app/core/ProductInfo.h"
-#include "app/core/Settings.h"
+#include "password/DiaryPassword.h"
+#include "core/ProductInfo.h"
+#include "core/Settings.h"
 #include "convert/OldArchive.h"
 #include "convert/OldScramble.h"
 #include "platform/AppDir.h"
@@ -95,10 +95,10 @@ QFont converterFont()
 DataConverter::DataConverter(const QString &appDir, const QFont &font)
     : m_appDir(appDir)
 {
-    Memo1.setUndoRedoEnabled(false);
+    dayText.setUndoRedoEnabled(false);
     // The font goes into every entry's RTF as the document's own font.
-    Memo1.setDefaultFont(font);
-    Memo1.setPlainText(QStringLiteral("備忘錄\n1"));
+    dayText.setDefaultFont(font);
+    dayText.setPlainText(QStringLiteral("備忘錄\n1"));
 }
 
 QByteArray DataConverter::readOldPassword()
@@ -276,7 +276,7 @@ void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath,
 OldDay DataConverter::ReadOldDay(const IniFile &oldMonth, int month, int day, int year,
                                  const QByteArray &lineKey)
 {
-    Memo1.clear();
+    dayText.clear();
     OldDay result;
     const QString section = DiaryDay(year, month, day).dateKey();
     const int count = oldMonth.readInteger(section, QLatin1String(kCnt), 0);
@@ -311,17 +311,17 @@ OldDay DataConverter::ReadOldDay(const IniFile &oldMonth, int month, int day, in
         }
     }
     paragraphs << oldMonth.decode(buffer);
-    Memo1.setPlainText(paragraphs.join(QLatin1Char('\n')));
+    dayText.setPlainText(paragraphs.join(QLatin1Char('\n')));
     return result;
 }
 
 void DataConverter::WriteNewDay(TDataFile &newMonth, int month, int day, int year, qint32 icon)
 {
     const QString key = DiaryDay(year, month, day).dateKey();
-    const qint32 size = entryTextLength(Memo1);
+    const qint32 size = entryTextLength(dayText);
     RtfWriteOptions options;
     options.codePage = kEntryCodePage;
-    newMonth.WriteStream(QLatin1String(MonthFiles::kJournal), key, saveRtf(Memo1, options));
+    newMonth.WriteStream(QLatin1String(MonthFiles::kJournal), key, saveRtf(dayText, options));
     newMonth.WriteInteger(QLatin1String(MonthFiles::kIcon), key, icon);
     newMonth.WriteInteger(QLatin1String(MonthFiles::kSize), key, size);
 }

@@ -44,7 +44,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
-#include "app/diary/MonthFile.h"
+#include "core/diary/MonthFile.h"
 #include "recordstore/DataKeys.h"
 
 class IniFile;
@@ -120,19 +120,19 @@ public:
     // the old lines were scrambled with (the old password).
     void ConvertAllMonths(const DataKeys &newKey, const QByteArray &lineKey);
 
-    // Reads a day of an old month file into Memo1: its lines joined by single
+    // Reads a day of an old month file into dayText: its lines joined by single
     // spaces into paragraphs, each ending with a space; an empty line after
-    // the first ends a paragraph and adds an empty line. Memo1 is cleared
+    // the first ends a paragraph and adds an empty line. dayText is cleared
     // first, also for a day without lines (count 0, icon -1).
     OldDay ReadOldDay(const IniFile &oldMonth, int month, int day, int year, const QByteArray &lineKey);
 
-    // Writes Memo1 and the icon as the day's "Journal", "Icon" and "Size", in
+    // Writes dayText and the icon as the day's "Journal", "Icon" and "Size", in
     // this order, into the open month file.
     void WriteNewDay(TDataFile &newMonth, int month, int day, int year, qint32 icon);
 
     // The work buffer: each day's paragraphs are collected here and saved as
     // the entry's RTF. Never shown.
-    QTextDocument Memo1;
+    QTextDocument dayText;
 
 private:
     void convertMonth(const QString &dataDir, const QString &oldPath, int month, int year,

@@ -13,7 +13,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/diary/MonthFile.h"
+#include "core/diary/MonthFile.h"
 
 class OldArchive {
 public:

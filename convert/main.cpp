@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QTextStream>
 
-#include "app/core/Language.h"
+#include "core/Language.h"
 #include "convert/CommandLine.h"
 #include "convert/ConvertForm.h"
 #include "recordstore/DataFile.h"

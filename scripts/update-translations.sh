@@ -22,7 +22,7 @@ for ts in "$@"; do
   target=${target%.ts}
   run_lupdate() {
     "$lupdate" -silent -no-obsolete -locations none -source-language zh_TW -target-language "$target" \
-      -I . -extensions cpp,h app backup convert tools platform recordstore sync transfer -ts "$ts" 2>/dev/null
+      -I . -extensions cpp,h app core password backup convert tools platform recordstore sync transfer -ts "$ts" 2>/dev/null
   }
   run_lupdate
   python3 translations/fill.py "$ts" || status=$?

@@ -11,11 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/core/DiaryPassword.h"
-#include "app/core/Settings.h"
-#include "app/core/SpecialDays.h"
-#include "app/diary/MonthFile.h"
-#include "app/organizer/OrganizerStore.h"
+#include "password/DiaryPassword.h"
+#include "core/Settings.h"
+#include "core/SpecialDays.h"
+#include "core/diary/MonthFile.h"
+#include "core/organizer/OrganizerStore.h"
 #include "platform/LegacyText.h"
 #include "recordstore/DiskSync.h"
 #include "recordstore/ItemStamp.h"

@@ -17,10 +17,10 @@
 
 #include <algorithm>
 
-#include "app/core/Settings.h"
-#include "app/core/SpecialDays.h"
-#include "app/diary/MonthFile.h"
-#include "app/organizer/OrganizerStore.h"
+#include "core/Settings.h"
+#include "core/SpecialDays.h"
+#include "core/diary/MonthFile.h"
+#include "core/organizer/OrganizerStore.h"
 #include "platform/rtf/RtfPicture.h"
 #include "platform/Errors.h"
 #include "platform/rtf/RtfCodec.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/diary/MonthFile.h"
+#include "core/diary/MonthFile.h"
 #include "backup/Backup.h"
 #include "platform/rtf/RtfCodec.h"
 #include "recordstore/BackgroundSync.h"

@@ -17,7 +17,7 @@
 #include <QString>
 #include <QTime>
 
-#include "app/diary/DiaryDay.h"
+#include "core/diary/DiaryDay.h"
 
 class QTextDocument;
 

@@ -23,17 +23,17 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/DiagLog.h"
-#include "app/core/Settings.h"
-#include "app/core/SpecialDays.h"
+#include "core/DiagLog.h"
+#include "core/Settings.h"
+#include "core/SpecialDays.h"
 #include "app/diary/DayIcons.h"
 #include "app/diary/IconConfigGroup.h"
-#include "app/diary/MonthFile.h"
-#include "app/diary/DiaryFigures.h"
+#include "core/diary/MonthFile.h"
+#include "core/diary/DiaryFigures.h"
 #include "app/diary/OnThisDayPanel.h"
 #include "app/diary/YearView.h"
 #include "app/diary/StringsCalendar.h"
-#include "app/diary/TextCounts.h"
+#include "core/diary/TextCounts.h"
 #include "app/editor/EditorFormat.h"
 #include "app/editor/EditorPictures.h"
 #include "app/page/ErrorBox.h"
@@ -590,7 +590,7 @@ void DiaryPage::loadInto(MonthFile *open, const DiaryDay &date, QTextEdit *targe
     EditorFormat::applyDefaultAttributes(*target, state.DefaultAttributes);
     if (intoMemo1) {
         EntryModified = false;
-        m_host.Memo1SelectionChange();
+        m_host.showEditorFormat();
         // Until the load is through the editor holds no day's entry; a load
         // that fails leaves it so (and read-only), so that nothing typed into
         // the emptied editor replaces the entry it could not show.
@@ -616,7 +616,7 @@ void DiaryPage::loadInto(MonthFile *open, const DiaryDay &date, QTextEdit *targe
         target->moveCursor(QTextCursor::Start);
     if (intoMemo1) {
         if (loaded)
-            m_host.Memo1SelectionChange();
+            m_host.showEditorFormat();
         CurrentIcon = loaded ? open->ReadDayIcon(date.day()) : 0;
         setEditorDate(damaged ? DiaryDay() : date);
         // What was loaded is the state "unchanged" is measured against.

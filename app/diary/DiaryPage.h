@@ -26,7 +26,7 @@
 
 #include <memory>
 
-#include "app/diary/DiaryDay.h"
+#include "core/diary/DiaryDay.h"
 #include "app/page/Page.h"
 #include "platform/FileStamp.h"
 

@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "app/diary/OnThisDay.h"
+#include "core/diary/OnThisDay.h"
 
 OnThisDayPanel::OnThisDayPanel(QWidget *parent) : QWidget(parent)
 {

@@ -11,7 +11,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "app/diary/DiaryDay.h"
+#include "core/diary/DiaryDay.h"
 #include "recordstore/DataKeys.h"
 
 class QLabel;

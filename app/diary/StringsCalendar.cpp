@@ -280,7 +280,7 @@ void TStringsCalendar::mousePressEvent(QMouseEvent *event)
     const int day = dayAt(event->position().toPoint());
     if (day == 0)
         return; // header and empty cells cannot be selected
-    SetDateElement(3, day);
+    SetDateElement(Day, day);
     emit OnClick();
 }
 
@@ -303,7 +303,7 @@ void TStringsCalendar::keyPressEvent(QKeyEvent *event)
     }
     const int target = m_date.day() + step;
     if (target >= 1 && target <= m_date.daysInMonth())
-        SetDateElement(3, target);
+        SetDateElement(Day, target);
     event->accept();
 }
 

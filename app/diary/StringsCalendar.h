@@ -43,7 +43,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/diary/DiaryDay.h"
+#include "core/diary/DiaryDay.h"
 #include "platform/Clock.h"
 
 class TStringsCalendar : public QWidget {

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/core/Settings.h"
-#include "app/core/SpecialDays.h"
+#include "core/Settings.h"
+#include "core/SpecialDays.h"
 #include "app/page/AppState.h"
 #include "app/page/ErrorBox.h"
 #include "platform/Clock.h"

@@ -18,7 +18,7 @@
 #include <QDialog>
 #include <QPixmap>
 
-#include "app/diary/DiaryFigures.h"
+#include "core/diary/DiaryFigures.h"
 
 struct AppState;
 class QLabel;

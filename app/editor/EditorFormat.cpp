@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "app/core/ProductInfo.h"
-#include "app/core/Settings.h"
+#include "core/ProductInfo.h"
+#include "core/Settings.h"
 #include "platform/rtf/RtfCodec.h"
 
 namespace EditorFormat {

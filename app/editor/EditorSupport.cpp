@@ -14,7 +14,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "app/editor/EditorFormat.h"
 #include "app/editor/EditorPictures.h"
 #include "app/editor/EntryToolbar.h"
@@ -215,8 +215,8 @@ void EditorSupport::attach(QTextEdit *editor, EditorRole role)
     }
 
     if (role == EditorRole::Editor || role == EditorRole::Report) {
-        connect(editor, &QTextEdit::selectionChanged, &m_toolbar, &TEntryToolbar::Memo1SelectionChange);
-        connect(editor, &QTextEdit::cursorPositionChanged, &m_toolbar, &TEntryToolbar::Memo1SelectionChange);
+        connect(editor, &QTextEdit::selectionChanged, &m_toolbar, &TEntryToolbar::syncWithSelection);
+        connect(editor, &QTextEdit::cursorPositionChanged, &m_toolbar, &TEntryToolbar::syncWithSelection);
     }
 }
 
@@ -314,7 +314,7 @@ void EditorSupport::editorEntered(QTextEdit *editor)
 void EditorSupport::setActiveEditor(QTextEdit *editor)
 {
     m_state.ActiveEditor = editor;
-    m_toolbar.Memo1SelectionChange();
+    m_toolbar.syncWithSelection();
 }
 
 void EditorSupport::DiaryMenuPopup(QTextEdit *editor)

@@ -66,7 +66,7 @@ public:
     // every role gets DiaryMenu as its context menu, the clipboard keys and
     // a vertical scroll bar that is always shown; Editor editors get spell
     // checking (marks, and the suggestions on top of the menu); Editor and Report editors
-    // run Memo1SelectionChange on every change of selection or caret; an
+    // run syncWithSelection on every change of selection or caret; an
     // Editor becomes ActiveEditor when it receives the focus (Memo1Enter,
     // Memo3Enter, Memo4Enter). Attaching an editor twice changes nothing.
     void attach(QTextEdit *editor, EditorRole role);

@@ -358,7 +358,7 @@ TEntryToolbar::SelectionState TEntryToolbar::readSelection(const QTextEdit &edit
     return state;
 }
 
-void TEntryToolbar::Memo1SelectionChange()
+void TEntryToolbar::syncWithSelection()
 {
     QTextEdit *editor = activeEditor();
     if (!editor)

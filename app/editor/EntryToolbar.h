@@ -12,7 +12,7 @@
 //   group 2: LeftAlign, CenterAlign, RightAlign
 //   group 3: BulletsButton (single toggle)
 // Pressing a button releases the others of its group; pressing a down button
-// releases it. Setting a button from code (Memo1SelectionChange) follows the
+// releases it. Setting a button from code (syncWithSelection) follows the
 // same rule and runs no handler.
 //
 // Beside the font button, ColorButton sets the colour of the selection
@@ -70,7 +70,7 @@ public:
     // font button. Created with the toolbar; non-modal use is not supported.
     QFontDialog *FontDialog1 = nullptr;
 
-    // Set while Memo1SelectionChange moves the buttons, so that moving them
+    // Set while syncWithSelection moves the buttons, so that moving them
     // writes nothing back into the selection. Every handler does nothing
     // while it is set.
     bool UpdatingToolbar = false;
@@ -112,7 +112,7 @@ public slots:
     // alignment down (none for justified text). Does nothing without an
     // ActiveEditor. UpdatingToolbar is set meanwhile and cleared on every
     // exit, errors included.
-    void Memo1SelectionChange();
+    void syncWithSelection();
 
     // Style buttons: add the button's style to the selection of ActiveEditor
     // (or to its typing format when nothing is selected) when the button is

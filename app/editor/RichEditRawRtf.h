@@ -4,7 +4,7 @@
 // edit. Copying a whole control into the empty selection at the end of
 // another appends it with its formatting, and the destination's caret then
 // stands after the copy. The report view is one; reports themselves are built
-// without widgets (app/search/ReportBuilder.h).
+// without widgets (core/search/ReportBuilder.h).
 //
 // The RTF is the codec's (platform/rtf/RtfCodec.h); the free functions below
 // do the same for any QTextEdit, such as the entry, notes and to-do editors.

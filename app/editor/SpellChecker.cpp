@@ -16,6 +16,7 @@
 
 #include "platform/LocalNames.h"
 #include "platform/RegularFile.h"
+#include "core/diary/TextCounts.h"
 
 namespace {
 
@@ -124,17 +125,9 @@ bool SpellChecker::setLanguage(const QString &language)
 
 bool SpellChecker::isCjk(char32_t c)
 {
-    switch (QChar::script(c)) {
-    case QChar::Script_Han:
-    case QChar::Script_Hiragana:
-    case QChar::Script_Katakana:
-    case QChar::Script_Hangul:
-    case QChar::Script_Bopomofo:
-        return true;
-    default:
-        // Marks of the ideographic iteration and the prolonged sound.
-        return c == 0x3005 || c == 0x3006 || c == 0x30FC;
-    }
+    // The characters the word counts take one by one, and the marks of the
+    // ideographic iteration and the prolonged sound.
+    return isCjkCharacter(c) || c == 0x3005 || c == 0x3006 || c == 0x30FC;
 }
 
 bool SpellChecker::needsCheck(QStringView word)

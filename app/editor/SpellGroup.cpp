@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "app/page/AppState.h"
 
 SpellGroup::SpellGroup(const AppState &state, std::function<QStringList()> dictionaries,

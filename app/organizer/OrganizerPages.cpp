@@ -13,7 +13,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "app/organizer/OrganizerStore.h"
+#include "core/organizer/OrganizerStore.h"
 #include "recordstore/ItemStamp.h"
 #include "sync/DiaryMerge.h"
 #include "app/page/PlainMessage.h"
@@ -95,14 +95,25 @@ void StoreTexts::LoadStore(const QString &ident, QTextEdit *edit)
         if (store.hasText(ident)) {
             loadRtf(*edit->document(), store.text(ident));
             edit->moveCursor(QTextCursor::End);
+            edit->document()->setModified(false);
             StoreModified = false;
+        } else {
+            // the edit stays empty, and counts as changed
+            StoreModified = true;
         }
-        // else the edit stays empty, and counts as changed
     } catch (...) {
         StoreModified = false;
         throw;
     }
     edit->setReadOnly(false);
+}
+
+void StoreTexts::noteChange(const QTextEdit *edit)
+{
+    // Emptied counts too: QTextEdit::clear() starts a new document, which
+    // holds no history of the text that went.
+    if (edit->document()->isModified() || edit->document()->isEmpty())
+        StoreModified = true;
 }
 
 void StoreTexts::SaveStore(const QString &ident, QTextEdit *edit, bool force)
@@ -112,6 +123,7 @@ void StoreTexts::SaveStore(const QString &ident, QTextEdit *edit, bool force)
     if (!force && !StoreModified)
         return;
     StoreModified = false;
+    edit->document()->setModified(false);
     try {
         const AppState &state = m_host.state();
         OrganizerStore store(state.dataDir(), state.DataKey);
@@ -146,6 +158,7 @@ void StoreTexts::SaveStore(const QString &ident, QTextEdit *edit, bool force)
             LoadStore(ident, edit);
     } catch (...) {
         StoreModified = true; // still unsaved: the next leave tries again
+        edit->document()->setModified(true);
         throw;
     }
 }
@@ -260,17 +273,22 @@ TOrganizerPage::TOrganizerPage(PageHost &host, QWidget *parent)
     layout->addWidget(right, 1);
 
     m_host.attachEditor(Memo4, EditorRole::Editor);
-    connect(Memo4, &QTextEdit::textChanged, this, [this] { m_texts->Memo3Change(); });
+    connect(Memo4, &QTextEdit::textChanged, this, &TOrganizerPage::Memo4Change);
 }
 
 TOrganizerPage::~TOrganizerPage() = default;
+
+void TOrganizerPage::Memo4Change()
+{
+    m_texts->noteChange(Memo4);
+}
 
 void TOrganizerPage::enterPage()
 {
     m_host.setActiveEditor(Memo4);
     LoadPasswordGrid();
     m_texts->LoadStore(QLatin1String(kToDo), Memo4);
-    m_host.Memo1SelectionChange();
+    m_host.showEditorFormat();
     Memo4->setFocus();
 }
 
@@ -390,14 +408,19 @@ TNotesPage::TNotesPage(PageHost &host, StoreTexts &texts, QWidget *parent)
     Memo3->setReadOnly(true); // until the notes are loaded
     layout->addWidget(Memo3);
     m_host.attachEditor(Memo3, EditorRole::Editor);
-    connect(Memo3, &QTextEdit::textChanged, this, [this] { m_texts.Memo3Change(); });
+    connect(Memo3, &QTextEdit::textChanged, this, &TNotesPage::Memo3Change);
+}
+
+void TNotesPage::Memo3Change()
+{
+    m_texts.noteChange(Memo3);
 }
 
 void TNotesPage::enterPage()
 {
     m_host.setActiveEditor(Memo3);
     m_texts.LoadStore(QLatin1String(kNotes), Memo3);
-    m_host.Memo1SelectionChange();
+    m_host.showEditorFormat();
     Memo3->setFocus();
 }
 

@@ -43,8 +43,10 @@ public:
     // and never from a read-only edit (its text was not loaded). A save that
     // fails leaves StoreModified set, so the next leave retries.
     void SaveStore(const QString &ident, QTextEdit *edit, bool force);
-    // The change handler of Memo3 and Memo4.
-    void Memo3Change() { StoreModified = true; }
+    // A change of edit's text counts when the document's undo history
+    // records one (QTextDocument::isModified), as for the entry editor: an
+    // input method that ends an empty composition changes nothing.
+    void noteChange(const QTextEdit *edit);
     // STORE.DAT may have changed on disk: an unchanged edit is loaded again,
     // a changed one saved (both texts kept when ident changed there too).
     void reloadIfChanged(const QString &ident, QTextEdit *edit);
@@ -95,6 +97,9 @@ public:
     // The grid (unless a cell is being edited) and the to-do list, again.
     void reloadFromDisk() override;
 
+    // The change handler of the to-do list.
+    void Memo4Change();
+
     void LoadPasswordGrid();
     // Writes every cell of the grid as one atomic change.
     void SavePasswordGrid();
@@ -138,6 +143,8 @@ public:
     // The notes are saved when changed.
     void saveOpenStore() override;
     void reloadFromDisk() override;
+    // The change handler of the notes.
+    void Memo3Change();
 
     QTextEdit *Memo3 = nullptr;
 

@@ -44,7 +44,7 @@ public:
     // page is entered) and lets the toolbar show its format.
     virtual void setActiveEditor(QTextEdit *editor) { state().ActiveEditor = editor; }
     // Makes the toolbar show the format of ActiveEditor (after a load).
-    virtual void Memo1SelectionChange() {}
+    virtual void showEditorFormat() {}
     // Enables or disables the nine formatting buttons together; the Find
     // page disables them while it shows.
     virtual void setFormattingEnabled(bool) {}

@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "app/core/ProductInfo.h"
+#include "core/ProductInfo.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <QFont>
 #include <QStringList>
 
-#include "app/core/ProductInfo.h"
+#include "core/ProductInfo.h"
 
 // The interface font at a pixel height, with the fallbacks of ProductInfo.
 inline QFont uiFont(int pixelSize)

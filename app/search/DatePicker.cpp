@@ -3,7 +3,7 @@
 #include <QDateEdit>
 #include <QLocale>
 
-#include "app/core/DateText.h"
+#include "core/DateText.h"
 
 QString datePickerFormat(const QLocale &locale)
 {

@@ -5,7 +5,7 @@
 
 #include <QDate>
 
-#include "app/search/DiarySearch.h"
+#include "core/search/DiarySearch.h"
 
 class QDateEdit;
 class QLocale;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/diary/DiaryDay.h"
+#include "core/diary/DiaryDay.h"
 
 class PageHost;
 class QTextCursor;

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/diary/MonthFile.h"
+#include "core/diary/MonthFile.h"
 #include "app/editor/EditorFormat.h"
 #include "app/page/PlainMessage.h"
 #include "app/search/DatePicker.h"

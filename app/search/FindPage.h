@@ -25,9 +25,9 @@
 // regular expressions are options beside match case; a pattern that is not
 // valid is named under the phrase (and in a message on Find).
 
-#include "app/diary/DiaryDay.h"
+#include "core/diary/DiaryDay.h"
 #include "app/page/Page.h"
-#include "app/search/PhraseFinder.h"
+#include "core/search/PhraseFinder.h"
 
 class HitListModel;
 class QCheckBox;

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QPainter>
 
-#include "app/search/SearchTextCache.h"
+#include "core/search/SearchTextCache.h"
 
 namespace {
 

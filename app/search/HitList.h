@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QStyledItemDelegate>
 
-#include "app/search/DiarySearch.h"
+#include "core/search/DiarySearch.h"
 
 class HitListModel : public QAbstractListModel {
     Q_OBJECT

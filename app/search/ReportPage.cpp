@@ -16,14 +16,14 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "app/core/DateText.h"
+#include "core/DateText.h"
 #include "app/editor/RichEditRawRtf.h"
 #include "app/page/PlainMessage.h"
 #include "app/search/DatePicker.h"
 #include "app/search/DayJump.h"
-#include "app/search/PdfText.h"
-#include "app/search/ReportBuilder.h"
-#include "app/search/ReportExport.h"
+#include "core/search/PdfText.h"
+#include "core/search/ReportBuilder.h"
+#include "core/search/ReportExport.h"
 #include "app/search/SearchSession.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"

@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "app/page/Page.h"
-#include "app/search/ReportExport.h"
+#include "core/search/ReportExport.h"
 
 class QDateEdit;
 class QLabel;

@@ -13,7 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/search/DiarySearch.h"
+#include "core/search/DiarySearch.h"
 
 class QWidget;
 

@@ -18,7 +18,7 @@
 
 #include <exception>
 
-#include "app/core/DateText.h"
+#include "core/DateText.h"
 #include "backup/Backup.h"
 
 void runWithProgress(QWidget *parent, const QString &label, const ProgressWork &work)

@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/core/DateText.h"
-#include "app/core/DiagLog.h"
+#include "core/DateText.h"
+#include "core/DiagLog.h"
 #include "app/page/PlainMessage.h"
 #include "app/page/UiFont.h"
-#include "app/setup/SchedulerJobs.h"
+#include "core/setup/SchedulerJobs.h"
 
 TNotifyForm::TNotifyForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

@@ -11,7 +11,7 @@
 
 #include <QDialog>
 
-#include "app/diary/DiaryDay.h"
+#include "core/diary/DiaryDay.h"
 
 class QLabel;
 class QLineEdit;

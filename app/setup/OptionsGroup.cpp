@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 
-#include "app/core/DiagLog.h"
-#include "app/core/Language.h"
-#include "app/core/Settings.h"
+#include "core/DiagLog.h"
+#include "core/Language.h"
+#include "core/Settings.h"
 #include "app/page/AppState.h"
 #include "app/page/PlainMessage.h"
-#include "app/setup/SetupOptions.h"
+#include "core/setup/SetupOptions.h"
 #include "platform/Errors.h"
 
 OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> applyHilite, QWidget *parent)

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/page/PlainMessage.h"
-#include "app/setup/Sayings.h"
+#include "core/setup/Sayings.h"
 
 int ShowSaying(const QString &appDir, int n)
 {

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/core/DateText.h"
+#include "core/DateText.h"
 #include "app/page/ErrorBox.h"
 #include "app/page/SetupGroup.h"
 #include "app/setup/BackupsDialog.h"

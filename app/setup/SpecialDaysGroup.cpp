@@ -6,9 +6,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/core/DateText.h"
-#include "app/core/Settings.h"
-#include "app/core/SpecialDays.h"
+#include "core/DateText.h"
+#include "core/Settings.h"
+#include "core/SpecialDays.h"
 #include "app/page/AppState.h"
 #include "app/page/PlainMessage.h"
 #include "platform/Clock.h"

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/core/DiagLog.h"
-#include "app/core/ProductInfo.h"
+#include "core/DiagLog.h"
+#include "core/ProductInfo.h"
 #include "app/page/UiFont.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/core/DiagLog.h"
-#include "app/core/DiaryPassword.h"
-#include "app/core/Settings.h"
+#include "core/DiagLog.h"
+#include "password/DiaryPassword.h"
+#include "core/Settings.h"
 #include "app/page/AppState.h"
 #include "app/page/UiFont.h"
 #include "recordstore/PasswordTransform.h"

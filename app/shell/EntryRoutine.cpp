@@ -14,16 +14,16 @@
 #include <exception>
 #include <memory>
 
-#include "app/core/DiaryPassword.h"
-#include "app/core/Language.h"
-#include "app/core/ProductInfo.h"
-#include "app/core/Settings.h"
-#include "app/setup/SetupOptions.h"
+#include "password/DiaryPassword.h"
+#include "core/Language.h"
+#include "core/ProductInfo.h"
+#include "core/Settings.h"
+#include "core/setup/SetupOptions.h"
 #include "backup/Backup.h"
 #include "backup/PendingWork.h"
-#include "app/organizer/PasswordGroup.h"
+#include "password/PasswordGroup.h"
 #include "app/page/PlainMessage.h"
-#include "app/shell/calform.h"
+#include "app/shell/MainWindow.h"
 #include "app/shell/EnterPswd.h"
 #include "app/shell/SingleInstance.h"
 #include "platform/AppDir.h"

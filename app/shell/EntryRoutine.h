@@ -17,7 +17,7 @@ struct EntryHooks {
 };
 
 // "--lang zh_TW|en" among the arguments sets the interface language
-// (app/core/Language.h); the rest go to the main window.
+// (core/Language.h); the rest go to the main window.
 // Takes the application directory's lock, creates the main window, runs the
 // password gate, shows the window and runs the event loop. Returns the
 // process's exit code: 1 after a wrong password (nothing shown), otherwise 0.

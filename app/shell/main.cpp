@@ -7,8 +7,8 @@
 #include <QIcon>
 #include <QMessageBox>
 
-#include "app/core/Language.h"
-#include "app/core/ProductInfo.h"
+#include "core/Language.h"
+#include "core/ProductInfo.h"
 #include "app/page/ErrorBox.h"
 #include "app/shell/About.h"
 #include "app/shell/EntryRoutine.h"

@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/diary/MonthFile.h"
+#include "core/diary/MonthFile.h"
 #include "convert/DataConverter.h"
 #include "convert/OldScramble.h"
 #include "platform/registry/Registry.h"

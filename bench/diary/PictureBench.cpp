@@ -23,9 +23,9 @@
 #include <memory>
 
 #include "app/diary/DiaryPage.h"
-#include "app/diary/MonthFile.h"
+#include "core/diary/MonthFile.h"
 #include "app/page/AppState.h"
-#include "app/search/DiarySearch.h"
+#include "core/search/DiarySearch.h"
 #include "bench/diary/BenchData.h"
 #include "platform/rtf/RtfCodec.h"
 

@@ -20,10 +20,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/core/Settings.h"
-#include "app/diary/MonthFile.h"
-#include "app/organizer/DataRekey.h"
-#include "app/organizer/OrganizerStore.h"
+#include "core/Settings.h"
+#include "core/diary/MonthFile.h"
+#include "password/DataRekey.h"
+#include "core/organizer/OrganizerStore.h"
 #include "tools/dataset/Dataset.h"
 
 namespace {

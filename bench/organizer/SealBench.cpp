@@ -28,10 +28,10 @@
 #include <functional>
 #include <vector>
 
-#include "app/core/DiaryPassword.h"
-#include "app/diary/MonthFile.h"
-#include "app/organizer/DataRekey.h"
-#include "app/search/DiarySearch.h"
+#include "password/DiaryPassword.h"
+#include "core/diary/MonthFile.h"
+#include "password/DataRekey.h"
+#include "core/search/DiarySearch.h"
 #include "bench/diary/BenchData.h"
 #include "platform/rtf/RtfCodec.h"
 

@@ -33,15 +33,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/diary/DiaryFigures.h"
+#include "core/diary/DiaryFigures.h"
 #include "app/diary/DiaryPage.h"
-#include "app/diary/OnThisDay.h"
+#include "core/diary/OnThisDay.h"
 #include "app/diary/YearView.h"
 #include "app/search/HitList.h"
 #include "app/editor/RichEditRawRtf.h"
 #include "app/page/AppState.h"
 #include "app/search/FindPage.h"
-#include "app/search/ReportBuilder.h"
+#include "core/search/ReportBuilder.h"
 #include "app/search/ReportPage.h"
 #include "app/search/SearchSession.h"
 #include "bench/diary/BenchData.h"

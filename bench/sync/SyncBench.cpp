@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/diary/MonthFile.h"
+#include "core/diary/MonthFile.h"
 #include "sync/ConflictCopies.h"
 #include "sync/DiaryMerge.h"
 #include "tools/dataset/Dataset.h"

@@ -20,7 +20,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include "app/diary/MonthFile.h"
+#include "core/diary/MonthFile.h"
 #include "transfer/DiaryExport.h"
 #include "transfer/DiaryImport.h"
 #include "transfer/SourceReaders.h"

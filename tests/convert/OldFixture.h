@@ -13,7 +13,7 @@
 #include <QStringEncoder>
 #include <QTextDocument>
 
-#include "app/diary/MonthFile.h"
+#include "core/diary/MonthFile.h"
 #include "convert/OldScramble.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtf/RtfCodec.h"

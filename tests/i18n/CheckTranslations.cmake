@@ -11,7 +11,7 @@ foreach(language en zh_TW)
 
   execute_process(
     COMMAND "${LUPDATE}" -silent -no-obsolete -locations none -source-language zh_TW -target-language ${language}
-            -I . -extensions cpp,h app backup convert tools platform recordstore sync transfer -ts "${ts}"
+            -I . -extensions cpp,h app core password backup convert tools platform recordstore sync transfer -ts "${ts}"
     WORKING_DIRECTORY "${SOURCE}"
     RESULT_VARIABLE status
     ERROR_VARIABLE lupdate_noise)

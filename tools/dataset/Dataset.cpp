@@ -10,8 +10,8 @@
 #include <QTextDocument>
 #include <QTextList>
 
-#include "app/core/Settings.h"
-#include "app/diary/MonthFile.h"
+#include "core/Settings.h"
+#include "core/diary/MonthFile.h"
 #include "platform/AppDir.h"
 #include "platform/Errors.h"
 #include "platform/rtf/RtfCodec.h"

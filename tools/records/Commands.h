@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/diary/DiaryDay.h"
+#include "core/diary/DiaryDay.h"
 #include "platform/AppDirLock.h"
 #include "tools/records/RecordsTool.h"
 

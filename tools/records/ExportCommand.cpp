@@ -11,11 +11,11 @@
 
 #include <memory>
 
-#include "app/core/Language.h"
-#include "app/diary/MonthFile.h"
-#include "app/search/DiarySearch.h"
-#include "app/search/ReportBuilder.h"
-#include "app/search/ReportExport.h"
+#include "core/Language.h"
+#include "core/diary/MonthFile.h"
+#include "core/search/DiarySearch.h"
+#include "core/search/ReportBuilder.h"
+#include "core/search/ReportExport.h"
 #include "tools/records/Commands.h"
 #include "transfer/DiaryExport.h"
 

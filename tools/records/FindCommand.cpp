@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-#include "app/core/Settings.h"
-#include "app/diary/MonthFile.h"
-#include "app/search/DiarySearch.h"
-#include "app/search/PhraseFinder.h"
-#include "app/search/SearchTextCache.h"
+#include "core/Settings.h"
+#include "core/diary/MonthFile.h"
+#include "core/search/DiarySearch.h"
+#include "core/search/PhraseFinder.h"
+#include "core/search/SearchTextCache.h"
 #include "tools/records/Commands.h"
 
 namespace RecordsTool {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <QtEndian>
 
-#include "app/diary/MonthFile.h"
-#include "app/organizer/OrganizerStore.h"
+#include "core/diary/MonthFile.h"
+#include "core/organizer/OrganizerStore.h"
 #include "platform/LegacyText.h"
 #include "recordstore/ItemStamp.h"
 #include "recordstore/RecordBatch.h"

@@ -14,8 +14,8 @@
 #include <malloc.h>
 #endif
 
-#include "app/core/DiaryPassword.h"
-#include "app/core/Settings.h"
+#include "password/DiaryPassword.h"
+#include "core/Settings.h"
 #include "platform/LocalNames.h"
 #include "recordstore/PasswordTransform.h"
 #include "recordstore/RecordFormat.h"

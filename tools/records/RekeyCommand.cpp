@@ -16,9 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/core/DiaryPassword.h"
-#include "app/core/Settings.h"
-#include "app/organizer/DataRekey.h"
+#include "password/DiaryPassword.h"
+#include "core/Settings.h"
+#include "password/DataRekey.h"
 #include "backup/BackupSeal.h"
 #include "platform/AppDirLock.h"
 #include "recordstore/PasswordTransform.h"

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "app/diary/DiaryFigures.h"
-#include "app/diary/MonthFile.h"
-#include "app/diary/OnThisDay.h"
+#include "core/diary/DiaryFigures.h"
+#include "core/diary/MonthFile.h"
+#include "core/diary/OnThisDay.h"
 #include "platform/Clock.h"
 #include "tools/records/Commands.h"
 

@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "app/core/DiaryPassword.h"
-#include "app/organizer/DataRekey.h"
+#include "password/DiaryPassword.h"
+#include "password/DataRekey.h"
 #include "backup/BackupSeal.h"
 #include "platform/AppDirLock.h"
 #include "tools/records/Commands.h"

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/core/Settings.h"
-#include "app/organizer/DataRekey.h"
+#include "core/Settings.h"
+#include "password/DataRekey.h"
 #include "backup/PendingWork.h"
 #include "tools/records/Commands.h"
 

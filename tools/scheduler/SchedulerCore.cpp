@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
-#include "app/core/DateText.h"
-#include "app/setup/SchedulerJobs.h"
+#include "core/DateText.h"
+#include "core/setup/SchedulerJobs.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/registry/Registry.h"

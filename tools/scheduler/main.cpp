@@ -12,7 +12,7 @@
 #include <QDBusError>
 #include <QStringList>
 
-#include "app/core/Language.h"
+#include "core/Language.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/QuitSignals.h"

@@ -21,7 +21,7 @@
 #include "app/search/ReportPage.h"
 #include "app/search/SearchSession.h"
 #include "platform/Clock.h"
-#include "tests/app/search/SearchFixture.h"
+#include "tests/core/search/SearchFixture.h"
 
 namespace SearchTest {
 
