@@ -233,6 +233,74 @@ struct PassFile {
     qint32 state = kListed;
 };
 
+QString notChangedText()
+{
+    return QCoreApplication::translate("DataRekey", "The password was not changed.");
+}
+
+// The store's twin: every record as it is, byte for byte.
+qint32 writeStoreTwin(TDataFile &source, const QString &twinPath, const DataKeys &newKeys, const QString &name)
+{
+    QList<IDataHdr> headers;
+    source.GetRecords(headers);
+    TDataFile twin(twinPath);
+    newKeys.applyTo(twin, name); // sealed for the name it is renamed to
+    RecordBatch batch(twin);
+    for (const IDataHdr &h : std::as_const(headers)) {
+        const QString section = LegacyText::decode(h.Section);
+        const QString ident = LegacyText::decode(h.Ident);
+        QByteArray data;
+        source.ReadStream(section, ident, data);
+        twin.WriteStream(section, ident, data);
+    }
+    batch.commit();
+    return kTwin;
+}
+
+// A month's twin: the days with an entry, each with its "Icon" and "Size"
+// (0 when missing). A month without one gets no twin and is removed at the
+// switch.
+qint32 writeMonthTwin(TDataFile &source, const PassFile &f, const QString &twinPath, const DataKeys &newKeys)
+{
+    struct Day {
+        QString key;
+        QByteArray journal;
+        qint32 icon;
+        qint32 size;
+    };
+    QList<Day> days;
+    for (int day = 1; day <= 31; ++day) {
+        const QString key = DiaryDay(f.year, f.month, day).dateKey();
+        Day d{key, {}, 0, 0};
+        if (source.ReadStream(QLatin1String(MonthFiles::kJournal), key, d.journal) < 0)
+            continue;
+        d.icon = source.ReadInteger(QLatin1String(MonthFiles::kIcon), key, 0);
+        d.size = source.ReadInteger(QLatin1String(MonthFiles::kSize), key, 0);
+        days.append(std::move(d));
+    }
+    if (days.isEmpty())
+        return kEmpty;
+    // The days' version stamps go along unchanged: re-keying changes no
+    // entry (doc/sync.md).
+    QStringList stamped;
+    source.GetValueNames(QLatin1String(ItemStamp::kSection), stamped);
+    TDataFile twin(twinPath);
+    newKeys.applyTo(twin, f.name);
+    RecordBatch batch(twin);
+    for (const Day &d : std::as_const(days)) {
+        twin.WriteStream(QLatin1String(MonthFiles::kJournal), d.key, d.journal);
+        twin.WriteInteger(QLatin1String(MonthFiles::kIcon), d.key, d.icon);
+        twin.WriteInteger(QLatin1String(MonthFiles::kSize), d.key, d.size);
+    }
+    for (const QString &item : std::as_const(stamped)) {
+        QByteArray stamp;
+        source.ReadStream(QLatin1String(ItemStamp::kSection), item, stamp);
+        twin.WriteStream(QLatin1String(ItemStamp::kSection), item, stamp);
+    }
+    batch.commit();
+    return kTwin;
+}
+
 } // namespace
 
 QString rekeyStatusText(RekeyOutcome outcome)
@@ -306,246 +374,245 @@ void DataRekey::recoverFirst()
     }
 }
 
+// What the steps of one pass share.
+struct DataRekey::Pass {
+    Pass(const DataKeys &oldKeys, const DataKeys &newKeys, const std::optional<SealLock> &newLock)
+        : oldKeys(oldKeys), newKeys(newKeys), newLock(newLock)
+    {
+    }
+
+    const DataKeys &oldKeys;
+    const DataKeys &newKeys;
+    const std::optional<SealLock> &newLock;
+    QByteArray handle;      // what identifies the stored form before the pass
+    QByteArray newIdentity; // and after it
+    QList<PassFile> files;  // every month file in date order, then the store
+    QString journalPath;
+    QStringList written; // the twins
+    int done = 0;        // progress: one step per file, the switch of the form, the renames
+    int total = 0;
+};
+
 void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std::optional<SealLock> &newLock)
 {
     if (oldKeys == newKeys)
         return;
-    if (newKeys.sealed() && !(newLock && newLock->isValid()))
+    Pass pass(oldKeys, newKeys, newLock);
+    checkStart(pass);
+    try {
+        listFiles(pass);
+        removeEarlierTwins();
+        refuseStrayFiles(pass);
+        writeJournal(pass);     // 1.
+        writeTwins(pass);       // 2.
+        markTwinsWritten(pass); // 3.
+        storeNewForm(pass);     // 4.
+        switchToTwins(pass);    // 5.
+    } catch (const std::exception &error) {
+        stop(pass, error);
+    }
+}
+
+void DataRekey::checkStart(Pass &pass)
+{
+    if (pass.newKeys.sealed() && !(pass.newLock && pass.newLock->isValid()))
         throw ERekeyFailed(QCoreApplication::translate("DataRekey",
                 "A sealed form needs its lock.\nThe password was not changed."), false);
-    const QByteArray newIdentity = newKeys.sealed() ? DiaryPassword::sealedIdentity(*newLock) : newKeys.key;
+    pass.newIdentity = pass.newKeys.sealed() ? DiaryPassword::sealedIdentity(*pass.newLock) : pass.newKeys.key;
 
-    const QString notChanged = QCoreApplication::translate("DataRekey", "The password was not changed.");
     try {
         recoverFirst();
     } catch (const std::exception &error) {
-        throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + notChanged, false);
+        throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + notChangedText(), false);
     }
     // The journal decides by the stored form alone, so it must be the one
     // in use: "Handle" = the old key, or a lock for a sealed diary (whose
     // data key is checked by every file opening under it).
-    const QByteArray handle = storedIdentity(m_appDir);
-    if (oldKeys.sealed() ? !isSealedIdentity(handle) : handle != oldKeys.key)
-        throw ERekeyFailed(QStringLiteral("The stored password is not the one in use.\n") + notChanged, false);
+    pass.handle = storedIdentity(m_appDir);
+    if (pass.oldKeys.sealed() ? !isSealedIdentity(pass.handle) : pass.handle != pass.oldKeys.key)
+        throw ERekeyFailed(QStringLiteral("The stored password is not the one in use.\n") + notChangedText(), false);
+}
 
-    QString unreadable;
-    try {
-        // The files of the pass: every month file, whatever its year, then
-        // the store. Names are matched without regard to case; the program
-        // reads only the names it writes itself.
-        QList<PassFile> files;
-        for (const DiaryDay &m : MonthFiles::presentMonths(m_dataDir)) {
-            const QString path = MonthFiles::fileName(m_dataDir, m.month(), m.year());
-            const QString name = QFileInfo(path).fileName();
-            if (!exists(path)) {
-                LogMessage("Rekey - not a name the diary reads, left alone: %d/%d", m.month(), m.year());
-                continue;
-            }
-            if (std::any_of(files.cbegin(), files.cend(), [&](const PassFile &f) { return f.name == name; }))
-                continue;
-            files.append({name, false, m.month(), m.year(), kListed});
+void DataRekey::listFiles(Pass &pass)
+{
+    // The files of the pass: every month file, whatever its year, then
+    // the store. Names are matched without regard to case; the program
+    // reads only the names it writes itself.
+    QList<PassFile> &files = pass.files;
+    for (const DiaryDay &m : MonthFiles::presentMonths(m_dataDir)) {
+        const QString path = MonthFiles::fileName(m_dataDir, m.month(), m.year());
+        const QString name = QFileInfo(path).fileName();
+        if (!exists(path)) {
+            LogMessage("Rekey - not a name the diary reads, left alone: %d/%d", m.month(), m.year());
+            continue;
         }
-        std::sort(files.begin(), files.end(), [](const PassFile &a, const PassFile &b) {
-            return a.year != b.year ? a.year < b.year : a.month < b.month;
-        });
-        const QString storeName = QFileInfo(OrganizerStoreFile::fileName(m_dataDir)).fileName();
-        if (exists(m_dataDir + storeName))
-            files.append({storeName, true, 0, 0, kListed});
-
-        // Twins left by an older build's pass that failed: a twin beside its
-        // original is an unfinished copy; one without is the only copy of
-        // its month and is never touched here.
-        static const QRegularExpression twinPattern(QStringLiteral("^T(DIARY(0[1-9]|1[0-2])\\d{1,9}\\.DAT|STORE\\.DAT)$"));
-        for (const QString &entry : QDir(m_dataDir).entryList(QDir::Files)) {
-            if (!twinPattern.match(entry).hasMatch())
-                continue;
-            const QString original = entry.mid(1);
-            if (!exists(m_dataDir + original)) {
-                throw DayvaneError(QStringLiteral("\"%1\" holds data of an unfinished earlier change, and \"%2\" "
-                                                  "is missing. Move one of them away and try again.")
-                                       .arg(entry, original));
-            }
-            removeFile(m_dataDir + entry);
-        }
-
-        // A file the pass does not take would keep the old form: a month
-        // under a name the diary does not read (DIARY010000.DAT), a copy a
-        // sync program left. Scrambled with the old key it gives the
-        // password away beside a sealed diary, so the pass refuses to run
-        // while one lies in DATA1, and names it.
-        for (const QString &entry : QDir(m_dataDir).entryList(QDir::Files | QDir::System)) {
-            if (entry == QLatin1String(kJournalName))
-                continue;
-            if (std::none_of(files.cbegin(), files.cend(), [&](const PassFile &f) { return f.name == entry; })) {
-                throw DayvaneError(QCoreApplication::translate("DataRekey",
-                        "DATA1 holds \"%1\", which is not one of the diary's files: it would keep its present "
-                        "form. Move it out of DATA1 and try again.")
-                                       .arg(entry));
-            }
-        }
-
-        // 1. The journal.
-        const QByteArray salt = newSalt();
-        const QString journalPath = journalFileName(m_dataDir);
-        {
-            TDataFile journal(journalPath);
-            RecordBatch batch(journal);
-            journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kVersion), kJournalVersion);
-            journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kPhase), kPhaseWriting);
-            journal.WriteString(QLatin1String(kRekey), QLatin1String(kSalt), salt);
-            journal.WriteStream(QLatin1String(kRekey), QLatin1String(kOldPrint), fingerprint(salt, handle));
-            journal.WriteStream(QLatin1String(kRekey), QLatin1String(kNewPrint), fingerprint(salt, newIdentity));
-            for (const PassFile &f : std::as_const(files))
-                journal.WriteInteger(QLatin1String(kFile), f.name, kListed);
-            batch.commit();
-            journal.Flush();
-        }
-        checkpoint();
-
-        // 2. The twins.
-        const int total = static_cast<int>(files.size()) + 2;
-        int done = 0;
-        progress(done, total);
-        QStringList written;
-        for (PassFile &f : files) {
-            const QString path = m_dataDir + f.name;
-            const QString twinPath = twinFileName(m_dataDir, f.name);
-            TDataFile source(path, TDataFile::OpenMode::ExistingOnly);
-            oldKeys.applyTo(source);
-            verifyReadable(source, f.name);
-            if (f.store) {
-                // Every record as it is, byte for byte.
-                QList<IDataHdr> headers;
-                source.GetRecords(headers);
-                TDataFile twin(twinPath);
-                newKeys.applyTo(twin, f.name); // sealed for the name it is renamed to
-                RecordBatch batch(twin);
-                for (const IDataHdr &h : std::as_const(headers)) {
-                    const QString section = LegacyText::decode(h.Section);
-                    const QString ident = LegacyText::decode(h.Ident);
-                    QByteArray data;
-                    source.ReadStream(section, ident, data);
-                    twin.WriteStream(section, ident, data);
-                }
-                batch.commit();
-                f.state = kTwin;
-            } else {
-                // The days with an entry, each with its "Icon" and "Size" (0
-                // when missing); a month without one is removed at the switch.
-                struct Day {
-                    QString key;
-                    QByteArray journal;
-                    qint32 icon;
-                    qint32 size;
-                };
-                QList<Day> days;
-                for (int day = 1; day <= 31; ++day) {
-                    const QString key = DiaryDay(f.year, f.month, day).dateKey();
-                    Day d{key, {}, 0, 0};
-                    if (source.ReadStream(QLatin1String(MonthFiles::kJournal), key, d.journal) < 0)
-                        continue;
-                    d.icon = source.ReadInteger(QLatin1String(MonthFiles::kIcon), key, 0);
-                    d.size = source.ReadInteger(QLatin1String(MonthFiles::kSize), key, 0);
-                    days.append(std::move(d));
-                }
-                if (days.isEmpty()) {
-                    f.state = kEmpty;
-                } else {
-                    // The days' version stamps go along unchanged: re-keying
-                    // changes no entry (doc/sync.md).
-                    QStringList stamped;
-                    source.GetValueNames(QLatin1String(ItemStamp::kSection), stamped);
-                    TDataFile twin(twinPath);
-                    newKeys.applyTo(twin, f.name);
-                    RecordBatch batch(twin);
-                    for (const Day &d : std::as_const(days)) {
-                        twin.WriteStream(QLatin1String(MonthFiles::kJournal), d.key, d.journal);
-                        twin.WriteInteger(QLatin1String(MonthFiles::kIcon), d.key, d.icon);
-                        twin.WriteInteger(QLatin1String(MonthFiles::kSize), d.key, d.size);
-                    }
-                    for (const QString &item : std::as_const(stamped)) {
-                        QByteArray stamp;
-                        source.ReadStream(QLatin1String(ItemStamp::kSection), item, stamp);
-                        twin.WriteStream(QLatin1String(ItemStamp::kSection), item, stamp);
-                    }
-                    batch.commit();
-                    f.state = kTwin;
-                }
-            }
-            if (f.state == kTwin)
-                written.append(twinPath);
-            checkpoint();
-            progress(++done, total);
-        }
-
-        // 3. Every twin is complete: the journal says so, and all of it
-        // reaches the disk before "Handle" changes.
-        {
-            TDataFile journal(journalPath);
-            RecordBatch batch(journal);
-            for (const PassFile &f : std::as_const(files))
-                journal.WriteInteger(QLatin1String(kFile), f.name, f.state);
-            journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kPhase), kPhaseWritten);
-            batch.commit();
-        }
-        checkpoint();
-        for (const QString &path : std::as_const(written))
-            syncPath(path);
-        syncPath(journalPath);
-        syncPath(m_dataDir);
-
-        // 4. The point of no return: the new form's records replace the old
-        // ones in one atomic replacement of calstore.dat.
-        {
-            SettingsFile settings(m_appDir);
-            {
-                RecordBatch batch(settings.file());
-                if (newKeys.sealed())
-                    DiaryPassword::storeSealed(settings, *newLock);
-                else
-                    DiaryPassword::storePlain(settings, newKeys.key);
-                batch.commit();
-            }
-            settings.file().Flush();
-        }
-        checkpoint();
-        progress(++done, total);
-
-        // 5. The switch.
-        for (const PassFile &f : std::as_const(files)) {
-            if (f.state == kTwin)
-                renameFile(twinFileName(m_dataDir, f.name), m_dataDir + f.name);
-            else
-                removeFile(m_dataDir + f.name);
-            checkpoint();
-        }
-        syncPath(m_dataDir);
-        removeFile(journalPath);
-        syncPath(m_dataDir);
-        checkpoint();
-        progress(++done, total);
-    } catch (const std::exception &error) {
-        if (const auto *e = dynamic_cast<const EUnreadable *>(&error))
-            unreadable = e->name;
-        QString outcome;
-        try {
-            if (recover() == RekeyOutcome::Undecided)
-                outcome = QStringLiteral("The change is left as it is.");
-        } catch (const std::exception &again) {
-            outcome = QStringLiteral("%1\nThe change will be finished or undone at the next start.")
-                          .arg(QString::fromUtf8(again.what()));
-        }
-        // What is in force is what the next start's gate asks for.
-        bool changed = false;
-        try {
-            changed = storedIdentity(m_appDir) == newIdentity;
-        } catch (const std::exception &) {
-        }
-        if (outcome.isEmpty())
-            outcome = changed ? QStringLiteral("The new password is in force.") : notChanged;
-        LogMessage("Rekey - stopped: %s", error.what());
-        throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + outcome, changed, unreadable);
+        if (std::any_of(files.cbegin(), files.cend(), [&](const PassFile &f) { return f.name == name; }))
+            continue;
+        files.append({name, false, m.month(), m.year(), kListed});
     }
+    std::sort(files.begin(), files.end(), [](const PassFile &a, const PassFile &b) {
+        return a.year != b.year ? a.year < b.year : a.month < b.month;
+    });
+    const QString storeName = QFileInfo(OrganizerStoreFile::fileName(m_dataDir)).fileName();
+    if (exists(m_dataDir + storeName))
+        files.append({storeName, true, 0, 0, kListed});
+}
+
+void DataRekey::removeEarlierTwins()
+{
+    // Twins left by an older build's pass that failed: a twin beside its
+    // original is an unfinished copy; one without is the only copy of
+    // its month and is never touched here.
+    static const QRegularExpression twinPattern(QStringLiteral("^T(DIARY(0[1-9]|1[0-2])\\d{1,9}\\.DAT|STORE\\.DAT)$"));
+    for (const QString &entry : QDir(m_dataDir).entryList(QDir::Files)) {
+        if (!twinPattern.match(entry).hasMatch())
+            continue;
+        const QString original = entry.mid(1);
+        if (!exists(m_dataDir + original)) {
+            throw DayvaneError(QStringLiteral("\"%1\" holds data of an unfinished earlier change, and \"%2\" "
+                                              "is missing. Move one of them away and try again.")
+                                   .arg(entry, original));
+        }
+        removeFile(m_dataDir + entry);
+    }
+}
+
+void DataRekey::refuseStrayFiles(const Pass &pass)
+{
+    // A file the pass does not take would keep the old form: a month
+    // under a name the diary does not read (DIARY010000.DAT), a copy a
+    // sync program left. Scrambled with the old key it gives the
+    // password away beside a sealed diary, so the pass refuses to run
+    // while one lies in DATA1, and names it.
+    for (const QString &entry : QDir(m_dataDir).entryList(QDir::Files | QDir::System)) {
+        if (entry == QLatin1String(kJournalName))
+            continue;
+        if (std::none_of(pass.files.cbegin(), pass.files.cend(), [&](const PassFile &f) { return f.name == entry; })) {
+            throw DayvaneError(QCoreApplication::translate("DataRekey",
+                    "DATA1 holds \"%1\", which is not one of the diary's files: it would keep its present "
+                    "form. Move it out of DATA1 and try again.")
+                                   .arg(entry));
+        }
+    }
+}
+
+void DataRekey::writeJournal(Pass &pass)
+{
+    const QByteArray salt = newSalt();
+    pass.journalPath = journalFileName(m_dataDir);
+    {
+        TDataFile journal(pass.journalPath);
+        RecordBatch batch(journal);
+        journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kVersion), kJournalVersion);
+        journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kPhase), kPhaseWriting);
+        journal.WriteString(QLatin1String(kRekey), QLatin1String(kSalt), salt);
+        journal.WriteStream(QLatin1String(kRekey), QLatin1String(kOldPrint), fingerprint(salt, pass.handle));
+        journal.WriteStream(QLatin1String(kRekey), QLatin1String(kNewPrint), fingerprint(salt, pass.newIdentity));
+        for (const PassFile &f : std::as_const(pass.files))
+            journal.WriteInteger(QLatin1String(kFile), f.name, kListed);
+        batch.commit();
+        journal.Flush();
+    }
+    checkpoint();
+}
+
+void DataRekey::writeTwins(Pass &pass)
+{
+    pass.total = static_cast<int>(pass.files.size()) + 2;
+    pass.done = 0;
+    progress(pass.done, pass.total);
+    for (PassFile &f : pass.files) {
+        const QString twinPath = twinFileName(m_dataDir, f.name);
+        TDataFile source(m_dataDir + f.name, TDataFile::OpenMode::ExistingOnly);
+        pass.oldKeys.applyTo(source);
+        verifyReadable(source, f.name);
+        f.state = f.store ? writeStoreTwin(source, twinPath, pass.newKeys, f.name)
+                          : writeMonthTwin(source, f, twinPath, pass.newKeys);
+        if (f.state == kTwin)
+            pass.written.append(twinPath);
+        checkpoint();
+        progress(++pass.done, pass.total);
+    }
+}
+
+void DataRekey::markTwinsWritten(const Pass &pass)
+{
+    // Every twin is complete: the journal says so, and all of it reaches
+    // the disk before "Handle" changes.
+    {
+        TDataFile journal(pass.journalPath);
+        RecordBatch batch(journal);
+        for (const PassFile &f : std::as_const(pass.files))
+            journal.WriteInteger(QLatin1String(kFile), f.name, f.state);
+        journal.WriteInteger(QLatin1String(kRekey), QLatin1String(kPhase), kPhaseWritten);
+        batch.commit();
+    }
+    checkpoint();
+    for (const QString &path : std::as_const(pass.written))
+        syncPath(path);
+    syncPath(pass.journalPath);
+    syncPath(m_dataDir);
+}
+
+void DataRekey::storeNewForm(Pass &pass)
+{
+    // The point of no return: the new form's records replace the old ones
+    // in one atomic replacement of calstore.dat.
+    {
+        SettingsFile settings(m_appDir);
+        {
+            RecordBatch batch(settings.file());
+            if (pass.newKeys.sealed())
+                DiaryPassword::storeSealed(settings, *pass.newLock);
+            else
+                DiaryPassword::storePlain(settings, pass.newKeys.key);
+            batch.commit();
+        }
+        settings.file().Flush();
+    }
+    checkpoint();
+    progress(++pass.done, pass.total);
+}
+
+void DataRekey::switchToTwins(Pass &pass)
+{
+    for (const PassFile &f : std::as_const(pass.files)) {
+        if (f.state == kTwin)
+            renameFile(twinFileName(m_dataDir, f.name), m_dataDir + f.name);
+        else
+            removeFile(m_dataDir + f.name);
+        checkpoint();
+    }
+    syncPath(m_dataDir);
+    removeFile(pass.journalPath);
+    syncPath(m_dataDir);
+    checkpoint();
+    progress(++pass.done, pass.total);
+}
+
+void DataRekey::stop(const Pass &pass, const std::exception &error)
+{
+    QString unreadable;
+    if (const auto *e = dynamic_cast<const EUnreadable *>(&error))
+        unreadable = e->name;
+    QString outcome;
+    try {
+        if (recover() == RekeyOutcome::Undecided)
+            outcome = QStringLiteral("The change is left as it is.");
+    } catch (const std::exception &again) {
+        outcome = QStringLiteral("%1\nThe change will be finished or undone at the next start.")
+                      .arg(QString::fromUtf8(again.what()));
+    }
+    // What is in force is what the next start's gate asks for.
+    bool changed = false;
+    try {
+        changed = storedIdentity(m_appDir) == pass.newIdentity;
+    } catch (const std::exception &) {
+    }
+    if (outcome.isEmpty())
+        outcome = changed ? QStringLiteral("The new password is in force.") : notChangedText();
+    LogMessage("Rekey - stopped: %s", error.what());
+    throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + outcome, changed, unreadable);
 }
 
 RekeyOutcome DataRekey::recover()
@@ -612,7 +679,6 @@ RekeyOutcome DataRekey::recover()
 
 DataKeys DataRekey::changeSealedPassword(const DataKeys &keys, const QByteArray &newPassword)
 {
-    const QString notChanged = QCoreApplication::translate("DataRekey", "The password was not changed.");
     try {
         recoverFirst();
         if (!isSealedIdentity(storedIdentity(m_appDir)))
@@ -621,7 +687,7 @@ DataKeys DataRekey::changeSealedPassword(const DataKeys &keys, const QByteArray 
     } catch (const ERekeyFailed &) {
         throw;
     } catch (const std::exception &error) {
-        throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + notChanged, false);
+        throw ERekeyFailed(QString::fromUtf8(error.what()) + QLatin1Char('\n') + notChangedText(), false);
     }
 }
 
@@ -629,7 +695,7 @@ DataKeys DataRekey::rotateSealedKey(const DataKeys &keys, const QByteArray &newP
 {
     if (!keys.sealed() || newPassword.isEmpty()) {
         throw ERekeyFailed(QCoreApplication::translate("DataRekey", "The diary is not sealed.") + QLatin1Char('\n')
-                               + QCoreApplication::translate("DataRekey", "The password was not changed."),
+                               + notChangedText(),
                            false);
     }
     const std::shared_ptr<const SealKey> dataKey = SealKey::random();

@@ -38,6 +38,7 @@
 // itself and throws ERekeyFailed, whose message says whether the password was
 // changed.
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -118,6 +119,23 @@ public:
     static QString twinFileName(const QString &dataDir, const QString &name); // dataDir + "T" + name
 
 private:
+    // run(), step by step; Pass holds what the steps share. Before step 1:
+    // the keys are checked, an earlier pass is recovered, the stored form
+    // must be the one in use, and DATA1 must hold only the files of the pass.
+    struct Pass;
+    void checkStart(Pass &pass);
+    void listFiles(Pass &pass);
+    void removeEarlierTwins();
+    void refuseStrayFiles(const Pass &pass);
+    void writeJournal(Pass &pass);           // 1.
+    void writeTwins(Pass &pass);             // 2.
+    void markTwinsWritten(const Pass &pass); // 3.
+    void storeNewForm(Pass &pass);           // 4.
+    void switchToTwins(Pass &pass);          // 5.
+    // Recovers what the pass left and throws ERekeyFailed for the error
+    // that stopped it.
+    [[noreturn]] void stop(const Pass &pass, const std::exception &error);
+
     // Finishes or undoes an earlier pass; raises when its journal cannot say
     // which.
     void recoverFirst();

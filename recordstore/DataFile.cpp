@@ -8,32 +8,28 @@
 #include <cstring>
 #include <limits>
 
-#include <map>
-#include <mutex>
 #include <thread>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QLatin1String>
 #include <QVarLengthArray>
 #include <QtEndian>
 
 #include "platform/LegacyText.h"
 #include "recordstore/BackgroundSync.h"
+#include "recordstore/DataFileInternal.h"
 #include "recordstore/DiskSync.h"
 #include "recordstore/Seal.h"
 
 using namespace RecordFormat;
+using namespace DataFileInternal;
 
 namespace {
 
@@ -42,34 +38,6 @@ std::atomic<TDataFile::MessageLanguage> g_language{TDataFile::MessageLanguage::E
 QString systemError(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
-}
-
-// Size and modification time of the loaded file, to notice writers that
-// change it in place. Writers that replace it (every store does) are noticed
-// by the link count of the descriptor held open on the loaded file.
-struct FileStamp {
-    off_t size = 0;
-    timespec modified{};
-
-    static FileStamp of(const struct stat &st) { return {st.st_size, st.st_mtim}; }
-    bool operator==(const FileStamp &o) const
-    {
-        return size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
-void xorWithKey(char *buffer, qint64 count, const QByteArray &key)
-{
-    const qsizetype length = key.size();
-    if (length == 0 || count <= 1)
-        return;
-    const char *k = key.constData();
-    qsizetype keyPos = 0;
-    for (qint64 i = 1; i < count; ++i) {
-        buffer[i] = static_cast<char>(buffer[i] ^ k[keyPos]);
-        if (++keyPos == length)
-            keyPos = 0;
-    }
 }
 
 bool isAscii(const QByteArray &bytes)
@@ -101,36 +69,56 @@ QByteArrayView nameField(const char *field)
     return QByteArrayView(field, static_cast<qsizetype>(::strnlen(field, kNameSize)));
 }
 
-// A name as the file holds it or as a caller asks for it. Plain ASCII names
-// (every name the programs use) compare by their folded bytes; any other pair
-// compares as text with Unicode case folding.
-struct Name {
-    QByteArray bytes;
-    QByteArray folded; // only for ASCII names
-    QString text;      // only for non-ASCII names
-    bool ascii = true;
+} // namespace
 
-    static Name fromFile(const char *field)
-    {
-        Name n;
-        n.bytes = nameField(field).toByteArray();
-        n.ascii = isAscii(n.bytes);
-        if (n.ascii)
-            n.folded = foldAscii(n.bytes);
-        else
-            n.text = LegacyText::decode(n.bytes);
-        return n;
+namespace DataFileInternal {
+
+void xorWithKey(char *buffer, qint64 count, const QByteArray &key)
+{
+    const qsizetype length = key.size();
+    if (length == 0 || count <= 1)
+        return;
+    const char *k = key.constData();
+    qsizetype keyPos = 0;
+    for (qint64 i = 1; i < count; ++i) {
+        buffer[i] = static_cast<char>(buffer[i] ^ k[keyPos]);
+        if (++keyPos == length)
+            keyPos = 0;
     }
+}
 
-    QString displayText() const { return ascii ? QString::fromLatin1(bytes) : text; }
+Name Name::fromFile(const char *field)
+{
+    Name n;
+    n.bytes = nameField(field).toByteArray();
+    n.ascii = isAscii(n.bytes);
+    if (n.ascii)
+        n.folded = foldAscii(n.bytes);
+    else
+        n.text = LegacyText::decode(n.bytes);
+    return n;
+}
 
-    bool matches(const Name &o) const
-    {
-        if (ascii && o.ascii)
-            return folded == o.folded;
-        return QString::compare(displayText(), o.displayText(), Qt::CaseInsensitive) == 0;
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        p += n;
+        left -= n;
     }
-};
+    return 0;
+}
+
+} // namespace DataFileInternal
+
+namespace {
 
 // A name argument: UTF-8, cut at its first NUL as a C string would be.
 Name nameArgument(const QString &name)
@@ -152,11 +140,6 @@ Name nameArgument(const QString &name)
     else
         n.text = text;
     return n;
-}
-
-qint32 readLe32(const char *p)
-{
-    return qFromLittleEndian<qint32>(p);
 }
 
 // x87 80-bit extended precision: 64-bit significand with an explicit integer
@@ -212,62 +195,6 @@ long double decodeExtended(const char *in)
     return negative ? -value : value;
 }
 
-// 0, or the errno of the write that failed.
-int writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        p += n;
-        left -= n;
-    }
-    return 0;
-}
-
-
-// Removes the temporary files that a writer killed between creating and
-// renaming left in a folder (a directory read: microseconds even for a
-// folder of twenty years of months): hidden ".NAME.XXXXXX" beside record files
-// ("*.dat" in any letter case). Called with the folder's write lock held, so
-// no live writer's temporary file can be among them.
-void removeLeftovers(int dirFd)
-{
-    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
-        return;
-    DIR *dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return;
-    }
-    while (const dirent *e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        // "." + name ending in .dat + "." + six letters or digits
-        if (name.size() < 1 + 5 + 7 || name.at(0) != '.')
-            continue;
-        const QByteArray suffix = name.right(7);
-        if (suffix.at(0) != '.')
-            continue;
-        bool random = true;
-        for (qsizetype i = 1; i < suffix.size(); ++i) {
-            const char c = suffix.at(i);
-            random = random && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-        }
-        if (!random || !name.chopped(7).toLower().endsWith(".dat"))
-            continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(::dirfd(dir), e->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
 // rename(2), tried again for about a second when it is refused for a moment:
 // a file-sync engine or a virus scanner that holds the target open makes
 // some file systems (FUSE and network mounts among them) answer EBUSY,
@@ -288,124 +215,6 @@ bool renameRetrying(const QByteArray &from, const QByteArray &to)
         errno = err;
     }
 }
-
-// The advisory write lock of a folder (flock on the folder itself). Other
-// processes wait for it; within this process it is counted, so stores on
-// files of one folder never wait for each other.
-class FolderLocks {
-public:
-    static FolderLocks &instance()
-    {
-        static FolderLocks locks;
-        return locks;
-    }
-
-    // Returns a token for release(); raises EFileError when the folder
-    // cannot be opened or stays locked by another writer for too long.
-    std::pair<dev_t, ino_t> acquire(const QString &folder)
-    {
-        const QByteArray path = QFile::encodeName(folder);
-        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            throw EFileError(QCoreApplication::translate("TDataFile", "Cannot open the folder \"%1\": %2")
-                                 .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            const int err = errno;
-            ::close(fd);
-            throw EFileError(
-                QCoreApplication::translate("TDataFile",
-                        "Cannot open the folder \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(err))));
-        }
-        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-        std::unique_lock guard(m_mutex);
-        if (auto it = m_held.find(id); it != m_held.end()) {
-            ++it->second.count;
-            ::close(fd);
-            return id;
-        }
-        guard.unlock();
-        // A writer holds the lock for milliseconds; one that holds it much
-        // longer is stuck, and the user hears of it instead of a hang.
-        constexpr int kWaitMs = 15000;
-        int waited = 0;
-        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK) {
-                // A file system without locks (some network mounts): write
-                // without one, as before there were locks.
-                if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP)
-                    break;
-                const int err = errno;
-                ::close(fd);
-                throw EFileError(QCoreApplication::translate("TDataFile", "Cannot lock the folder \"%1\": %2")
-                                     .arg(folder, QString::fromLocal8Bit(std::strerror(err))));
-            }
-            if (waited >= kWaitMs) {
-                ::close(fd);
-                throw EFileError(QCoreApplication::translate(
-                                     "TDataFile", "The folder \"%1\" is being changed by another program; try again.")
-                                     .arg(folder));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            waited += 5;
-        }
-        removeLeftovers(fd);
-        guard.lock();
-        m_held.emplace(id, Held{fd, 1});
-        return id;
-    }
-
-    void release(const std::pair<dev_t, ino_t> &id)
-    {
-        std::lock_guard guard(m_mutex);
-        auto it = m_held.find(id);
-        if (it == m_held.end())
-            return;
-        if (--it->second.count == 0) {
-            ::close(it->second.fd); // closing drops the flock
-            m_held.erase(it);
-        }
-    }
-
-private:
-    struct Held {
-        int fd;
-        int count;
-    };
-    std::mutex m_mutex;
-    std::map<std::pair<dev_t, ino_t>, Held> m_held;
-};
-
-// Holds a folder's write lock for a scope.
-class FolderLock {
-public:
-    FolderLock() = default;
-    explicit FolderLock(const QString &folder) : m_id(FolderLocks::instance().acquire(folder)), m_held(true) {}
-    ~FolderLock() { release(); }
-    FolderLock(FolderLock &&o) noexcept : m_id(o.m_id), m_held(std::exchange(o.m_held, false)) {}
-    FolderLock &operator=(FolderLock &&o) noexcept
-    {
-        if (this != &o) {
-            release();
-            m_id = o.m_id;
-            m_held = std::exchange(o.m_held, false);
-        }
-        return *this;
-    }
-    void release()
-    {
-        if (m_held)
-            FolderLocks::instance().release(m_id);
-        m_held = false;
-    }
-
-private:
-    std::pair<dev_t, ino_t> m_id{};
-    bool m_held = false;
-};
 
 // How the padding after the names of the headers reads under a key. Every
 // writer of this program fills a name field with NULs after the name, so under
@@ -475,546 +284,506 @@ private:
 
 } // namespace
 
-// One record as the scan sees it under the current key.
-struct Entry {
-    qint64 offset = 0; // of the header
-    qint32 size = 0;   // data bytes, known to lie within the file
-    Name section;
-    Name ident;
-};
+void TDataFile::Impl::closeFile()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
 
-struct TDataFile::Impl {
-    QString fileName;
-    OpenMode mode = OpenMode::CreateIfMissing;
+QByteArray TDataFile::Impl::path() const
+{
+    return QFile::encodeName(fileName);
+}
 
-    QByteArray image; // the record file's bytes (scrambled; for a sealed file, opened)
-    QByteArray raw;   // the bytes as on disk (shares image's for a plain file)
+QByteArray TDataFile::Impl::associated() const
+{
+    return Seal::associatedName(sealName.isEmpty() ? fileName : sealName);
+}
 
-    // Sealed files: the data key, the name the seal binds to, and what
-    // stopped the opening of the file on disk.
-    enum class SealProblem { None, Broken, NotSealed, SealedWithoutKey };
-    std::shared_ptr<const SealKey> seal;
-    QString sealName;
-    SealProblem sealProblem = SealProblem::None;
-    const QByteArray noKey;
-    int fd = -1;      // the loaded file, held open read-only; -1 when it is missing
-    FileStamp loaded;
-
-    bool inBatch = false;
-    bool batchChanged = false;
-    int readScopes = 0; // open ReadScopes: the image is held as it is
-    QByteArray imageBeforeBatch;
-    bool unsynced = false; // replaced since the last Flush
-
-    // The scan of the image under scanKey; rebuilt after a change or when the
-    // key changes.
-    bool scanned = false;
-    QByteArray scanKey;
-    QList<Entry> entries;
-    TDataFile::State state = TDataFile::State::Sound;
-    qint64 scanEnd = 0;     // where the readable records end
-    QString damage;         // what stopped the scan of a damaged file
-    bool paddingZero = false; // every header's name padding is zero, as this program writes it
-    bool readDamaged = false;
-    FolderLock batchLock;   // held from BeginBatch to its end
-    // When every name is ASCII: the first record of each folded
-    // "section NUL ident" and of each folded section.
-    bool indexed = false;
-    QHash<QByteArray, qsizetype> firstOfPair;
-    QHash<QByteArray, qsizetype> firstOfSection;
-
-    ~Impl() { closeFile(); }
-
-    void closeFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
+// image := the record file held by raw, under the seal key when there
+// is one. Nothing of a file that does not open is kept in image.
+void TDataFile::Impl::decode()
+{
+    sealProblem = SealProblem::None;
+    if (!seal) {
+        image = raw;
+        if (Seal::isSealed(raw))
+            sealProblem = SealProblem::SealedWithoutKey;
+    } else if (raw.isEmpty()) {
+        image.clear();
+    } else if (!Seal::isSealed(raw)) {
+        image.clear();
+        sealProblem = SealProblem::NotSealed;
+    } else if (std::optional<QByteArray> plain = Seal::openBytes(*seal, raw, associated())) {
+        image = std::move(*plain);
+    } else {
+        image.clear();
+        sealProblem = SealProblem::Broken;
     }
+    scanned = false;
+}
 
-    QByteArray path() const { return QFile::encodeName(fileName); }
+void TDataFile::Impl::fail(const QString &what, int err) const
+{
+    throw EFileError(QStringLiteral("%1 \"%2\": %3").arg(what, fileName, systemError(err)));
+}
 
-    // Records inside a seal are not scrambled.
-    const QByteArray &recordKey(const QByteArray &key) const { return seal ? noKey : key; }
-
-    QByteArray associated() const { return Seal::associatedName(sealName.isEmpty() ? fileName : sealName); }
-
-    // image := the record file held by raw, under the seal key when there
-    // is one. Nothing of a file that does not open is kept in image.
-    void decode()
-    {
-        sealProblem = SealProblem::None;
-        if (!seal) {
-            image = raw;
-            if (Seal::isSealed(raw))
-                sealProblem = SealProblem::SealedWithoutKey;
-        } else if (raw.isEmpty()) {
+void TDataFile::Impl::load(bool createIfMissing)
+{
+    const QByteArray p = path();
+    // Non-blocking, so that a FIFO or a device in the file's place is
+    // refused below instead of waiting forever for a writer.
+    int file = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0 && errno == ENOENT) {
+        if (!createIfMissing) {
+            closeFile();
+            raw.clear();
             image.clear();
-        } else if (!Seal::isSealed(raw)) {
-            image.clear();
-            sealProblem = SealProblem::NotSealed;
-        } else if (std::optional<QByteArray> plain = Seal::openBytes(*seal, raw, associated())) {
-            image = std::move(*plain);
-        } else {
-            image.clear();
-            sealProblem = SealProblem::Broken;
+            sealProblem = SealProblem::None;
+            loaded = {};
+            scanned = false;
+            return;
         }
-        scanned = false;
-    }
-
-    [[noreturn]] void fail(const QString &what, int err) const
-    {
-        throw EFileError(QStringLiteral("%1 \"%2\": %3").arg(what, fileName, systemError(err)));
-    }
-
-    void load(bool createIfMissing)
-    {
-        const QByteArray p = path();
-        // Non-blocking, so that a FIFO or a device in the file's place is
-        // refused below instead of waiting forever for a writer.
-        int file = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (file < 0 && errno == ENOENT) {
-            if (!createIfMissing) {
-                closeFile();
-                raw.clear();
-                image.clear();
-                sealProblem = SealProblem::None;
-                loaded = {};
-                scanned = false;
-                return;
+        // Record files hold the diary, the organizer's passwords and the
+        // stored key: readable by their owner only. O_EXCL never follows
+        // a symbolic link, so a dangling one cannot make us create a file
+        // wherever it points.
+        file = ::open(p.constData(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (file < 0 && errno == EEXIST) {
+            struct stat link {};
+            if (::lstat(p.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                throw EFileError(
+                    QCoreApplication::translate("TDataFile",
+                            "Cannot create \"%1\": it is a symbolic link to a missing file.").arg(fileName));
             }
-            // Record files hold the diary, the organizer's passwords and the
-            // stored key: readable by their owner only. O_EXCL never follows
-            // a symbolic link, so a dangling one cannot make us create a file
-            // wherever it points.
-            file = ::open(p.constData(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
-            if (file < 0 && errno == EEXIST) {
-                struct stat link {};
-                if (::lstat(p.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-                    throw EFileError(
-                        QCoreApplication::translate("TDataFile",
-                                "Cannot create \"%1\": it is a symbolic link to a missing file.").arg(fileName));
-                }
-                file = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // created meanwhile
-            }
-            if (file < 0)
-                fail(QStringLiteral("Cannot create"), errno);
-        } else if (file < 0) {
-            fail(QStringLiteral("Cannot open"), errno);
+            file = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // created meanwhile
         }
-        struct stat st {};
-        if (::fstat(file, &st) != 0) {
+        if (file < 0)
+            fail(QStringLiteral("Cannot create"), errno);
+    } else if (file < 0) {
+        fail(QStringLiteral("Cannot open"), errno);
+    }
+    struct stat st {};
+    if (::fstat(file, &st) != 0) {
+        const int err = errno;
+        ::close(file);
+        fail(QStringLiteral("Cannot open"), err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(file);
+        throw EFileError(QStringLiteral("Cannot open \"%1\": it is not a regular file.").arg(fileName));
+    }
+    ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(file, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
             const int err = errno;
             ::close(file);
-            fail(QStringLiteral("Cannot open"), err);
+            fail(QStringLiteral("Cannot read"), err);
         }
-        if (!S_ISREG(st.st_mode)) {
-            ::close(file);
-            throw EFileError(QStringLiteral("Cannot open \"%1\": it is not a regular file.").arg(fileName));
-        }
-        ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
-        QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(file, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                const int err = errno;
-                ::close(file);
-                fail(QStringLiteral("Cannot read"), err);
-            }
-            if (n == 0)
-                break; // shrank meanwhile: take what is there
-            got += n;
-        }
-        closeFile();
-        fd = file;
-        bytes.truncate(got);
-        raw = std::move(bytes);
-        loaded = FileStamp::of(st);
-        decode();
+        if (n == 0)
+            break; // shrank meanwhile: take what is there
+        got += n;
     }
+    closeFile();
+    fd = file;
+    bytes.truncate(got);
+    raw = std::move(bytes);
+    loaded = FileStamp::of(st);
+    decode();
+}
 
-    // Outside a batch every operation sees the file as it is on disk now.
-    void syncWithDisk()
-    {
-        if (inBatch || readScopes > 0)
-            return;
-        struct stat st {};
-        if (fd < 0) {
-            if (::stat(path().constData(), &st) == 0)
-                load(false); // it appeared
-            return;
-        }
-        if (::fstat(fd, &st) != 0 || st.st_nlink == 0 || !(FileStamp::of(st) == loaded))
-            load(false); // replaced, removed or changed in place
+// Outside a batch every operation sees the file as it is on disk now.
+void TDataFile::Impl::syncWithDisk()
+{
+    if (inBatch || readScopes > 0)
+        return;
+    struct stat st {};
+    if (fd < 0) {
+        if (::stat(path().constData(), &st) == 0)
+            load(false); // it appeared
+        return;
     }
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0 || !(FileStamp::of(st) == loaded))
+        load(false); // replaced, removed or changed in place
+}
 
-    void scan(const QByteArray &key)
-    {
-        if (scanned && scanKey == key)
-            return;
-        entries.clear();
-        damage.clear();
-        state = TDataFile::State::Sound;
-        const char *data = image.constData();
-        const qint64 total = image.size();
-        qint64 pos = 0;
-        PaddingCheck padding; // of the headers, unscrambled, to judge the key by
-        char header[kHeaderSize];
-        bool badMarker = false;
-        QVarLengthArray<Name, 8> sections; // the section names met so far
-        while (total - pos >= kHeaderSize) {
-            std::memcpy(header, data + pos, kHeaderSize);
-            xorWithKey(header, kHeaderSize, key);
-            if (readLe32(header) != kMarker) {
-                badMarker = true;
-                damage = QCoreApplication::translate("TDataFile", "a record header cannot be read");
-                break;
-            }
-            const qint32 size = readLe32(header + kDataSizeOffset);
-            // A size the rest of the file cannot hold ends the scan; it is
-            // never used to read or allocate.
-            if (size < 0 || size > total - pos - kHeaderSize) {
-                damage = QCoreApplication::translate("TDataFile", "a record claims more data than the file holds");
-                padding.add(header);
-                break;
-            }
-            Entry e;
-            e.offset = pos;
-            e.size = size;
-            // A file's records fall in a few sections ("Journal" and the
-            // like): each section's name is made once and shared.
-            const QByteArrayView section = nameField(header + kSectionOffset);
-            const auto known = std::find_if(sections.cbegin(), sections.cend(),
-                                            [section](const Name &n) { return QByteArrayView(n.bytes) == section; });
-            if (known != sections.cend()) {
-                e.section = *known;
-            } else {
-                e.section = Name::fromFile(header + kSectionOffset);
-                if (sections.size() < 8)
-                    sections.append(e.section);
-            }
-            e.ident = Name::fromFile(header + kIdentOffset);
-            entries.append(std::move(e));
+void TDataFile::Impl::scan(const QByteArray &key)
+{
+    if (scanned && scanKey == key)
+        return;
+    entries.clear();
+    damage.clear();
+    state = TDataFile::State::Sound;
+    const char *data = image.constData();
+    const qint64 total = image.size();
+    qint64 pos = 0;
+    PaddingCheck padding; // of the headers, unscrambled, to judge the key by
+    char header[kHeaderSize];
+    bool badMarker = false;
+    QVarLengthArray<Name, 8> sections; // the section names met so far
+    while (total - pos >= kHeaderSize) {
+        std::memcpy(header, data + pos, kHeaderSize);
+        xorWithKey(header, kHeaderSize, key);
+        if (readLe32(header) != kMarker) {
+            badMarker = true;
+            damage = QCoreApplication::translate("TDataFile", "a record header cannot be read");
+            break;
+        }
+        const qint32 size = readLe32(header + kDataSizeOffset);
+        // A size the rest of the file cannot hold ends the scan; it is
+        // never used to read or allocate.
+        if (size < 0 || size > total - pos - kHeaderSize) {
+            damage = QCoreApplication::translate("TDataFile", "a record claims more data than the file holds");
             padding.add(header);
-            pos += kHeaderSize + size;
+            break;
         }
-        if (damage.isEmpty() && pos < total)
-            damage = QCoreApplication::translate("TDataFile", "the file ends inside a record header");
-        scanEnd = pos;
-        scanKey = key;
-        scanned = true;
-
-        // The first header decides the marker test for every header (the
-        // test sees key bytes 0 to 2 only); past it, a key that is not the
-        // file's shows in the padding of the names, or breaks the chain of
-        // record sizes at once.
-        paddingZero = padding.allZero();
-        if (badMarker && pos == 0)
-            state = TDataFile::State::WrongKey;
-        else if (padding.verdict() == Padding::KeyPattern)
-            state = TDataFile::State::WrongKey;
-        else if (!damage.isEmpty())
-            state = TDataFile::State::Damaged;
-        if (state != TDataFile::State::Damaged)
-            damage.clear();
-        if (sealProblem == SealProblem::Broken) {
-            state = TDataFile::State::Damaged;
-            damage = QCoreApplication::translate("TDataFile", "its seal does not open");
-            scanEnd = 0;
-        } else if (sealProblem != SealProblem::None) {
-            state = TDataFile::State::WrongKey;
-            entries.clear();
-            scanEnd = 0;
+        Entry e;
+        e.offset = pos;
+        e.size = size;
+        // A file's records fall in a few sections ("Journal" and the
+        // like): each section's name is made once and shared.
+        const QByteArrayView section = nameField(header + kSectionOffset);
+        const auto known = std::find_if(sections.cbegin(), sections.cend(),
+                                        [section](const Name &n) { return QByteArrayView(n.bytes) == section; });
+        if (known != sections.cend()) {
+            e.section = *known;
+        } else {
+            e.section = Name::fromFile(header + kSectionOffset);
+            if (sections.size() < 8)
+                sections.append(e.section);
         }
+        e.ident = Name::fromFile(header + kIdentOffset);
+        entries.append(std::move(e));
+        padding.add(header);
+        pos += kHeaderSize + size;
+    }
+    if (damage.isEmpty() && pos < total)
+        damage = QCoreApplication::translate("TDataFile", "the file ends inside a record header");
+    scanEnd = pos;
+    scanKey = key;
+    scanned = true;
 
+    // The first header decides the marker test for every header (the
+    // test sees key bytes 0 to 2 only); past it, a key that is not the
+    // file's shows in the padding of the names, or breaks the chain of
+    // record sizes at once.
+    paddingZero = padding.allZero();
+    if (badMarker && pos == 0)
+        state = TDataFile::State::WrongKey;
+    else if (padding.verdict() == Padding::KeyPattern)
+        state = TDataFile::State::WrongKey;
+    else if (!damage.isEmpty())
+        state = TDataFile::State::Damaged;
+    if (state != TDataFile::State::Damaged)
+        damage.clear();
+    if (sealProblem == SealProblem::Broken) {
+        state = TDataFile::State::Damaged;
+        damage = QCoreApplication::translate("TDataFile", "its seal does not open");
+        scanEnd = 0;
+    } else if (sealProblem != SealProblem::None) {
+        state = TDataFile::State::WrongKey;
+        entries.clear();
+        scanEnd = 0;
+    }
+
+    firstOfPair.clear();
+    firstOfSection.clear();
+    indexed = std::all_of(entries.cbegin(), entries.cend(),
+                          [](const Entry &e) { return e.section.ascii && e.ident.ascii; });
+    if (indexed) {
+        firstOfPair.reserve(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            index(i);
+    }
+}
+
+// Entry i in the index of first records, unless an earlier one is there.
+void TDataFile::Impl::index(qsizetype i)
+{
+    const Entry &e = entries.at(i);
+    const QByteArray pair = pairKey(e.section, e.ident);
+    if (!firstOfPair.contains(pair))
+        firstOfPair.insert(pair, i);
+    if (!firstOfSection.contains(e.section.folded))
+        firstOfSection.insert(e.section.folded, i);
+}
+
+QByteArray TDataFile::Impl::pairKey(const Name &section, const Name &ident)
+{
+    return section.folded + '\0' + ident.folded;
+}
+
+// The lookup every read starts with: the names checked, the file's image
+// brought up to date and scanned with the key, then find().
+qsizetype TDataFile::Impl::lookup(const QString &section, const QString &ident, const QByteArray &key)
+{
+    const Name s = nameArgument(section);
+    const Name i = nameArgument(ident);
+    syncWithDisk();
+    scan(key);
+    checkReadable();
+    return find(s, i);
+}
+
+void TDataFile::Impl::raiseDamaged() const
+{
+    if (sealProblem == SealProblem::Broken) {
+        throw EDamagedFile(QCoreApplication::translate(
+                               "TDataFile", "The file \"%1\" is damaged or was changed: its seal does not open.")
+                               .arg(fileName),
+                           fileName, 0);
+    }
+    throw EDamagedFile(QCoreApplication::translate("TDataFile", "The file \"%1\" is damaged: %2 at byte %3.")
+                           .arg(fileName, damage)
+                           .arg(scanEnd),
+                       fileName, scanEnd);
+}
+
+// Under another key an operation raises its own message; a damaged file
+// raises EDamagedFile unless the operation may see the records before the
+// damage.
+void TDataFile::Impl::checkState(QString (*wrongKeyMessage)(), bool damageReadable) const
+{
+    if (state == TDataFile::State::WrongKey)
+        throw EInvalidOperation(wrongKeyMessage());
+    if (state == TDataFile::State::Damaged && !damageReadable)
+        raiseDamaged();
+}
+
+// A lookup or read: the whole file must read under the key.
+void TDataFile::Impl::checkReadable() const
+{
+    checkState(&TDataFile::InvalidPasswordMessage, readDamaged);
+}
+
+// A write: never into a file that does not read whole under the key.
+void TDataFile::Impl::checkWhole() const
+{
+    checkState(&TDataFile::InvalidPasswordMessage, false);
+}
+
+// Index of the first record matching the names, -1 when there is none. An
+// empty ident matches the first record of the section.
+qsizetype TDataFile::Impl::find(const Name &section, const Name &ident) const
+{
+    const bool anyIdent = ident.bytes.isEmpty();
+    if (indexed && section.ascii && ident.ascii) {
+        return anyIdent ? firstOfSection.value(section.folded, -1)
+                        : firstOfPair.value(pairKey(section, ident), -1);
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry &e = entries.at(i);
+        if (e.section.matches(section) && (anyIdent || e.ident.matches(ident)))
+            return i;
+    }
+    return -1;
+}
+
+// The record at (found by find()) and every later copy of it: a record
+// present twice is replaced or deleted whole, or its stale copy would be
+// read afterwards. Empty when at is -1.
+QList<qsizetype> TDataFile::Impl::copiesOf(qsizetype at, const Name &section, const Name &ident) const
+{
+    QList<qsizetype> all;
+    if (at < 0)
+        return all;
+    all.append(at);
+    if (ident.bytes.isEmpty())
+        return all;
+    for (qsizetype i = at + 1; i < entries.size(); ++i) {
+        const Entry &e = entries.at(i);
+        if (e.section.matches(section) && e.ident.matches(ident))
+            all.append(i);
+    }
+    return all;
+}
+
+void TDataFile::Impl::checkListable() const
+{
+    checkState(&TDataFile::InvalidFormatMessage, readDamaged);
+}
+
+QString TDataFile::Impl::folder() const
+{
+    return QFileInfo(fileName).absolutePath();
+}
+
+// The write lock of the file's folder for one change; inside a batch the
+// batch already holds it.
+FolderLock TDataFile::Impl::lockForWrite() const
+{
+    return inBatch ? FolderLock() : FolderLock(folder());
+}
+
+QByteArray TDataFile::Impl::value(const Entry &e, qint64 limit, const QByteArray &key) const
+{
+    const qint64 count = qMin<qint64>(e.size, qMax<qint64>(limit, 0));
+    QByteArray bytes(image.constData() + e.offset + kHeaderSize, static_cast<qsizetype>(count));
+    xorWithKey(bytes.data(), bytes.size(), key);
+    return bytes;
+}
+
+// A write under a held image could undo another writer's change.
+void TDataFile::Impl::checkNotHeld() const
+{
+    if (readScopes > 0)
+        throw EInvalidOperation(QStringLiteral("\"%1\" is held for reading: it cannot be written now.").arg(fileName));
+}
+
+void TDataFile::Impl::checkWritable() const
+{
+    checkNotHeld();
+    if (mode == OpenMode::ExistingOnly && fd < 0)
+        throw EFileError(QStringLiteral("Cannot write \"%1\": the file does not exist.").arg(fileName));
+}
+
+// The image without the records at `remove` (ascending indexes), with
+// `insert` appended. Only called on a file that reads whole.
+QByteArray TDataFile::Impl::rebuilt(const QList<qsizetype> &remove, const QByteArray &insert) const
+{
+    QByteArray next;
+    next.reserve(image.size() + insert.size());
+    const char *data = image.constData();
+    qint64 pos = 0;
+    for (const qsizetype i : remove) {
+        const Entry &e = entries.at(i);
+        next.append(data + pos, static_cast<qsizetype>(e.offset - pos));
+        pos = e.offset + kHeaderSize + e.size;
+    }
+    next.append(data + pos, static_cast<qsizetype>(scanEnd - pos));
+    next.append(insert);
+    return next;
+}
+
+// Inside a batch, a record added to a sound image extends the scan and
+// the index in place: rescanning after each write made a batch of n
+// writes cost n squared.
+bool TDataFile::Impl::canAppend(const QByteArray &key) const
+{
+    return inBatch && scanned && scanKey == key && state == TDataFile::State::Sound && paddingZero
+        && scanEnd == image.size();
+}
+
+void TDataFile::Impl::append(const QByteArray &record, const char *plainHeader)
+{
+    Entry e;
+    e.offset = image.size();
+    e.size = static_cast<qint32>(record.size() - kHeaderSize);
+    e.section = Name::fromFile(plainHeader + kSectionOffset);
+    e.ident = Name::fromFile(plainHeader + kIdentOffset);
+    image.append(record);
+    batchChanged = true;
+    scanEnd = image.size();
+    const bool ascii = e.section.ascii && e.ident.ascii;
+    entries.append(std::move(e));
+    if (indexed && ascii) {
+        index(entries.size() - 1);
+    } else {
+        indexed = false;
         firstOfPair.clear();
         firstOfSection.clear();
-        indexed = std::all_of(entries.cbegin(), entries.cend(),
-                              [](const Entry &e) { return e.section.ascii && e.ident.ascii; });
-        if (indexed) {
-            firstOfPair.reserve(entries.size());
-            for (qsizetype i = 0; i < entries.size(); ++i)
-                index(i);
-        }
     }
+}
 
-    // Entry i in the index of first records, unless an earlier one is there.
-    void index(qsizetype i)
-    {
-        const Entry &e = entries.at(i);
-        const QByteArray pair = pairKey(e.section, e.ident);
-        if (!firstOfPair.contains(pair))
-            firstOfPair.insert(pair, i);
-        if (!firstOfSection.contains(e.section.folded))
-            firstOfSection.insert(e.section.folded, i);
-    }
-
-    static QByteArray pairKey(const Name &section, const Name &ident)
-    {
-        return section.folded + '\0' + ident.folded;
-    }
-
-    // The lookup every read starts with: the names checked, the file's image
-    // brought up to date and scanned with the key, then find().
-    qsizetype lookup(const QString &section, const QString &ident, const QByteArray &key)
-    {
-        const Name s = nameArgument(section);
-        const Name i = nameArgument(ident);
-        syncWithDisk();
-        scan(key);
-        checkReadable();
-        return find(s, i);
-    }
-
-    [[noreturn]] void raiseDamaged() const
-    {
-        if (sealProblem == SealProblem::Broken) {
-            throw EDamagedFile(QCoreApplication::translate(
-                                   "TDataFile", "The file \"%1\" is damaged or was changed: its seal does not open.")
-                                   .arg(fileName),
-                               fileName, 0);
-        }
-        throw EDamagedFile(QCoreApplication::translate("TDataFile", "The file \"%1\" is damaged: %2 at byte %3.")
-                               .arg(fileName, damage)
-                               .arg(scanEnd),
-                           fileName, scanEnd);
-    }
-
-    // A lookup or read: the whole file must read under the key.
-    void checkReadable() const
-    {
-        if (state == TDataFile::State::WrongKey)
-            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
-        if (state == TDataFile::State::Damaged && !readDamaged)
-            raiseDamaged();
-    }
-
-    // A write: never into a file that does not read whole under the key.
-    void checkWhole() const
-    {
-        if (state == TDataFile::State::WrongKey)
-            throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
-        if (state == TDataFile::State::Damaged)
-            raiseDamaged();
-    }
-
-    // Index of the first record matching the names, -1 when there is none. An
-    // empty ident matches the first record of the section.
-    qsizetype find(const Name &section, const Name &ident) const
-    {
-        const bool anyIdent = ident.bytes.isEmpty();
-        if (indexed && section.ascii && ident.ascii) {
-            return anyIdent ? firstOfSection.value(section.folded, -1)
-                            : firstOfPair.value(pairKey(section, ident), -1);
-        }
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const Entry &e = entries.at(i);
-            if (e.section.matches(section) && (anyIdent || e.ident.matches(ident)))
-                return i;
-        }
-        return -1;
-    }
-
-    // The record at (found by find()) and every later copy of it: a record
-    // present twice is replaced or deleted whole, or its stale copy would be
-    // read afterwards. Empty when at is -1.
-    QList<qsizetype> copiesOf(qsizetype at, const Name &section, const Name &ident) const
-    {
-        QList<qsizetype> all;
-        if (at < 0)
-            return all;
-        all.append(at);
-        if (ident.bytes.isEmpty())
-            return all;
-        for (qsizetype i = at + 1; i < entries.size(); ++i) {
-            const Entry &e = entries.at(i);
-            if (e.section.matches(section) && e.ident.matches(ident))
-                all.append(i);
-        }
-        return all;
-    }
-
-    void checkListable() const
-    {
-        if (state == TDataFile::State::WrongKey)
-            throw EInvalidOperation(TDataFile::InvalidFormatMessage());
-        if (state == TDataFile::State::Damaged && !readDamaged)
-            raiseDamaged();
-    }
-
-    QString folder() const { return QFileInfo(fileName).absolutePath(); }
-
-    // The write lock of the file's folder for one change; inside a batch the
-    // batch already holds it.
-    FolderLock lockForWrite() const { return inBatch ? FolderLock() : FolderLock(folder()); }
-
-    QByteArray value(const Entry &e, qint64 limit, const QByteArray &key) const
-    {
-        const qint64 count = qMin<qint64>(e.size, qMax<qint64>(limit, 0));
-        QByteArray bytes(image.constData() + e.offset + kHeaderSize, static_cast<qsizetype>(count));
-        xorWithKey(bytes.data(), bytes.size(), key);
-        return bytes;
-    }
-
-    // A write under a held image could undo another writer's change.
-    void checkNotHeld() const
-    {
-        if (readScopes > 0)
-            throw EInvalidOperation(QStringLiteral("\"%1\" is held for reading: it cannot be written now.").arg(fileName));
-    }
-
-    void checkWritable() const
-    {
-        checkNotHeld();
-        if (mode == OpenMode::ExistingOnly && fd < 0)
-            throw EFileError(QStringLiteral("Cannot write \"%1\": the file does not exist.").arg(fileName));
-    }
-
-    // The image without the records at `remove` (ascending indexes), with
-    // `insert` appended. Only called on a file that reads whole.
-    QByteArray rebuilt(const QList<qsizetype> &remove, const QByteArray &insert) const
-    {
-        QByteArray next;
-        next.reserve(image.size() + insert.size());
-        const char *data = image.constData();
-        qint64 pos = 0;
-        for (const qsizetype i : remove) {
-            const Entry &e = entries.at(i);
-            next.append(data + pos, static_cast<qsizetype>(e.offset - pos));
-            pos = e.offset + kHeaderSize + e.size;
-        }
-        next.append(data + pos, static_cast<qsizetype>(scanEnd - pos));
-        next.append(insert);
-        return next;
-    }
-
-    // Inside a batch, a record added to a sound image extends the scan and
-    // the index in place: rescanning after each write made a batch of n
-    // writes cost n squared.
-    bool canAppend(const QByteArray &key) const
-    {
-        return inBatch && scanned && scanKey == key && state == TDataFile::State::Sound && paddingZero
-            && scanEnd == image.size();
-    }
-
-    void append(const QByteArray &record, const char *plainHeader)
-    {
-        Entry e;
-        e.offset = image.size();
-        e.size = static_cast<qint32>(record.size() - kHeaderSize);
-        e.section = Name::fromFile(plainHeader + kSectionOffset);
-        e.ident = Name::fromFile(plainHeader + kIdentOffset);
-        image.append(record);
+void TDataFile::Impl::replace(QByteArray next)
+{
+    if (!inBatch) {
+        // A file whose content stays as it is is not written: its
+        // modification time stays, and a file-sync engine sees nothing
+        // to carry.
+        if (fd >= 0 && next == image)
+            return;
+        writeFile(next);
+    } else {
         batchChanged = true;
-        scanEnd = image.size();
-        const bool ascii = e.section.ascii && e.ident.ascii;
-        entries.append(std::move(e));
-        if (indexed && ascii) {
-            index(entries.size() - 1);
-        } else {
-            indexed = false;
-            firstOfPair.clear();
-            firstOfSection.clear();
-        }
     }
+    image = std::move(next);
+    scanned = false;
+}
 
-    void replace(QByteArray next)
-    {
-        if (!inBatch) {
-            // A file whose content stays as it is is not written: its
-            // modification time stays, and a file-sync engine sees nothing
-            // to carry.
-            if (fd >= 0 && next == image)
-                return;
-            writeFile(next);
-        } else {
-            batchChanged = true;
-        }
-        image = std::move(next);
-        scanned = false;
+// Writes the bytes to a new file beside the target and renames it over
+// the target, so the target is always wholly old or wholly new.
+void TDataFile::Impl::writeFile(const QByteArray &plain)
+{
+    // A sealed file is sealed here, before any byte of it reaches the
+    // temporary file: nothing of its text is ever on disk in the clear.
+    const QByteArray bytes = seal ? Seal::sealBytes(*seal, plain, associated()) : plain;
+    QString target = fileName;
+    const QFileInfo info(fileName);
+    if (info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            target = resolved;
     }
+    const QFileInfo targetInfo(target);
+    // A hidden name that no reader or directory listing of data files
+    // takes for a record file, should a crash leave it behind.
+    QByteArray tempPath = QFile::encodeName(targetInfo.absolutePath() + QLatin1String("/.")
+                                        + targetInfo.fileName() + QLatin1String(".XXXXXX"));
+    const QByteArray targetPath = QFile::encodeName(target);
+    const QString saveError = QStringLiteral("Cannot save");
 
-    // Writes the bytes to a new file beside the target and renames it over
-    // the target, so the target is always wholly old or wholly new.
-    void writeFile(const QByteArray &plain)
-    {
-        // A sealed file is sealed here, before any byte of it reaches the
-        // temporary file: nothing of its text is ever on disk in the clear.
-        const QByteArray bytes = seal ? Seal::sealBytes(*seal, plain, associated()) : plain;
-        QString target = fileName;
-        const QFileInfo info(fileName);
-        if (info.isSymLink()) {
-            const QString resolved = info.canonicalFilePath();
-            if (!resolved.isEmpty())
-                target = resolved;
-        }
-        const QFileInfo targetInfo(target);
-        // A hidden name that no reader or directory listing of data files
-        // takes for a record file, should a crash leave it behind.
-        QByteArray tempPath = QFile::encodeName(targetInfo.absolutePath() + QLatin1String("/.")
-                                            + targetInfo.fileName() + QLatin1String(".XXXXXX"));
-        const QByteArray targetPath = QFile::encodeName(target);
-        const QString saveError = QStringLiteral("Cannot save");
-
-        const int temp = ::mkostemp(tempPath.data(), O_CLOEXEC);
-        if (temp < 0)
-            fail(saveError, errno);
-        // A record file is the user's own, whatever the umask or an earlier
-        // copy (a restored archive, another program) left on the file it
-        // replaces.
-        struct stat st {};
-        int err = ::fchmod(temp, 0600) == 0 ? 0 : errno;
-        if (err == 0)
-            err = writeAll(temp, bytes);
-        if (err == 0 && ::fstat(temp, &st) != 0)
-            err = errno;
-        if (err != 0) {
-            ::close(temp);
-            ::unlink(tempPath.constData());
-            fail(saveError, err);
-        }
-        if (!renameRetrying(tempPath, targetPath)) {
-            err = errno;
-            ::close(temp);
-            ::unlink(tempPath.constData());
-            fail(saveError, err);
-        }
-        // The new file is now the loaded one.
-        closeFile();
-        fd = temp;
-        loaded = FileStamp::of(st);
-        raw = bytes;
-        unsynced = true;
+    const int temp = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    if (temp < 0)
+        fail(saveError, errno);
+    // A record file is the user's own, whatever the umask or an earlier
+    // copy (a restored archive, another program) left on the file it
+    // replaces.
+    struct stat st {};
+    int err = ::fchmod(temp, 0600) == 0 ? 0 : errno;
+    if (err == 0)
+        err = writeAll(temp, bytes);
+    if (err == 0 && ::fstat(temp, &st) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(temp);
+        ::unlink(tempPath.constData());
+        fail(saveError, err);
     }
-
-    void flush()
-    {
-        if (!unsynced)
-            return;
-        const QString target = QFileInfo(fileName).canonicalFilePath();
-        const QString dir = QFileInfo(target.isEmpty() ? fileName : target).absolutePath();
-        if (const int err = DiskSync::syncFileAndFolder(fd, QFile::encodeName(dir)))
-            fail(QCoreApplication::translate("TDataFile", "Cannot write to disk"), err);
-        unsynced = false;
+    if (!renameRetrying(tempPath, targetPath)) {
+        err = errno;
+        ::close(temp);
+        ::unlink(tempPath.constData());
+        fail(saveError, err);
     }
+    // The new file is now the loaded one.
+    closeFile();
+    fd = temp;
+    loaded = FileStamp::of(st);
+    raw = bytes;
+    unsynced = true;
+}
 
-    void flushInBackground()
-    {
-        if (!unsynced || fd < 0)
-            return;
-        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (copy < 0) {
-            flush(); // no descriptor to hand over: sync here
-            return;
-        }
-        const QString target = QFileInfo(fileName).canonicalFilePath();
-        BackgroundSync::enqueue(copy, QFileInfo(target.isEmpty() ? fileName : target).absolutePath());
-        unsynced = false;
+void TDataFile::Impl::flush()
+{
+    if (!unsynced)
+        return;
+    const QString target = QFileInfo(fileName).canonicalFilePath();
+    const QString dir = QFileInfo(target.isEmpty() ? fileName : target).absolutePath();
+    if (const int err = DiskSync::syncFileAndFolder(fd, QFile::encodeName(dir)))
+        fail(QCoreApplication::translate("TDataFile", "Cannot write to disk"), err);
+    unsynced = false;
+}
+
+void TDataFile::Impl::flushInBackground()
+{
+    if (!unsynced || fd < 0)
+        return;
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        flush(); // no descriptor to hand over: sync here
+        return;
     }
-};
+    const QString target = QFileInfo(fileName).canonicalFilePath();
+    BackgroundSync::enqueue(copy, QFileInfo(target.isEmpty() ? fileName : target).absolutePath());
+    unsynced = false;
+}
 
 void TDataFile::SetMessageLanguage(MessageLanguage language)
 {
@@ -1558,139 +1327,4 @@ void TDataFile::RollbackBatch()
     d->inBatch = false;
     d->batchChanged = false;
     d->batchLock.release();
-}
-
-TDataFile::SalvageReport TDataFile::Salvage(const QString &fileName, const QByteArray &key, bool dryRun)
-{
-    TDataFile store(fileName, OpenMode::ExistingOnly);
-    store.Key = key;
-    Impl &d = *store.d;
-    if (d.fd < 0)
-        throw EFileError(QCoreApplication::translate("TDataFile", "No such file: %1").arg(fileName));
-    if (Seal::isSealed(d.raw)) {
-        throw EInvalidOperation(QCoreApplication::translate(
-                                    "TDataFile", "The file \"%1\" is sealed: a sealed file cannot be repaired.")
-                                    .arg(fileName));
-    }
-    // The repair reads and replaces the file as one change.
-    const FolderLock lock = dryRun ? FolderLock() : FolderLock(d.folder());
-    d.syncWithDisk();
-    d.scan(key);
-    if (d.state == State::WrongKey)
-        throw EInvalidOperation(InvalidPasswordMessage());
-
-    SalvageReport report;
-    report.wasDamaged = d.state == State::Damaged;
-    const QByteArray &image = d.image;
-    const qint64 total = image.size();
-
-    // The header at pos when it is one under the key, with a size the file
-    // can hold.
-    auto headerAt = [&](qint64 pos, IDataHdr *out) {
-        if (total - pos < kHeaderSize)
-            return false;
-        char header[kHeaderSize];
-        std::memcpy(header, image.constData() + pos, kHeaderSize);
-        xorWithKey(header, kHeaderSize, key);
-        if (readLe32(header) != kMarker)
-            return false;
-        const qint32 size = readLe32(header + kDataSizeOffset);
-        if (size < 0 || size > total - pos - kHeaderSize)
-            return false;
-        if (out) {
-            out->Marker = kMarker;
-            out->Section = Name::fromFile(header + kSectionOffset).bytes;
-            out->Ident = Name::fromFile(header + kIdentOffset).bytes;
-            out->DataSize = size;
-        }
-        return true;
-    };
-    // After damage, a place only counts as a record when the record after it
-    // is one too, or it ends exactly at the end of the file: a stray marker
-    // inside damaged bytes does not start a chain.
-    auto chainAt = [&](qint64 pos) {
-        IDataHdr h;
-        if (!headerAt(pos, &h))
-            return false;
-        const qint64 next = pos + kHeaderSize + h.DataSize;
-        return next == total || headerAt(next, nullptr);
-    };
-
-    struct Found {
-        qint64 pos;
-        qint64 length;
-        IDataHdr header;
-    };
-    QList<Found> found;
-    qint64 pos = 0;
-    while (pos < total) {
-        IDataHdr h;
-        if (headerAt(pos, &h)) {
-            const qint64 length = kHeaderSize + h.DataSize;
-            found.append({pos, length, h});
-            pos += length;
-            continue;
-        }
-        qint64 next = pos + 1;
-        while (next < total && !chainAt(next))
-            ++next;
-        report.dropped.append({pos, next - pos});
-        report.droppedBytes += next - pos;
-        pos = next;
-    }
-    // A record present twice: the store reads the first copy and a write
-    // replaces only that one, so the stale copy would come back. The last
-    // copy is kept.
-    QSet<QByteArray> later;
-    QList<bool> keep(found.size(), true);
-    for (qsizetype k = found.size() - 1; k >= 0; --k) {
-        const IDataHdr &h = found.at(k).header;
-        const QByteArray names = h.Section.toLower() + '\0' + h.Ident.toLower();
-        if (later.contains(names)) {
-            keep[k] = false;
-            report.duplicates.prepend(h);
-        } else {
-            later.insert(names);
-        }
-    }
-    QByteArray repaired;
-    repaired.reserve(image.size());
-    for (qsizetype k = 0; k < found.size(); ++k) {
-        if (!keep.at(k))
-            continue;
-        repaired.append(image.constData() + found.at(k).pos, static_cast<qsizetype>(found.at(k).length));
-        report.kept.append(found.at(k).header);
-    }
-    if (!report.duplicates.isEmpty())
-        report.wasDamaged = true;
-
-    if (dryRun || !report.wasDamaged)
-        return report;
-
-    // The original stays beside the file, byte for byte, before anything
-    // replaces it.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString backup = fileName + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
-        backup = fileName + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    {
-        const QByteArray path = QFile::encodeName(backup);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            d.fail(QCoreApplication::translate("TDataFile", "Cannot keep a copy of"), errno);
-        int err = writeAll(fd, image);
-        if (err == 0 && ::fsync(fd) != 0)
-            err = errno;
-        ::close(fd);
-        if (err != 0) {
-            ::unlink(path.constData());
-            d.fail(QCoreApplication::translate("TDataFile", "Cannot keep a copy of"), err);
-        }
-    }
-    d.writeFile(repaired);
-    d.image = repaired;
-    d.scanned = false;
-    d.flush();
-    report.backupPath = backup;
-    return report;
 }
