@@ -201,10 +201,10 @@ void DataConverter::ConvertAllMonths(const DataKeys &newKey, const QByteArray &l
     }
     std::stable_sort(months.begin(), months.end());
 
-    TDataFileSyncGroup syncs;
+    FileSyncGroup syncs;
     m_monthSyncs = &syncs;
     struct Release {
-        TDataFileSyncGroup *&group;
+        FileSyncGroup *&group;
         ~Release() { group = nullptr; }
     } release{m_monthSyncs};
     for (const DiaryDay &m : months) {
@@ -321,7 +321,5 @@ void DataConverter::WriteNewDay(TDataFile &newMonth, int month, int day, int yea
     const qint32 size = entryTextLength(dayText);
     RtfWriteOptions options;
     options.codePage = kEntryCodePage;
-    newMonth.WriteStream(QLatin1String(MonthFiles::kJournal), key, saveRtf(dayText, options));
-    newMonth.WriteInteger(QLatin1String(MonthFiles::kIcon), key, icon);
-    newMonth.WriteInteger(QLatin1String(MonthFiles::kSize), key, size);
+    MonthFiles::writeDay(newMonth, key, saveRtf(dayText, options), icon, size);
 }

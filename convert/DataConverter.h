@@ -142,7 +142,7 @@ private:
     bool m_running = false;
     bool m_stopRequested = false;
     ConversionReport m_report;
-    class TDataFileSyncGroup *m_monthSyncs = nullptr; // the months of the run under way
+    class FileSyncGroup *m_monthSyncs = nullptr; // the months of the run under way
 };
 
 // The converter window's font, without widgets: "新細明體" 12 pixels high with

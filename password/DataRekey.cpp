@@ -288,9 +288,7 @@ qint32 writeMonthTwin(TDataFile &source, const PassFile &f, const QString &twinP
     newKeys.applyTo(twin, f.name);
     RecordBatch batch(twin);
     for (const Day &d : std::as_const(days)) {
-        twin.WriteStream(QLatin1String(MonthFiles::kJournal), d.key, d.journal);
-        twin.WriteInteger(QLatin1String(MonthFiles::kIcon), d.key, d.icon);
-        twin.WriteInteger(QLatin1String(MonthFiles::kSize), d.key, d.size);
+        MonthFiles::writeDay(twin, d.key, d.journal, d.icon, d.size);
     }
     for (const QString &item : std::as_const(stamped)) {
         QByteArray stamp;

@@ -842,11 +842,6 @@ bool TDataFile::FindIdent(const QString &section, const QString &ident, IDataHdr
     return true;
 }
 
-void TDataFile::XorBuffer(char *buffer, qint64 count) const
-{
-    xorWithKey(buffer, count, Key);
-}
-
 bool TDataFile::SectionExists(const QString &section)
 {
     IDataHdr header;
@@ -1203,7 +1198,7 @@ void TDataFile::FlushInBackground()
     d->flushInBackground();
 }
 
-void TDataFile::FlushLater(TDataFileSyncGroup &group)
+void TDataFile::FlushLater(FileSyncGroup &group)
 {
     if (!d->unsynced || d->fd < 0) {
         d->flush(); // nothing to hand over (or a missing file): as Flush
@@ -1219,13 +1214,13 @@ void TDataFile::FlushLater(TDataFileSyncGroup &group)
     d->unsynced = false;
 }
 
-TDataFileSyncGroup::~TDataFileSyncGroup()
+FileSyncGroup::~FileSyncGroup()
 {
     for (const Pending &p : std::as_const(m_pending))
         ::close(p.fd);
 }
 
-void TDataFileSyncGroup::syncAll()
+void FileSyncGroup::syncAll()
 {
     const QString syncError = QCoreApplication::translate("TDataFile", "Cannot write to disk");
     const auto failed = [&](const QString &name, int err) {

@@ -116,7 +116,6 @@ public:
     bool IsSealed() const;
 
     bool FindIdent(const QString &section, const QString &ident, IDataHdr &header);
-    void XorBuffer(char *buffer, qint64 count) const;
 
     bool SectionExists(const QString &section);
     bool ValueExists(const QString &section, const QString &ident);
@@ -213,7 +212,7 @@ public:
     // Flush deferred to group.syncAll(): for bulk writers that replace many
     // files and need them on the disk only before writing what depends on
     // them. Nothing when there is nothing to sync.
-    void FlushLater(class TDataFileSyncGroup &group);
+    void FlushLater(class FileSyncGroup &group);
 
     // Batches do not nest: BeginBatch inside a batch raises EInvalidOperation.
     // CommitBatch and RollbackBatch outside a batch do nothing. A batch works
@@ -249,12 +248,12 @@ private:
 // disk with one wait: a few are synced one by one, then each folder once;
 // more are synced with one syncfs of their file system (one flush of the
 // disk's cache instead of one per file).
-class TDataFileSyncGroup {
+class FileSyncGroup {
 public:
-    TDataFileSyncGroup() = default;
-    ~TDataFileSyncGroup();
-    TDataFileSyncGroup(const TDataFileSyncGroup &) = delete;
-    TDataFileSyncGroup &operator=(const TDataFileSyncGroup &) = delete;
+    FileSyncGroup() = default;
+    ~FileSyncGroup();
+    FileSyncGroup(const FileSyncGroup &) = delete;
+    FileSyncGroup &operator=(const FileSyncGroup &) = delete;
 
     // Raises EFileError ("Cannot write to disk") at the first failure; the
     // files not synced yet stay in the group.

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include "platform/FileStamp.h"
 #include "recordstore/DataFile.h"
 
 class SealKey;
@@ -35,20 +36,6 @@ inline qint32 readLe32(const char *p)
 
 // 0, or the errno of the write that failed.
 int writeAll(int fd, const QByteArray &bytes);
-
-// Size and modification time of the loaded file, to notice writers that
-// change it in place. Writers that replace it (every store does) are noticed
-// by the link count of the descriptor held open on the loaded file.
-struct FileStamp {
-    off_t size = 0;
-    timespec modified{};
-
-    static FileStamp of(const struct stat &st) { return {st.st_size, st.st_mtim}; }
-    bool operator==(const FileStamp &o) const
-    {
-        return size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
 
 // A name as the file holds it or as a caller asks for it. Plain ASCII names
 // (every name the programs use) compare by their folded bytes; any other pair
@@ -121,7 +108,10 @@ struct TDataFile::Impl {
     SealProblem sealProblem = SealProblem::None;
     const QByteArray noKey;
     int fd = -1;      // the loaded file, held open read-only; -1 when it is missing
-    DataFileInternal::FileStamp loaded;
+    // The loaded file as it was (platform/FileStamp.h), to notice writers that
+    // change it in place. Writers that replace it (every store does) are
+    // noticed by the link count of the descriptor held open on it.
+    FileStamp loaded;
 
     bool inBatch = false;
     bool batchChanged = false;

@@ -42,12 +42,6 @@ struct Item {
     std::function<ItemStamp::Content(const Value &)> content;
 };
 
-void removeEveryCopy(TDataFile &file, const QString &section, const QString &ident)
-{
-    while (file.ReadData(section, ident, nullptr, 0) >= 0)
-        file.Delete(section, ident);
-}
-
 QList<Item> monthItems(int month, int year)
 {
     using namespace MonthFiles;
@@ -74,9 +68,7 @@ QList<Item> monthItems(int month, int year)
             if (v.present) {
                 for (const char *section : {kJournal, kIcon, kSize})
                     removeEveryCopy(f, QLatin1String(section), key);
-                f.WriteStream(QLatin1String(kJournal), key, v.bytes);
-                f.WriteInteger(QLatin1String(kIcon), key, v.icon);
-                f.WriteInteger(QLatin1String(kSize), key, v.size);
+                writeDay(f, key, v.bytes, v.icon, v.size);
             } else {
                 removeEveryCopy(f, QLatin1String(kJournal), key);
                 removeEveryCopy(f, QLatin1String(kSize), key);
@@ -250,7 +242,7 @@ void mergeItems(TDataFile &original, TDataFile &copy, const QList<Item> &items, 
         batch->commit();
 }
 
-void mergeDataFile(const Options &options, FileResult &result, TDataFileSyncGroup &group)
+void mergeDataFile(const Options &options, FileResult &result, FileSyncGroup &group)
 {
     const ConflictCopies::Copy &c = result.copy;
     TDataFile copy(c.path, TDataFile::OpenMode::ExistingOnly);
@@ -276,7 +268,7 @@ void mergeDataFile(const Options &options, FileResult &result, TDataFileSyncGrou
         original.FlushLater(group);
 }
 
-void mergeSettings(const QString &appDir, const Options &options, FileResult &result, TDataFileSyncGroup &group)
+void mergeSettings(const QString &appDir, const Options &options, FileResult &result, FileSyncGroup &group)
 {
     SettingsFile copy(SettingsFile::AtPath{result.copy.path});
     if (const QString problem = problemOf(copy.file()); !problem.isEmpty()) {
@@ -421,7 +413,7 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
         if (options.checkpoint)
             options.checkpoint(step);
     };
-    TDataFileSyncGroup group;
+    FileSyncGroup group;
     for (const ConflictCopies::Copy &c : copies) {
         FileResult file;
         file.copy = c;

@@ -42,6 +42,20 @@ QList<DiaryDay> presentMonths(const QString &dataDir)
     return months;
 }
 
+void writeDay(TDataFile &file, const QString &dateKey, const QByteArray &rtf, qint32 icon, qint32 size)
+{
+    file.WriteStream(QLatin1String(kJournal), dateKey, rtf);
+    file.WriteInteger(QLatin1String(kIcon), dateKey, icon);
+    file.WriteInteger(QLatin1String(kSize), dateKey, size);
+}
+
+void removeEveryCopy(TDataFile &file, const QString &section, const QString &ident)
+{
+    // ReadData and Delete find a record the same way; each turn removes one.
+    while (file.ReadData(section, ident, nullptr, 0) >= 0)
+        file.Delete(section, ident);
+}
+
 ItemStamp::Content encodeDay(const QByteArray &rtf, qint32 icon, qint32 size)
 {
     QByteArray content = rtf;
@@ -89,20 +103,6 @@ TDataFile::SalvageReport MonthFiles::repair(const QString &dataDir, int month, i
 {
     return TDataFile::Salvage(fileName(dataDir, month, year), key);
 }
-
-namespace {
-
-// Another writer may have left a day's record more than once; a read takes
-// the first. A write or removal takes every copy, so that what was saved is
-// what is read next, and an older copy never comes back in its place.
-void removeEveryCopy(TDataFile &file, const QString &section, const QString &ident)
-{
-    // ReadData and Delete find a record the same way; each turn removes one.
-    while (file.ReadData(section, ident, nullptr, 0) >= 0)
-        file.Delete(section, ident);
-}
-
-} // namespace
 
 MonthFile::MonthFile(const QString &dataDir, int month, int year, const DataKeys &keys,
                      TDataFile::OpenMode mode)
@@ -164,9 +164,7 @@ void MonthFile::writeEntry(int day, const QByteArray &rtf, qint32 icon, qint32 s
     const ItemStamp::History history = ItemStamp::read(m_file, k, before);
     for (const char *section : {kJournal, kIcon, kSize})
         removeEveryCopy(m_file, QLatin1String(section), k);
-    m_file.WriteStream(QLatin1String(kJournal), k, rtf);
-    m_file.WriteInteger(QLatin1String(kIcon), k, icon);
-    m_file.WriteInteger(QLatin1String(kSize), k, size);
+    writeDay(m_file, k, rtf, icon, size);
     ItemStamp::advance(m_file, k, history, after);
     batch.commit();
 }

@@ -64,6 +64,14 @@ inline constexpr char kJournal[] = "Journal";
 inline constexpr char kIcon[] = "Icon";
 inline constexpr char kSize[] = "Size";
 
+// Writes a day's three records under dateKey: "Journal", "Icon" and "Size",
+// in this order, as every writer of month files does.
+void writeDay(TDataFile &file, const QString &dateKey, const QByteArray &rtf, qint32 icon, qint32 size);
+// Removes every copy of a record: another writer may have left one more than
+// once, a read takes the first, and an older copy must never come back in
+// the place of what was written or removed.
+void removeEveryCopy(TDataFile &file, const QString &section, const QString &ident);
+
 // What a day is for its version stamp: its "Journal", "Icon" and "Size", or
 // nothing for a day without an entry.
 ItemStamp::Content encodeDay(const QByteArray &rtf, qint32 icon, qint32 size);

@@ -182,9 +182,7 @@ Summary generate(const Options &options)
                 if (!options.rednotebookDir.isEmpty())
                     rednotebook += QByteArray::number(day) + ": {text: " + yamlQuoted(rtfPlainText(rtf, RtfBreaks::Newlines)) + "}\n";
                 const QString dateKey = DiaryDay(year, month, day).dateKey();
-                records.WriteStream(QLatin1String(MonthFiles::kJournal), dateKey, rtf);
-                records.WriteInteger(QLatin1String(MonthFiles::kIcon), dateKey, entryIcon(year, month, day));
-                records.WriteInteger(QLatin1String(MonthFiles::kSize), dateKey, entryTextLength(rtf));
+                MonthFiles::writeDay(records, dateKey, rtf, entryIcon(year, month, day), entryTextLength(rtf));
                 ++summary.entries;
                 summary.rtfBytes += rtf.size();
             }

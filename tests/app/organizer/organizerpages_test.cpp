@@ -34,17 +34,17 @@ public:
     QWidget *hostWindow() override { return &window; }
 };
 
-// The file's identity: every write replaces it with a new file.
-struct FileStamp {
+// The file's identity and its bytes: every write replaces it with a new file.
+struct FileSnapshot {
     ino_t inode = 0;
     QByteArray bytes;
-    bool operator==(const FileStamp &) const = default;
+    bool operator==(const FileSnapshot &) const = default;
 };
 
-FileStamp stampOf(const QString &path)
+FileSnapshot stampOf(const QString &path)
 {
     struct stat st {};
-    FileStamp s;
+    FileSnapshot s;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
         s.inode = st.st_ino;
     QFile f(path);
@@ -291,7 +291,7 @@ private slots:
                 store.writeText("ToDo", "{\\rtf1\\ansi to do\\par}", 5);
             }
         }
-        const FileStamp before = stampOf(storeFile());
+        const FileSnapshot before = stampOf(storeFile());
         for (int i = 0; i < 2; ++i) {
             organizer()->enterPage();
             organizer()->saveOpenStore();
