@@ -30,8 +30,8 @@ enum class Kw : uint8_t {
     Pict, Shppict,
     // document
     Rtf, Ansi, Mac, Pc, Pca, Ansicpg, Deff,
-    // text
-    Par, Line, Tab, Cell, Row, U, Uc, Symbol,
+    // text; the words from Par to Symbol stand for characters (isCharacterWord)
+    Par, Line, Tab, U, Symbol, Cell, Row, Uc,
     // character format
     Plain, B, I, Ul, Ulnone, Strike, Fs, F, Cf, Highlight, Cb, Super, Sub, Nosupersub,
     Up, Dn, V,
@@ -109,6 +109,14 @@ extern const KeywordTable kKeywordTable;
 inline const Keyword *findKeyword(std::string_view name, uint64_t packed)
 {
     return kKeywordTable.find(name, packed);
+}
+
+// \par, \line, \tab, \uN and the symbol words: what they mean is the
+// tokenizer's, the same for both readers. One compare, as control words come
+// every few bytes.
+inline bool isCharacterWord(Kw kw)
+{
+    return kw >= Kw::Par && kw <= Kw::Symbol;
 }
 
 // Keywords that may follow \* and still be understood.
@@ -322,20 +330,24 @@ protected:
     uint64_t m_lastPacked = 0; // the last control word of up to eight letters, packed
     const Keyword *m_lastKeyword = nullptr;
 
-    void tokenize(const char *p)
+    [[gnu::always_inline]] void tokenize(const char *p)
     {
         while (p < m_end && !m_done) {
             const char c = *p;
             switch (c) {
+            // Two cases rather than one that asks which brace it was: the
+            // loop of the search text is measurably faster so.
             case '{':
+                ++p;
+                m_skip = 0;
+                m_ignorable = false;
+                reader().openGroup();
+                break;
             case '}':
                 ++p;
                 m_skip = 0;
                 m_ignorable = false;
-                if (c == '{')
-                    reader().openGroup();
-                else
-                    reader().closeGroup();
+                reader().closeGroup();
                 break;
             case '\\':
                 p = controlWord(p + 1);
@@ -381,7 +393,34 @@ private:
         reader().text(begin, end);
     }
 
-    const char *controlWord(const char *p)
+    // The words that stand for characters mean the same to both readers.
+    [[gnu::always_inline]] void characterWord(const Keyword &k, bool hasParam, long long param)
+    {
+        switch (k.kw) {
+        case Kw::Par:
+            reader().paragraphWord();
+            break;
+        case Kw::Line:
+            reader().appendUnicode(0x2028); // QChar::LineSeparator
+            break;
+        case Kw::Tab:
+            reader().appendUnicode('\t');
+            break;
+        case Kw::U:
+            if (hasParam) {
+                reader().appendUnicode(unicodeOf(param));
+                m_skip = reader().unicodeSkip();
+            }
+            break;
+        default:
+            reader().appendUnicode(k.symbol);
+            break;
+        }
+    }
+
+    // Kept in the tokenizing loop: a document has a control word every few
+    // bytes.
+    [[gnu::always_inline]] const char *controlWord(const char *p)
     {
         const char *end = m_end;
         if (p >= end)
@@ -453,33 +492,12 @@ private:
                 }
             }
             if (k) {
-                switch (k->kw) {
-                case Kw::Pict:
+                if (k->kw == Kw::Pict)
                     return reader().pictureGroup(word - 1, p);
-                // The words that stand for characters mean the same to both
-                // readers.
-                case Kw::Par:
-                    reader().paragraphWord();
-                    break;
-                case Kw::Line:
-                    reader().appendUnicode(0x2028); // QChar::LineSeparator
-                    break;
-                case Kw::Tab:
-                    reader().appendUnicode('\t');
-                    break;
-                case Kw::Symbol:
-                    reader().appendUnicode(k->symbol);
-                    break;
-                case Kw::U:
-                    if (hasParam) {
-                        reader().appendUnicode(unicodeOf(param));
-                        m_skip = reader().unicodeSkip();
-                    }
-                    break;
-                default:
+                if (isCharacterWord(k->kw))
+                    characterWord(*k, hasParam, param);
+                else
                     reader().keyword(*k, hasParam, param);
-                    break;
-                }
                 // The fallback after \uN is nearly always N escaped bytes,
                 // which then only count the skip down: taken here at once.
                 if (m_skip > 0 && reader().escapesOnlySkip()) {
