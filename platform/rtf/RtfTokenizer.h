@@ -412,7 +412,7 @@ private:
                 m_skip = reader().unicodeSkip();
             }
             break;
-        default:
+        default: // Kw::Symbol
             reader().appendUnicode(k.symbol);
             break;
         }
