@@ -121,6 +121,15 @@ void BM_PlainText(benchmark::State &state, const QByteArray &rtf)
     state.SetBytesProcessed(state.iterations() * rtf.size());
 }
 
+// The text Find searches: the byte scanner, or the parser where the scanner
+// gives way (the Big5 entry).
+void BM_SearchText(benchmark::State &state, const QByteArray &rtf)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rtfSearchText(rtf));
+    state.SetBytesProcessed(state.iterations() * rtf.size());
+}
+
 void BM_EntryLength(benchmark::State &state)
 {
     for (auto _ : state)
@@ -157,6 +166,8 @@ BENCHMARK_CAPTURE(BM_LoadDocument, legacy_big5, legacy())->Unit(benchmark::kMicr
 BENCHMARK(BM_LoadIntoNewDocument)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlainText, typical, entry())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlainText, legacy_big5, legacy())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SearchText, typical, entry())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SearchText, legacy_big5, legacy())->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EntryLength)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Write)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Search7000Entries)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
-// The plain text of RTF without a document: the full parser's text, and the
-// byte scanner's for searching. QtCore only (library dv_rtf_scan), so the
-// tools that only search or print text load no GUI libraries.
+// The plain text of RTF without a document, as the full parser reads it
+// (RtfSearchText.cpp has the faster scanner Find uses). QtCore only (library
+// dv_rtf_scan), so the tools that only search or print text load no GUI
+// libraries.
 
 #include "platform/rtf/RtfCodec.h"
 #include "platform/rtf/RtfParser.h"
@@ -58,12 +59,4 @@ int entryTextLength(QByteArrayView data)
     CountSink sink;
     parse(data, sink, false);
     return int(std::min<qsizetype>(sink.m_count, INT_MAX));
-}
-
-QString rtfSearchText(QByteArrayView data)
-{
-    QString text;
-    if (scanPlainText(data, text))
-        return text;
-    return rtfPlainText(data);
 }
