@@ -21,7 +21,7 @@
 #include "core/setup/SetupOptions.h"
 #include "backup/Backup.h"
 #include "backup/PendingWork.h"
-#include "password/PasswordGroup.h"
+#include "app/password/PasswordGroup.h"
 #include "app/page/PlainMessage.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/EnterPswd.h"

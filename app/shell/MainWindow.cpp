@@ -40,7 +40,7 @@
 #include "app/editor/EditorSupport.h"
 #include "app/editor/EntryToolbar.h"
 #include "app/organizer/OrganizerPages.h"
-#include "password/PasswordGroup.h"
+#include "app/password/PasswordGroup.h"
 #include "app/page/Page.h"
 #include "app/page/PlainMessage.h"
 #include "app/page/UiFont.h"

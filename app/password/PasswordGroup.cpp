@@ -1,4 +1,4 @@
-#include "password/PasswordGroup.h"
+#include "app/password/PasswordGroup.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,7 +14,7 @@
 #include <QPushButton>
 
 #include "password/DataRekey.h"
-#include "password/PassLock.h"
+#include "app/password/PassLock.h"
 #include "backup/BackupSeal.h"
 #include "app/page/ErrorBox.h"
 #include "app/page/PlainMessage.h"

@@ -26,7 +26,7 @@
 #include "app/diary/DiaryPage.h"
 #include "app/editor/RichEditRawRtf.h"
 #include "app/organizer/OrganizerPages.h"
-#include "password/PasswordGroup.h"
+#include "app/password/PasswordGroup.h"
 #include "app/page/ErrorBox.h"
 #include "app/search/FindPage.h"
 #include "app/search/ReportPage.h"

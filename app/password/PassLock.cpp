@@ -1,4 +1,4 @@
-#include "password/PassLock.h"
+#include "app/password/PassLock.h"
 
 #include <QApplication>
 #include <QEvent>
