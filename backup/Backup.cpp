@@ -128,9 +128,11 @@ bool isStoreName(const QString &fileName)
 QStringList backedUpFiles(int appFd, const QString &appDir, QStringList *skipped)
 {
     QStringList files;
-    struct stat st {};
+    struct stat st { };
     if (::fstatat(appFd, "calstore.dat", &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        throw EFileError(QCoreApplication::translate("Backup", "%1 holds no diary (calstore.dat is missing or not a regular file).").arg(shown(appDir)));
+        throw EFileError(
+            QCoreApplication::translate("Backup", "%1 holds no diary (calstore.dat is missing or not a regular file).")
+                .arg(shown(appDir)));
     files.append(QStringLiteral("calstore.dat"));
     const std::function<void(int, const QString &)> walk = [&](int fd, const QString &relative) {
         for (const QByteArray &name : namesIn(fd, appDir + relative)) {
@@ -159,10 +161,13 @@ QStringList backedUpFiles(int appFd, const QString &appDir, QStringList *skipped
                 }
             } else if (!S_ISREG(st.st_mode)) {
                 if (skipped)
-                    skipped->append(QCoreApplication::translate("Backup", "%1: not a regular file; left out").arg(shown(appDir + member)));
+                    skipped->append(QCoreApplication::translate("Backup", "%1: not a regular file; left out")
+                                        .arg(shown(appDir + member)));
             } else if (st.st_size > kFileLimit) {
                 if (skipped)
-                    skipped->append(QCoreApplication::translate("Backup", "%1: larger than %2 bytes; left out").arg(shown(appDir + member)).arg(kFileLimit));
+                    skipped->append(QCoreApplication::translate("Backup", "%1: larger than %2 bytes; left out")
+                                        .arg(shown(appDir + member))
+                                        .arg(kFileLimit));
             } else {
                 files.append(member);
             }
@@ -188,24 +193,26 @@ std::optional<QByteArray> readDiaryFile(int appFd, const QString &appDir, const 
 {
     QByteArray leaf;
     const WorkDir::Fd parent = parentOf(appFd, appDir, name, leaf);
-    const int fd = parent.valid() ? ::openat(parent.get(), leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                                  : -1;
+    const int fd =
+        parent.valid() ? ::openat(parent.get(), leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0) {
         const int err = parent.valid() ? errno : ENOENT;
         if (err == ENOENT || err == ELOOP) {
             if (skipped)
-                skipped->append(QCoreApplication::translate("Backup", "%1: not a regular file; left out").arg(shown(appDir + name)));
+                skipped->append(QCoreApplication::translate("Backup", "%1: not a regular file; left out")
+                                    .arg(shown(appDir + name)));
             return std::nullopt;
         }
         WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be read:"), appDir + name, err);
     }
     const WorkDir::Fd file(fd);
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be read:"), appDir + name, errno);
     if (!S_ISREG(st.st_mode) || st.st_size > kFileLimit) {
         if (skipped)
-            skipped->append(QCoreApplication::translate("Backup", "%1: not a regular file; left out").arg(shown(appDir + name)));
+            skipped->append(
+                QCoreApplication::translate("Backup", "%1: not a regular file; left out").arg(shown(appDir + name)));
         return std::nullopt;
     }
     // A file that grew past the limit since is refused by readAll.
@@ -284,18 +291,20 @@ WorkDir::Fd openArchiveFile(const QString &path)
         WorkDir::fail(QCoreApplication::translate("Backup", "The backup cannot be read:"), path, err);
     }
     WorkDir::Fd file(fd);
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         WorkDir::fail(QCoreApplication::translate("Backup", "The backup cannot be read:"), path, errno);
     if (!S_ISREG(st.st_mode))
-        throw EFileError(QCoreApplication::translate("Backup", "%1 is not a regular file; it was not read.").arg(shown(path)));
+        throw EFileError(
+            QCoreApplication::translate("Backup", "%1 is not a regular file; it was not read.").arg(shown(path)));
     return file;
 }
 
 void openReader(ArchiveReader &reader, int fd, const QString &path)
 {
     if (::lseek(fd, 0, SEEK_SET) != 0 || archive_read_open_fd(reader.a, fd, 64 * 1024) != ARCHIVE_OK)
-        throw EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(shown(path), reader.error()));
+        throw EInvalidOperation(
+            QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(shown(path), reader.error()));
 }
 
 // Reads every member of the zip at fd, giving each regular file's name and
@@ -306,7 +315,8 @@ void readArchive(int fd, const QString &path,
                  const std::function<void(const QString &name, const QByteArray &data)> &onFile, bool withData = true)
 {
     auto damaged = [&path](const QString &why) {
-        return EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(shown(path), why));
+        return EInvalidOperation(
+            QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(shown(path), why));
     };
     ArchiveReader reader;
     openReader(reader, fd, path);
@@ -371,7 +381,9 @@ struct Member {
 
 [[noreturn]] void notBackup(const QString &path, const QString &why)
 {
-    throw EInvalidOperation(QCoreApplication::translate("Backup", "%1 is not a Dayvane backup (%2); nothing was changed.").arg(shown(path), why));
+    throw EInvalidOperation(
+        QCoreApplication::translate("Backup", "%1 is not a Dayvane backup (%2); nothing was changed.")
+            .arg(shown(path), why));
 }
 
 // Reads the archive a from its start and checks every member against what
@@ -384,7 +396,8 @@ QList<Member> walkArchive(archive *a, const QString &path, qint64 limit,
                           const std::function<void(const char *, size_t)> &onData)
 {
     auto damaged = [&path, a] {
-        return EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(shown(path), archiveError(a)));
+        return EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2")
+                                     .arg(shown(path), archiveError(a)));
     };
     QList<Member> members;
     QSet<QString> folded;
@@ -405,13 +418,17 @@ QList<Member> walkArchive(archive *a, const QString &path, qint64 limit,
         if (!isBackupMember(name))
             notBackup(path, QCoreApplication::translate("Backup", "it holds %1").arg(name));
         if (folded.contains(name.toCaseFolded()))
-            notBackup(path, QCoreApplication::translate("Backup", "it holds %1 twice, or twice in different case").arg(name));
+            notBackup(path,
+                      QCoreApplication::translate("Backup", "it holds %1 twice, or twice in different case").arg(name));
         folded.insert(name.toCaseFolded());
         if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0)
             notBackup(path, QCoreApplication::translate("Backup", "the size of %1 is not stated").arg(name));
         const qint64 size = archive_entry_size(entry);
         if (size > limit - total)
-            notBackup(path, QCoreApplication::translate("Backup", "it would unpack to more than %1 bytes, four times the diary plus 1 GiB").arg(limit));
+            notBackup(path,
+                      QCoreApplication::translate(
+                          "Backup", "it would unpack to more than %1 bytes, four times the diary plus 1 GiB")
+                          .arg(limit));
         total += size;
         const Member member{name, size};
         members.append(member);
@@ -514,7 +531,8 @@ WorkDir::Fd openBackupFolder(const QString &appDir, const QString &folder)
     }
     if (!QFileInfo::exists(folder)) {
         if (!QDir().mkpath(folder))
-            throw EFileError(QCoreApplication::translate("Backup", "The backup folder %1 cannot be created.").arg(shown(folder)));
+            throw EFileError(
+                QCoreApplication::translate("Backup", "The backup folder %1 cannot be created.").arg(shown(folder)));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return WorkDir::openFolder(folder);
@@ -533,7 +551,7 @@ void removeStaleParts(int folderFd)
         if (fd < 0)
             continue;
         const WorkDir::Fd part(fd);
-        struct stat st {};
+        struct stat st { };
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
             && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(folderFd, name.constData(), 0);
@@ -561,14 +579,14 @@ QString folderOf(const QString &appDir)
     try {
         SettingsFile settings(withSlash(appDir));
         chosen = settings.readText(SettingsKeys::BackupDir);
-    } catch (const DayvaneError &) {
-    }
+    } catch (const DayvaneError &) { }
     return chosen.isEmpty() ? defaultFolder(appDir) : withSlash(chosen);
 }
 
 void setFolder(const QString &appDir, const QString &folder)
 {
-    const bool isDefault = folder.isEmpty() || withSlash(QDir::cleanPath(folder)) == withSlash(QDir::cleanPath(defaultFolder(appDir)));
+    const bool isDefault =
+        folder.isEmpty() || withSlash(QDir::cleanPath(folder)) == withSlash(QDir::cleanPath(defaultFolder(appDir)));
     SettingsFile settings(withSlash(appDir));
     settings.write(SettingsKeys::BackupDir, isDefault ? QByteArray() : withSlash(folder).toUtf8());
 }
@@ -587,7 +605,7 @@ QString make(const QString &appDir0, const QString &folder0, int keep, const Pro
     // sequence number.
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = QStringLiteral("dayvane-%1.zip").arg(stamp);
-    struct stat st {};
+    struct stat st { };
     for (int n = 2; ::fstatat(out.get(), local(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++n)
         name = QStringLiteral("dayvane-%1-%2.zip").arg(stamp).arg(n);
     const QString target = folder + name;
@@ -606,7 +624,8 @@ QString make(const QString &appDir0, const QString &folder0, int keep, const Pro
             archive_write_set_format_zip(writer.a);
             archive_write_set_options(writer.a, "zip:hdrcharset=UTF-8");
             if (archive_write_open_fd(writer.a, part.get()) != ARCHIVE_OK)
-                throw EFileError(QCoreApplication::translate("Backup", "The backup %1 cannot be created: %2").arg(shown(temporary), writer.error()));
+                throw EFileError(QCoreApplication::translate("Backup", "The backup %1 cannot be created: %2")
+                                     .arg(shown(temporary), writer.error()));
             int done = 0;
             for (const QString &member : files) {
                 const std::optional<QByteArray> data = readDiaryFile(app.get(), appDir, member, skipped);
@@ -621,14 +640,17 @@ QString make(const QString &appDir0, const QString &folder0, int keep, const Pro
                 const int header = archive_write_header(writer.a, entry);
                 archive_entry_free(entry);
                 if (header != ARCHIVE_OK
-                    || (data->size() > 0 && archive_write_data(writer.a, data->constData(), size_t(data->size())) != data->size()))
-                    throw EFileError(QCoreApplication::translate("Backup", "The backup %1 cannot be written: %2").arg(shown(temporary), writer.error()));
+                    || (data->size() > 0
+                        && archive_write_data(writer.a, data->constData(), size_t(data->size())) != data->size()))
+                    throw EFileError(QCoreApplication::translate("Backup", "The backup %1 cannot be written: %2")
+                                         .arg(shown(temporary), writer.error()));
                 written.insert(member, digestOf(*data));
                 if (progress)
                     progress(++done, total);
             }
             if (archive_write_close(writer.a) != ARCHIVE_OK)
-                throw EFileError(QCoreApplication::translate("Backup", "The backup %1 cannot be written: %2").arg(shown(temporary), writer.error()));
+                throw EFileError(QCoreApplication::translate("Backup", "The backup %1 cannot be written: %2")
+                                     .arg(shown(temporary), writer.error()));
         }
         WorkDir::sync(part.get(), temporary);
 
@@ -638,13 +660,17 @@ QString make(const QString &appDir0, const QString &folder0, int keep, const Pro
         QHash<QString, Digest> found;
         readArchive(part.get(), temporary, [&](const QString &member, const QByteArray &data) {
             if (found.contains(member) || !written.contains(member) || written.value(member) != digestOf(data))
-                throw EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 does not read back as written (%2).").arg(shown(temporary), member));
+                throw EInvalidOperation(
+                    QCoreApplication::translate("Backup", "The backup %1 does not read back as written (%2).")
+                        .arg(shown(temporary), member));
             found.insert(member, digestOf(data));
             if (progress)
                 progress(++done, total);
         });
         if (found.size() != written.size())
-            throw EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 does not read back as written.").arg(shown(temporary)));
+            throw EInvalidOperation(
+                QCoreApplication::translate("Backup", "The backup %1 does not read back as written.")
+                    .arg(shown(temporary)));
         renameAt(out.get(), temporaryName, local(name), target);
         WorkDir::sync(out.get(), folder);
     } catch (...) {
@@ -654,7 +680,7 @@ QString make(const QString &appDir0, const QString &folder0, int keep, const Pro
 
     // Only now that the new one is in place do the oldest go; never the
     // archive a restore is reading, and never anything but a regular file.
-    struct stat spared {};
+    struct stat spared { };
     const bool spare = !keepAlso.isEmpty() && ::stat(local(keepAlso).constData(), &spared) == 0;
     const QStringList all = backupsIn(folder);
     for (qsizetype i = std::max(keep, 1); i < all.size(); ++i) {
@@ -685,7 +711,8 @@ QList<Archive> list(const QString &folder)
         archive.made = parseName(QFileInfo(path).fileName())->first;
         try {
             const WorkDir::Fd fd = openArchiveFile(path);
-            readArchive(fd.get(), path, [&archive](const QString &, const QByteArray &) { ++archive.entries; }, false);
+            readArchive(
+                fd.get(), path, [&archive](const QString &, const QByteArray &) { ++archive.entries; }, false);
         } catch (const DayvaneError &) {
             archive.entries = -1;
         }
@@ -702,8 +729,7 @@ qint64 restoreLimit(const QString &appDir0)
         const WorkDir::Fd app = WorkDir::openFolder(appDir);
         for (const QString &name : backedUpFiles(app.get(), appDir, nullptr))
             size += QFileInfo(appDir + name).size();
-    } catch (const DayvaneError &) {
-    }
+    } catch (const DayvaneError &) { }
     return 4 * size + kRestoreAllowance;
 }
 
@@ -712,7 +738,8 @@ int checkArchive(const QByteArray &zip, qint64 limit, bool requireMonths)
     ArchiveReader reader;
     const QString path = QStringLiteral("(memory)");
     if (archive_read_open_memory(reader.a, zip.constData(), size_t(zip.size())) != ARCHIVE_OK)
-        throw EInvalidOperation(QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(path, reader.error()));
+        throw EInvalidOperation(
+            QCoreApplication::translate("Backup", "The backup %1 cannot be read: %2").arg(path, reader.error()));
     const QList<Member> members = walkArchive(reader.a, path, limit, {}, [](const char *, size_t) {});
     checkWhole(members, path, requireMonths);
     return int(members.size());
@@ -808,16 +835,17 @@ void restore(const QString &appDir0, const QString &archive0, const QString &bac
         if (data.valid()) {
             for (const QByteArray &name : namesIn(data.get(), appDir + QLatin1String(kDataDir))) {
                 const QString member = QLatin1String(kDataDir) + QLatin1Char('/') + QFile::decodeName(name);
-                struct stat st {};
-                const bool folder = ::fstatat(data.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                    && S_ISDIR(st.st_mode);
+                struct stat st { };
+                const bool folder =
+                    ::fstatat(data.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
                 if (!name.startsWith('.') && !folder && !names.contains(member))
                     drops.append(member);
             }
         }
         const WorkDir::Fd stage = WorkDir::openChild(app.get(), RestoreJournal::kStageName, appDir);
         if (!stage.valid() || !WorkDir::isPrivate(stage.get()))
-            throw EFileError(QCoreApplication::translate("Backup", "The unpacked backup was changed by another program; nothing was changed."));
+            throw EFileError(QCoreApplication::translate(
+                "Backup", "The unpacked backup was changed by another program; nothing was changed."));
         RestoreJournal::write(stage.get(), appDir, names, drops);
     } catch (...) {
         RestoreJournal::discard(appDir);
@@ -888,13 +916,15 @@ Summary summarize(const QString &appDir0, const QString &archive0)
     }
     QTemporaryDir scratch;
     if (!scratch.isValid())
-        throw EFileError(QCoreApplication::translate("Backup", "No temporary folder can be made: %1").arg(scratch.errorString()));
+        throw EFileError(
+            QCoreApplication::translate("Backup", "No temporary folder can be made: %1").arg(scratch.errorString()));
     QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString copy = scratch.filePath(QStringLiteral("calstore.dat"));
     {
         QFile file(copy);
         if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
-            throw EFileError(QCoreApplication::translate("Backup", "%1 cannot be written: %2").arg(shown(copy), file.errorString()));
+            throw EFileError(
+                QCoreApplication::translate("Backup", "%1 cannot be written: %2").arg(shown(copy), file.errorString()));
     }
     QByteArray archiveMark;
     try {
@@ -937,24 +967,32 @@ QString describe(const Summary &summary)
                   .arg(s.first.toString(QStringLiteral("MM/yyyy")), s.last.toString(QStringLiteral("MM/yyyy")));
         QString text = months;
         text += QStringLiteral("; ")
-            + (s.store ? QCoreApplication::translate("Backup", "organizer and notes") : QCoreApplication::translate("Backup", "no organizer or notes"));
+            + (s.store ? QCoreApplication::translate("Backup", "organizer and notes")
+                       : QCoreApplication::translate("Backup", "no organizer or notes"));
         text += QStringLiteral("; ") + QCoreApplication::translate("Backup", "pictures: %1").arg(s.pictures);
         text += QStringLiteral("; ")
-            + (s.sealed ? QCoreApplication::translate("Backup", "sealed") : s.hasPassword ? QCoreApplication::translate("Backup", "with a password") : QCoreApplication::translate("Backup", "without a password"));
+            + (s.sealed            ? QCoreApplication::translate("Backup", "sealed")
+                   : s.hasPassword ? QCoreApplication::translate("Backup", "with a password")
+                                   : QCoreApplication::translate("Backup", "without a password"));
         return text;
     };
     QStringList lines;
     lines.append(QCoreApplication::translate("Backup", "The backup holds: %1.").arg(side(summary.archive)));
     lines.append(QCoreApplication::translate("Backup", "The diary holds now: %1.").arg(side(summary.present)));
     if (!summary.lost.isEmpty())
-        lines.append(QCoreApplication::translate("Backup", "Months of the diary that the backup lacks, removed by the restore: %1")
+        lines.append(QCoreApplication::translate(
+                         "Backup", "Months of the diary that the backup lacks, removed by the restore: %1")
                          .arg(summary.lost.join(QStringLiteral(", "))));
     if (summary.unseals())
-        lines.append(QCoreApplication::translate("Backup", "The diary is sealed and the backup is not: restoring it UNSEALS the diary, and the "
-                        "backup's password opens it."));
+        lines.append(QCoreApplication::translate(
+            "Backup",
+            "The diary is sealed and the backup is not: restoring it UNSEALS the diary, and the "
+            "backup's password opens it."));
     else if (summary.passwordChanges)
-        lines.append(QCoreApplication::translate("Backup", "The backup has another password than the diary now: after the restore, the backup's "
-                        "password opens the diary."));
+        lines.append(QCoreApplication::translate(
+            "Backup",
+            "The backup has another password than the diary now: after the restore, the backup's "
+            "password opens the diary."));
     return lines.join(QLatin1Char('\n'));
 }
 

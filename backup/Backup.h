@@ -69,8 +69,8 @@ void setFolder(const QString &appDir, const QString &folder);
 // newest keep archives there (at least 1) and returns the new archive's path.
 // skipped (when given) receives what was left out, one line each ("PATH: why").
 // keepAlso is never removed by the rotation (the archive a restore reads).
-QString make(const QString &appDir, const QString &folder, int keep = kDefaultKeep,
-             const Progress &progress = {}, QStringList *skipped = nullptr, const QString &keepAlso = {});
+QString make(const QString &appDir, const QString &folder, int keep = kDefaultKeep, const Progress &progress = {},
+             QStringList *skipped = nullptr, const QString &keepAlso = {});
 
 struct Archive {
     QString path;
@@ -88,8 +88,8 @@ QDateTime lastMade(const QString &folder);
 // current state in backupFolder (kept as make() keeps). The caller holds the
 // directory's lock. A damaged archive, or one that is not a backup (see
 // above), is refused before anything in appDir changes.
-void restore(const QString &appDir, const QString &archive, const QString &backupFolder,
-             int keep = kDefaultKeep, const Progress &progress = {});
+void restore(const QString &appDir, const QString &archive, const QString &backupFolder, int keep = kDefaultKeep,
+             const Progress &progress = {});
 
 // The total a restore into appDir may unpack: 4 × its files' size + 1 GiB.
 qint64 restoreLimit(const QString &appDir);
@@ -97,10 +97,10 @@ qint64 restoreLimit(const QString &appDir);
 // What an archive holds and what is there now, for the user to see before a
 // restore. Raises as restore() does for an archive it would refuse.
 struct Side {
-    int months = 0;       // month files
-    QDate first, last;    // the first day of the first and of the last month
-    bool store = false;   // STORE.DAT (organizer and notes)
-    int pictures = 0;     // files in Images/
+    int months = 0;     // month files
+    QDate first, last;  // the first day of the first and of the last month
+    bool store = false; // STORE.DAT (organizer and notes)
+    int pictures = 0;   // files in Images/
     qint64 bytes = 0;
     bool hasPassword = false;
     bool sealed = false;
@@ -108,7 +108,7 @@ struct Side {
 struct Summary {
     Side archive;
     Side present;
-    QStringList lost;            // months of the diary that the archive lacks (DIARYmmYYYY.DAT)
+    QStringList lost;             // months of the diary that the archive lacks (DIARYmmYYYY.DAT)
     bool passwordChanges = false; // the archive's password (or seal) is not the present one
     // The archive is not sealed and the diary is: a restore unseals it.
     bool unseals() const { return present.sealed && !archive.sealed; }

@@ -59,8 +59,7 @@ OldBackups find(const QString &appDir0)
     try {
         SettingsFile settings(appDir);
         chosen = settings.readText(SettingsKeys::BackupDir);
-    } catch (const DayvaneError &) {
-    }
+    } catch (const DayvaneError &) { }
     QStringList own{defaultFolder};
     if (!chosen.isEmpty()) {
         chosen = withSlash(QFileInfo(chosen).isRelative() ? appDir + chosen : chosen);

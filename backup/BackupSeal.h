@@ -20,9 +20,9 @@
 namespace BackupSeal {
 
 struct OldBackups {
-    QStringList inDiary;   // archives in the diary's own backup folders
-    QString outside;       // the chosen folder outside the diary, when it holds archives
-    int outsideCount = 0;  // archives there
+    QStringList inDiary;  // archives in the diary's own backup folders
+    QString outside;      // the chosen folder outside the diary, when it holds archives
+    int outsideCount = 0; // archives there
 
     bool any() const { return !inDiary.isEmpty() || outsideCount > 0; }
 };

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-
 namespace PendingWork {
 
 namespace {
@@ -43,10 +42,12 @@ AppDirLock settle(const QString &appDir0, const QString &program, DataRekey *pas
     if (report)
         *report = outcome;
     if (outcome.rekey == RekeyOutcome::Undecided) {
-        throw DayvaneError(QCoreApplication::translate("PendingWork",
+        throw DayvaneError(
+            QCoreApplication::translate(
+                "PendingWork",
                 "An earlier change of the password was not finished, and %1 does not say how to finish it "
                 "(the stored password matches neither side). Nothing was written.")
-                               .arg(QDir::toNativeSeparators(DataRekey::journalFileName(appDir + QStringLiteral("DATA1/")))));
+                .arg(QDir::toNativeSeparators(DataRekey::journalFileName(appDir + QStringLiteral("DATA1/")))));
     }
     return lock;
 }
@@ -57,7 +58,8 @@ QString describe(const Outcome &outcome)
     if (outcome.restore == RestoreJournal::Recovered::Finished)
         parts.append(QCoreApplication::translate("PendingWork", "an interrupted restore was finished"));
     else if (outcome.restore == RestoreJournal::Recovered::Discarded)
-        parts.append(QCoreApplication::translate("PendingWork", "the unpacked files of an interrupted restore were removed"));
+        parts.append(
+            QCoreApplication::translate("PendingWork", "the unpacked files of an interrupted restore were removed"));
     if (outcome.rekey == RekeyOutcome::Completed)
         parts.append(QCoreApplication::translate("PendingWork", "an interrupted change of password was finished"));
     else if (outcome.rekey == RekeyOutcome::RolledBack)

@@ -38,8 +38,7 @@ Outcome finish(const QString &appDir, DataRekey *pass = nullptr);
 // raises EDirInUse naming the holder), then finishes what is pending. An
 // undecided re-key raises: nothing is written over it. report, when given,
 // receives the outcome.
-AppDirLock settle(const QString &appDir, const QString &program, DataRekey *pass = nullptr,
-                  Outcome *report = nullptr);
+AppDirLock settle(const QString &appDir, const QString &program, DataRekey *pass = nullptr, Outcome *report = nullptr);
 
 // The line that tells a user what finish() did; empty when nothing was
 // pending.

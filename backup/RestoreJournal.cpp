@@ -34,16 +34,18 @@ QString stagePath(const QString &appDir)
 
 [[noreturn]] void notOurs(const QString &appDir)
 {
-    throw EFileError(QCoreApplication::translate("Backup", "%1 is not a restore folder of Dayvane (it must be a folder of this user that only this "
-                        "user may open); it was left alone. Remove it, then try again.")
+    throw EFileError(QCoreApplication::translate(
+                         "Backup",
+                         "%1 is not a restore folder of Dayvane (it must be a folder of this user that only this "
+                         "user may open); it was left alone. Remove it, then try again.")
                          .arg(QDir::toNativeSeparators(stagePath(appDir))));
 }
 
 [[noreturn]] void notJournal(const QString &appDir)
 {
-    throw EInvalidOperation(QCoreApplication::translate("Backup", "%1 is not a restore journal.")
-                                .arg(QDir::toNativeSeparators(stagePath(appDir) + QLatin1Char('/')
-                                                              + QLatin1String(kJournalName))));
+    throw EInvalidOperation(
+        QCoreApplication::translate("Backup", "%1 is not a restore journal.")
+            .arg(QDir::toNativeSeparators(stagePath(appDir) + QLatin1Char('/') + QLatin1String(kJournalName))));
 }
 
 // The stage of appDir, or an invalid Fd when there is none. A ".restore"
@@ -51,7 +53,7 @@ QString stagePath(const QString &appDir)
 // held anything of a restore, and what it points to is not touched.
 WorkDir::Fd openStage(int appFd, const QString &appDir)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstatat(appFd, kStageName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return {};
@@ -60,7 +62,8 @@ WorkDir::Fd openStage(int appFd, const QString &appDir)
     if (!S_ISDIR(st.st_mode)) {
         LogMessage("Restore - %s is not a folder; its name is removed", qPrintable(stagePath(appDir)));
         if (::unlinkat(appFd, kStageName, 0) != 0 && errno != ENOENT)
-            WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be removed:"), stagePath(appDir), errno);
+            WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be removed:"), stagePath(appDir),
+                          errno);
         return {};
     }
     WorkDir::Fd stage = WorkDir::openChild(appFd, kStageName, appDir, false);
@@ -86,8 +89,8 @@ WorkDir::Fd folderOf(int root, const QString &rootPath, const QString &member, b
     QString shown = rootPath;
     for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
         const QByteArray name = QFile::encodeName(steps.at(i));
-        WorkDir::Fd next = make ? WorkDir::makeChild(folder.get(), name, shown)
-                                : WorkDir::openChild(folder.get(), name, shown);
+        WorkDir::Fd next =
+            make ? WorkDir::makeChild(folder.get(), name, shown) : WorkDir::openChild(folder.get(), name, shown);
         if (!next.valid())
             return {};
         shown = withSlash(shown) + steps.at(i);
@@ -113,7 +116,7 @@ bool isDiaryPath(const QString &name)
 
 bool pending(const QString &appDir)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(QFile::encodeName(stagePath(appDir)).constData(), &st) == 0;
 }
 
@@ -152,7 +155,8 @@ void write(int stageFd, const QString &appDir, const QStringList &puts, const QS
         WorkDir::sync(file.get(), withSlash(shown) + QLatin1String(kJournalName));
     }
     if (::renameat(stageFd, temporary.constData(), stageFd, kJournalName) != 0)
-        WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be written:"), withSlash(shown) + QLatin1String(kJournalName), errno);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be written:"),
+                      withSlash(shown) + QLatin1String(kJournalName), errno);
     WorkDir::sync(stageFd, shown);
 }
 
@@ -198,17 +202,18 @@ void apply(const QString &appDir0, const Progress &progress)
     std::map<QString, WorkDir::Fd> touched; // folder of the diary -> its descriptor, synced at the end
     for (const Step &step : std::as_const(steps)) {
         const QString target = appDir + step.member;
-        const QString folderName = step.member.contains(QLatin1Char('/')) ? step.member.section(QLatin1Char('/'), 0, -2)
-                                                                          : QString();
+        const QString folderName =
+            step.member.contains(QLatin1Char('/')) ? step.member.section(QLatin1Char('/'), 0, -2) : QString();
         QByteArray leaf;
         if (step.put) {
             QByteArray stagedLeaf;
             WorkDir::Fd from = folderOf(stage.get(), stageShown, step.member, false, stagedLeaf);
-            const WorkDir::Fd staged = from.valid() ? WorkDir::openFile(from.get(), stagedLeaf, stageShown)
-                                                    : WorkDir::Fd();
+            const WorkDir::Fd staged =
+                from.valid() ? WorkDir::openFile(from.get(), stagedLeaf, stageShown) : WorkDir::Fd();
             if (staged.valid()) { // else moved before the crash
                 if (::fchmod(staged.get(), 0600) != 0)
-                    WorkDir::fail(QCoreApplication::translate("Backup", "The file's permissions cannot be set:"), target, errno);
+                    WorkDir::fail(QCoreApplication::translate("Backup", "The file's permissions cannot be set:"),
+                                  target, errno);
                 WorkDir::Fd to = folderOf(app.get(), appDir, step.member, true, leaf);
                 if (::renameat(from.get(), stagedLeaf.constData(), to.get(), leaf.constData()) != 0)
                     WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be replaced:"), target, errno);
@@ -229,7 +234,8 @@ void apply(const QString &appDir0, const Progress &progress)
         WorkDir::sync(fd.get(), appDir + folder);
     // The journal goes first: a stage without it is only thrown away.
     if (::unlinkat(stage.get(), kJournalName, 0) != 0 && errno != ENOENT)
-        WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be removed:"), withSlash(stageShown) + QLatin1String(kJournalName), errno);
+        WorkDir::fail(QCoreApplication::translate("Backup", "The file cannot be removed:"),
+                      withSlash(stageShown) + QLatin1String(kJournalName), errno);
     WorkDir::sync(stage.get(), stageShown);
     WorkDir::removeTree(app.get(), kStageName, appDir);
     WorkDir::sync(app.get(), appDir);
@@ -252,7 +258,7 @@ Recovered recover(const QString &appDir0)
     const WorkDir::Fd stage = openStage(app.get(), appDir);
     if (!stage.valid())
         return Recovered::Discarded; // a name that was no folder, removed
-    struct stat st {};
+    struct stat st { };
     if (::fstatat(stage.get(), kJournalName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         LogMessage("Restore - finishing an interrupted restore");
         apply(appDir);

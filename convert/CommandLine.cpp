@@ -91,27 +91,26 @@ Options parse(const QList<QByteArray> &arguments)
 
 QString usage()
 {
-    return QStringLiteral(
-        "Usage: dayconv [--dir FOLDER]\n"
-        "       dayconv --password PASSWORD [--dir FOLDER]\n"
-        "       dayconv --password-stdin [--dir FOLDER]\n"
-        "\n"
-        "Carries the diary of the previous version (its password in the registry and\n"
-        "the month files DATA/CAL*.DAT) into the month files DATA1/DIARY*.DAT and the\n"
-        "password record of calstore.dat, all in one folder: FOLDER, else $DAYVANE_DIR,\n"
-        "else the program's folder when writable and not a system-wide one such as\n"
-        "/usr/bin, else ~/.local/share/dayvane.\n"
-        "\n"
-        "Without a password option the converter window opens. With one the\n"
-        "conversion runs without a window: --password \"\" for no password.\n"
-        "Other users of the machine can see --password in the process list;\n"
-        "--password-stdin reads the password from the first line of standard input\n"
-        "instead, where they cannot.\n"
-        "\n"
-        "--lang zh_TW or --lang en chooses the language of the window and the\n"
-        "messages; without it the system's language decides.\n"
-        "\n"
-        "Exit codes: 0 done, 1 wrong password (nothing written), 2 any other error.\n");
+    return QStringLiteral("Usage: dayconv [--dir FOLDER]\n"
+                          "       dayconv --password PASSWORD [--dir FOLDER]\n"
+                          "       dayconv --password-stdin [--dir FOLDER]\n"
+                          "\n"
+                          "Carries the diary of the previous version (its password in the registry and\n"
+                          "the month files DATA/CAL*.DAT) into the month files DATA1/DIARY*.DAT and the\n"
+                          "password record of calstore.dat, all in one folder: FOLDER, else $DAYVANE_DIR,\n"
+                          "else the program's folder when writable and not a system-wide one such as\n"
+                          "/usr/bin, else ~/.local/share/dayvane.\n"
+                          "\n"
+                          "Without a password option the converter window opens. With one the\n"
+                          "conversion runs without a window: --password \"\" for no password.\n"
+                          "Other users of the machine can see --password in the process list;\n"
+                          "--password-stdin reads the password from the first line of standard input\n"
+                          "instead, where they cannot.\n"
+                          "\n"
+                          "--lang zh_TW or --lang en chooses the language of the window and the\n"
+                          "messages; without it the system's language decides.\n"
+                          "\n"
+                          "Exit codes: 0 done, 1 wrong password (nothing written), 2 any other error.\n");
 }
 
 QString baseDirectory(const QString &dir)
@@ -153,15 +152,15 @@ int run(const Options &options, std::FILE *in, QTextStream &out, QTextStream &er
             err << prefix << "warning: no DATA folder in " << QDir::toNativeSeparators(appDir)
                 << ": there were no old month files to carry" << Qt::endl;
         for (const DiaryDay &m : r.outsideRange)
-            err << prefix << "converted " << monthText(m) << " too, outside "
-                << DataConverter::kFirstYear << "-" << DataConverter::kLastYear << Qt::endl;
+            err << prefix << "converted " << monthText(m) << " too, outside " << DataConverter::kFirstYear << "-"
+                << DataConverter::kLastYear << Qt::endl;
         for (const QString &section : r.notCarried)
             err << prefix << "warning: not carried, names no day of its month file: " << section << Qt::endl;
         for (const QString &day : r.shortened)
             err << prefix << "warning: line count beyond the lines present: " << day << Qt::endl;
         for (const QString &file : r.otherKey)
-            err << prefix << "warning: " << file
-                << " was kept as it was but does not open with the new password" << Qt::endl;
+            err << prefix << "warning: " << file << " was kept as it was but does not open with the new password"
+                << Qt::endl;
         if (r.droppedBytes > 0)
             err << prefix << "warning: " << count(r.droppedBytes, "byte", "bytes")
                 << " of old lines lay outside the old alphabet and could not be carried" << Qt::endl;

@@ -26,11 +26,11 @@ enum ExitCode { Done = 0, WrongPassword = 1, Failed = 2 };
 
 struct Options {
     bool help = false;
-    bool batch = false;             // convert without a window
+    bool batch = false; // convert without a window
     bool passwordFromStdin = false;
     QString password;
-    QString dir;                    // empty: the application directory
-    QString error;                  // what was wrong with the arguments
+    QString dir;   // empty: the application directory
+    QString error; // what was wrong with the arguments
 };
 
 // arguments: without the program name.

@@ -21,9 +21,9 @@ constexpr char kWarningCaption[] = QT_TRANSLATE_NOOP("TForm1", "警告");
 } // namespace
 
 TForm1::TForm1(const QString &appDir, QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_converter(appDir, uiFont(12))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -70,11 +70,11 @@ void TForm1::showDay(int month, int day, int year)
 
 QString TForm1::doneText(const ConversionReport &report)
 {
-    const QString counts = QCoreApplication::translate(
-                               "dayconv", "%1 old month files read, %2 days carried, %3 month files written.")
-                               .arg(report.oldFilesRead)
-                               .arg(report.daysCarried)
-                               .arg(report.monthsWritten);
+    const QString counts =
+        QCoreApplication::translate("dayconv", "%1 old month files read, %2 days carried, %3 month files written.")
+            .arg(report.oldFilesRead)
+            .arg(report.daysCarried)
+            .arg(report.monthsWritten);
     if (!report.dataFolderFound)
         return QCoreApplication::translate("dayconv", "Done, no old DATA folder found: %1").arg(counts);
     return QCoreApplication::translate("dayconv", "Done: %1").arg(counts);
@@ -102,7 +102,8 @@ void TForm1::Button1Click()
     QString failure;
     try {
         // Held for the run: a dayvane started meanwhile finds the folder busy.
-        const AppDirLock lock = PendingWork::settle(m_converter.appDir(), QStringLiteral("dayconv")); // a crash's leftovers first
+        const AppDirLock lock =
+            PendingWork::settle(m_converter.appDir(), QStringLiteral("dayconv")); // a crash's leftovers first
         outcome = m_converter.convert(Password->text());
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
@@ -115,8 +116,7 @@ void TForm1::Button1Click()
         QMessageBox::critical(this, windowTitle(), failure);
     } else if (outcome == DataConverter::Outcome::WrongPassword) {
         // A box of its own, without an owner window, as the old program's.
-        QMessageBox box(QMessageBox::Warning, tr(kWarningCaption),
-                        tr(kWrongPasswordText), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, tr(kWarningCaption), tr(kWrongPasswordText), QMessageBox::Ok);
         box.exec();
     }
     if (m_closeWhenDone) {

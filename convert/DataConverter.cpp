@@ -37,7 +37,6 @@ QString oldLineName(int i)
     return QString::asprintf("Line%02d", i);
 }
 
-
 // The highest n whose key "Line%02d" of n is in the section, or -1.
 int lastPresentLine(const IniFile &old, const QString &section)
 {
@@ -73,8 +72,7 @@ bool diaryOfAnotherPassword(const QString &appDir, const QByteArray &typed)
             QList<IDataHdr> headers;
             if (file.Check() == TDataFile::State::Sound && (file.GetRecords(headers), !headers.isEmpty()))
                 return true;
-        } catch (const DayvaneError &) {
-        }
+        } catch (const DayvaneError &) { }
     }
     return false;
 }
@@ -92,8 +90,7 @@ QFont converterFont()
     return font;
 }
 
-DataConverter::DataConverter(const QString &appDir, const QFont &font)
-    : m_appDir(appDir)
+DataConverter::DataConverter(const QString &appDir, const QFont &font) : m_appDir(appDir)
 {
     dayText.setUndoRedoEnabled(false);
     // The font goes into every entry's RTF as the document's own font.
@@ -152,11 +149,13 @@ DataConverter::Outcome DataConverter::convert(const QString &typedPassword)
     // and a diary whose seal was lost is not written at all.
     DiaryPassword::refuseWritingWithoutLock(m_appDir);
     if (!sealed && diaryOfAnotherPassword(m_appDir, typedPassword.toUtf8())) {
-        throw EInvalidOperation(QCoreApplication::translate("DataConverter",
+        throw EInvalidOperation(
+            QCoreApplication::translate(
+                "DataConverter",
                 "The diary already in %1 has another password than the data of the old version. Converting "
                 "would make its months unreadable, so nothing was converted. Give the diary the old version's "
                 "password first (setup page, or \"dayvane-records rekey\"), or convert into an empty folder.")
-                                    .arg(QDir::toNativeSeparators(m_appDir)));
+                .arg(QDir::toNativeSeparators(m_appDir)));
     }
     // A sealed diary in the folder is converted into as it is: the typed
     // password must unlock its data key, which seals the converted months,
@@ -273,8 +272,7 @@ void DataConverter::convertMonth(const QString &dataDir, const QString &oldPath,
         monthWritten(month, year, carried);
 }
 
-OldDay DataConverter::ReadOldDay(const IniFile &oldMonth, int month, int day, int year,
-                                 const QByteArray &lineKey)
+OldDay DataConverter::ReadOldDay(const IniFile &oldMonth, int month, int day, int year, const QByteArray &lineKey)
 {
     dayText.clear();
     OldDay result;

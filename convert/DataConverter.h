@@ -53,14 +53,14 @@ class TDataFile;
 // What a run carried, for the summary and the warnings.
 struct ConversionReport {
     int daysCarried = 0;
-    int monthsWritten = 0;   // month files written (created or updated)
-    int oldFilesRead = 0;    // old month files found and read
+    int monthsWritten = 0; // month files written (created or updated)
+    int oldFilesRead = 0;  // old month files found and read
     bool dataFolderFound = false;
     QList<DiaryDay> outsideRange; // old months outside the year range, carried too
-    qint64 droppedBytes = 0; // bytes of old lines outside the old alphabet (cannot be carried)
-    QStringList notCarried;  // old sections with lines that name no day of their month file
-    QStringList shortened;   // days whose absurd "Cnt" was cut to the lines present
-    QStringList otherKey;    // month files left untouched that do not open with the new key
+    qint64 droppedBytes = 0;      // bytes of old lines outside the old alphabet (cannot be carried)
+    QStringList notCarried;       // old sections with lines that name no day of their month file
+    QStringList shortened;        // days whose absurd "Cnt" was cut to the lines present
+    QStringList otherKey;         // month files left untouched that do not open with the new key
     bool stopped = false;
 };
 
@@ -135,8 +135,8 @@ public:
     QTextDocument dayText;
 
 private:
-    void convertMonth(const QString &dataDir, const QString &oldPath, int month, int year,
-                      const DataKeys &newKey, const QByteArray &lineKey);
+    void convertMonth(const QString &dataDir, const QString &oldPath, int month, int year, const DataKeys &newKey,
+                      const QByteArray &lineKey);
 
     QString m_appDir;
     bool m_running = false;

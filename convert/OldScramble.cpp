@@ -45,8 +45,7 @@ std::array<int, 256> positions(const std::array<unsigned char, kAlphabetSize> &a
 }
 
 QByteArray substitute(const std::array<unsigned char, kAlphabetSize> &from,
-                      const std::array<unsigned char, kAlphabetSize> &to, QByteArrayView text,
-                      qint64 *dropped)
+                      const std::array<unsigned char, kAlphabetSize> &to, QByteArrayView text, qint64 *dropped)
 {
     const std::array<int, 256> at = positions(from);
     QByteArray result;

@@ -30,8 +30,8 @@ inline constexpr char kPasswordKeyText[] = "K7dQ#pLz";
 static_assert(sizeof(kPasswordKeyText) == 9, "the key text has 8 characters");
 
 inline constexpr int kAlphabetSize = 94;
-inline constexpr unsigned char kFirstPlainByte = 32;  // space
-inline constexpr unsigned char kSpaceStandIn = 0x81;  // takes the space's place in C
+inline constexpr unsigned char kFirstPlainByte = 32; // space
+inline constexpr unsigned char kSpaceStandIn = 0x81; // takes the space's place in C
 inline constexpr int kShuffleSwaps = 500;
 
 // The run-time library's generator of the old build: a 64-bit state, each
@@ -40,8 +40,8 @@ inline constexpr int kShuffleSwaps = 500;
 class LegacyRandom {
 public:
     // The low 32 bits of the state take the seed's bits, the high 32 bits are 0.
-    explicit LegacyRandom(std::int32_t seed) : m_state(std::uint32_t(seed)) {}
-    std::uint32_t next();                              // 0 .. 2^31 - 1
+    explicit LegacyRandom(std::int32_t seed) : m_state(std::uint32_t(seed)) { }
+    std::uint32_t next();                                      // 0 .. 2^31 - 1
     std::uint32_t next(std::uint32_t n) { return next() % n; } // a draw modulo n
 
 private:

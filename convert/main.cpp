@@ -76,7 +76,8 @@ int main(int argc, char **argv)
     try {
         appDir = DayconvCli::baseDirectory(options.dir);
     } catch (const std::exception &error) {
-        QMessageBox::critical(nullptr, QCoreApplication::translate("TForm1", "日記本資料轉換程式"), QString::fromUtf8(error.what()));
+        QMessageBox::critical(nullptr, QCoreApplication::translate("TForm1", "日記本資料轉換程式"),
+                              QString::fromUtf8(error.what()));
         return DayconvCli::Failed;
     }
     TForm1 form(appDir);

@@ -105,8 +105,7 @@ void store(SettingsFile &settings, std::optional<UiLanguage> language)
     settings.write(SettingsKeys::InterfaceLanguage, language ? code(*language).toLatin1() : QByteArray());
 }
 
-UiLanguage choose(std::optional<UiLanguage> forced, std::optional<UiLanguage> storedChoice,
-                  const QString &localeName)
+UiLanguage choose(std::optional<UiLanguage> forced, std::optional<UiLanguage> storedChoice, const QString &localeName)
 {
     if (forced)
         return *forced;

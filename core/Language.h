@@ -46,8 +46,7 @@ std::optional<UiLanguage> stored(SettingsFile &settings);
 void store(SettingsFile &settings, std::optional<UiLanguage> language);
 
 // The language that applies: forced, else stored, else the system's.
-UiLanguage choose(std::optional<UiLanguage> forced, std::optional<UiLanguage> storedChoice,
-                  const QString &localeName);
+UiLanguage choose(std::optional<UiLanguage> forced, std::optional<UiLanguage> storedChoice, const QString &localeName);
 
 // Installs the translators of language into the running application,
 // replacing those of an earlier call, and makes its locale the default.

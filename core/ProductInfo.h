@@ -14,7 +14,7 @@ inline constexpr char kMailAddress[] = "mailto:hello@dayvane.org";
 
 // The interface font: the Traditional Chinese face of the old program first,
 // then the faces that a Linux desktop has for the same script.
-inline constexpr const char *kUiFontFamilies[] = {"新細明體", "PMingLiU", "Noto Sans CJK TC",
-                                                 "Noto Sans TC", "Noto Sans CJK SC", "AR PL UMing TW"};
+inline constexpr const char *kUiFontFamilies[] = {"新細明體",     "PMingLiU",         "Noto Sans CJK TC",
+                                                  "Noto Sans TC", "Noto Sans CJK SC", "AR PL UMing TW"};
 
 } // namespace ProductInfo

@@ -13,13 +13,12 @@ QString SettingsFile::path(const QString &appDir)
     return appDir + QStringLiteral("calstore.dat");
 }
 
-SettingsFile::SettingsFile(const QString &appDir)
-    : m_file(path(appDir))
+SettingsFile::SettingsFile(const QString &appDir) : m_file(path(appDir))
 {
     // The constructor of the record store has already set its default key.
 }
 
-SettingsFile::SettingsFile(const AtPath &at) : m_file(at.filePath, TDataFile::OpenMode::ExistingOnly) {}
+SettingsFile::SettingsFile(const AtPath &at) : m_file(at.filePath, TDataFile::OpenMode::ExistingOnly) { }
 
 qint32 SettingsFile::read(const IntKey &key)
 {
@@ -58,7 +57,8 @@ QByteArray local()
     static QByteArray known;
     if (!known.isEmpty())
         return known;
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/dayvane");
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/dayvane");
     const QString path = dir + QStringLiteral("/device-id");
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {

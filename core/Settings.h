@@ -35,7 +35,7 @@ inline constexpr IntKey PosY{"Pos", "Y", 0};
 inline constexpr IntKey PosW{"Pos", "W", 0};
 inline constexpr IntKey PosH{"Pos", "H", 0};
 
-inline constexpr IntKey Build{"Sys", "Build", 0}; // always written as 1
+inline constexpr IntKey Build{"Sys", "Build", 0};     // always written as 1
 inline constexpr IntKey Inspire{"Sys", "Inspire", 0}; // saying switch and counter
 inline constexpr IntKey HitliteDate{"Sys", "HitliteDate", 1};
 inline constexpr IntKey BackupOnStartup{"Sys", "BackupOnStartup", 0};

@@ -59,7 +59,8 @@ void save(SettingsFile &settings, QList<SpecialDay> days)
     for (qsizetype i = 0; i < days.size(); ++i) {
         const SpecialDay &d = days.at(i);
         sameDay = (i > 0 && days.at(i - 1).month == d.month && days.at(i - 1).day == d.day) ? sameDay + 1 : 1;
-        QString ident = QStringLiteral("%1%2").arg(d.month, 2, 10, QLatin1Char('0')).arg(d.day, 2, 10, QLatin1Char('0'));
+        QString ident =
+            QStringLiteral("%1%2").arg(d.month, 2, 10, QLatin1Char('0')).arg(d.day, 2, 10, QLatin1Char('0'));
         if (sameDay > 1)
             ident += QLatin1Char('.') + QString::number(sameDay);
         settings.file().WriteText(section, ident, d.description);

@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray zip = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
         Backup::checkArchive(zip, 16 << 20, size % 2 == 0);
-    } catch (const DayvaneError &) {
-    }
+    } catch (const DayvaneError &) { }
     return 0;
 }

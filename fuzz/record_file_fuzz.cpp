@@ -19,8 +19,7 @@ namespace {
 
 QString scratchPath()
 {
-    static const QString path =
-        QDir::tempPath() + QStringLiteral("/dayvane-record-fuzz-%1.dat").arg(::getpid());
+    static const QString path = QDir::tempPath() + QStringLiteral("/dayvane-record-fuzz-%1.dat").arg(::getpid());
     return path;
 }
 
@@ -43,13 +42,11 @@ void readAll(const QString &path, bool defaultKey)
                 QByteArray data;
                 file.ReadStream(section, ident, data);
                 (void)file.ReadString(section, ident);
-            } catch (const DayvaneError &) {
-            }
+            } catch (const DayvaneError &) { }
         }
         QStringList sections;
         file.GetSectionNames(sections);
-    } catch (const DayvaneError &) {
-    }
+    } catch (const DayvaneError &) { }
 }
 
 void removeScratch()

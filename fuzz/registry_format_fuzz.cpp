@@ -15,8 +15,8 @@ const QString kRoot = QStringLiteral("HKEY_LOCAL_MACHINE");
 
 [[noreturn]] void fail(const char *what, const QByteArray &a, const QByteArray &b)
 {
-    std::fprintf(stderr, "%s\n--- a (%lld)\n%s\n--- b (%lld)\n%s\n", what, (long long)a.size(),
-                 a.constData(), (long long)b.size(), b.constData());
+    std::fprintf(stderr, "%s\n--- a (%lld)\n%s\n--- b (%lld)\n%s\n", what, (long long)a.size(), a.constData(),
+                 (long long)b.size(), b.constData());
     std::abort();
 }
 
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         back = RegistryFormat::parse(written, kRoot);
     } catch (const RegistryFormat::ParseError &e) {
-        fail(qPrintable(QStringLiteral("written file does not parse (line %1: %2)").arg(e.line).arg(e.reason)),
-             bytes, written);
+        fail(qPrintable(QStringLiteral("written file does not parse (line %1: %2)").arg(e.line).arg(e.reason)), bytes,
+             written);
     }
     const QByteArray again = RegistryFormat::serialize(*back, kRoot);
     if (again != written)

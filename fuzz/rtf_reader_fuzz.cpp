@@ -32,8 +32,8 @@ QString writable(const QString &text)
 
 [[noreturn]] void fail(const char *what, const QString &a, const QString &b)
 {
-    std::fprintf(stderr, "%s\n--- a (%lld)\n%s\n--- b (%lld)\n%s\n", what, (long long)a.size(),
-                 a.toUtf8().constData(), (long long)b.size(), b.toUtf8().constData());
+    std::fprintf(stderr, "%s\n--- a (%lld)\n%s\n--- b (%lld)\n%s\n", what, (long long)a.size(), a.toUtf8().constData(),
+                 (long long)b.size(), b.toUtf8().constData());
     std::abort();
 }
 
@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (doc.toRawText() != text)
         fail("extraction differs from the loaded document", doc.toRawText(), text);
     if (entryTextLength(doc) != entryTextLength(bytes))
-        fail("entry lengths differ", QString::number(entryTextLength(doc)),
-             QString::number(entryTextLength(bytes)));
+        fail("entry lengths differ", QString::number(entryTextLength(doc)), QString::number(entryTextLength(bytes)));
 
     QTextDocument target;
     target.setPlainText(QStringLiteral("before after"));

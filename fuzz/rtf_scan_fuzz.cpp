@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         while (at < scanned.size() && at < parsed.size() && scanned.at(at) == parsed.at(at))
             ++at;
         std::fprintf(stderr, "scanner and reader differ at %lld\n--- scanner (%lld)\n%s\n--- reader (%lld)\n%s\n",
-                     (long long)at, (long long)scanned.size(), scanned.toUtf8().constData(),
-                     (long long)parsed.size(), parsed.toUtf8().constData());
+                     (long long)at, (long long)scanned.size(), scanned.toUtf8().constData(), (long long)parsed.size(),
+                     parsed.toUtf8().constData());
         std::abort();
     }
     return 0;

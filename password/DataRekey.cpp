@@ -68,28 +68,24 @@ QString systemError(int err)
 class EUnreadable : public DayvaneError {
 public:
     explicit EUnreadable(const QString &name)
-        : DayvaneError(QStringLiteral("The file \"%1\" does not open with the current password.").arg(name)),
-          name(name)
-    {
-    }
+        : DayvaneError(QStringLiteral("The file \"%1\" does not open with the current password.").arg(name)), name(name)
+    { }
     EUnreadable(const QString &name, const QString &damage)
         : DayvaneError(QCoreApplication::translate("DataRekey",
                                                    "The file \"%1\" is damaged (%2); repair it with "
                                                    "\"dayvane-records salvage\" first.")
                            .arg(name, damage)),
           name(name)
-    {
-    }
+    { }
     // A sealed file that does not open: nothing in it can be salvaged.
-    struct Sealed {};
+    struct Sealed { };
     EUnreadable(const QString &name, Sealed)
         : DayvaneError(QCoreApplication::translate("DataRekey",
                                                    "The file \"%1\" is damaged or was changed: its seal does not "
                                                    "open. Put back a copy of it from a backup first.")
                            .arg(name)),
           name(name)
-    {
-    }
+    { }
     QString name;
 };
 
@@ -99,10 +95,8 @@ public:
 void verifyReadable(TDataFile &file, const QString &name)
 {
     switch (file.Check()) {
-    case TDataFile::State::Sound:
-        return;
-    case TDataFile::State::WrongKey:
-        throw EUnreadable(name);
+    case TDataFile::State::Sound: return;
+    case TDataFile::State::WrongKey: throw EUnreadable(name);
     case TDataFile::State::Damaged:
         if (file.IsSealed())
             throw EUnreadable(name, EUnreadable::Sealed{});
@@ -304,22 +298,15 @@ qint32 writeMonthTwin(TDataFile &source, const PassFile &f, const QString &twinP
 QString rekeyStatusText(RekeyOutcome outcome)
 {
     switch (outcome) {
-    case RekeyOutcome::Completed:
-        return QCoreApplication::translate("DataRekey", "  密碼變更已完成");
-    case RekeyOutcome::RolledBack:
-        return QCoreApplication::translate("DataRekey", "  密碼變更已取消");
-    case RekeyOutcome::Undecided:
-        return QCoreApplication::translate("DataRekey", "  密碼變更無法完成");
-    case RekeyOutcome::NothingPending:
-        break;
+    case RekeyOutcome::Completed: return QCoreApplication::translate("DataRekey", "  密碼變更已完成");
+    case RekeyOutcome::RolledBack: return QCoreApplication::translate("DataRekey", "  密碼變更已取消");
+    case RekeyOutcome::Undecided: return QCoreApplication::translate("DataRekey", "  密碼變更無法完成");
+    case RekeyOutcome::NothingPending: break;
     }
     return {};
 }
 
-DataRekey::DataRekey(const QString &appDir)
-    : m_appDir(appDir), m_dataDir(MonthFiles::dataDir(appDir))
-{
-}
+DataRekey::DataRekey(const QString &appDir) : m_appDir(appDir), m_dataDir(MonthFiles::dataDir(appDir)) { }
 
 QString DataRekey::journalFileName(const QString &dataDir)
 {
@@ -366,8 +353,8 @@ void DataRekey::recoverFirst()
 {
     if (pending() && recover() == RekeyOutcome::Undecided) {
         throw DayvaneError(QCoreApplication::translate("DataRekey",
-                "An earlier change of the password was not finished, and \"%1\" "
-                "does not say how to finish it.")
+                                                       "An earlier change of the password was not finished, and \"%1\" "
+                                                       "does not say how to finish it.")
                                .arg(journalFileName(m_dataDir)));
     }
 }
@@ -376,8 +363,7 @@ void DataRekey::recoverFirst()
 struct DataRekey::Pass {
     Pass(const DataKeys &oldKeys, const DataKeys &newKeys, const std::optional<SealLock> &newLock)
         : oldKeys(oldKeys), newKeys(newKeys), newLock(newLock)
-    {
-    }
+    { }
 
     const DataKeys &oldKeys;
     const DataKeys &newKeys;
@@ -414,8 +400,9 @@ void DataRekey::run(const DataKeys &oldKeys, const DataKeys &newKeys, const std:
 void DataRekey::checkStart(Pass &pass)
 {
     if (pass.newKeys.sealed() && !(pass.newLock && pass.newLock->isValid()))
-        throw ERekeyFailed(QCoreApplication::translate("DataRekey",
-                "A sealed form needs its lock.\nThe password was not changed."), false);
+        throw ERekeyFailed(
+            QCoreApplication::translate("DataRekey", "A sealed form needs its lock.\nThe password was not changed."),
+            false);
     pass.newIdentity = pass.newKeys.sealed() ? DiaryPassword::sealedIdentity(*pass.newLock) : pass.newKeys.key;
 
     try {
@@ -486,10 +473,12 @@ void DataRekey::refuseStrayFiles(const Pass &pass)
         if (entry == QLatin1String(kJournalName))
             continue;
         if (std::none_of(pass.files.cbegin(), pass.files.cend(), [&](const PassFile &f) { return f.name == entry; })) {
-            throw DayvaneError(QCoreApplication::translate("DataRekey",
+            throw DayvaneError(
+                QCoreApplication::translate(
+                    "DataRekey",
                     "DATA1 holds \"%1\", which is not one of the diary's files: it would keep its present "
                     "form. Move it out of DATA1 and try again.")
-                                   .arg(entry));
+                    .arg(entry));
         }
     }
 }
@@ -605,8 +594,7 @@ void DataRekey::stop(const Pass &pass, const std::exception &error)
     bool changed = false;
     try {
         changed = storedIdentity(m_appDir) == pass.newIdentity;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     if (outcome.isEmpty())
         outcome = changed ? QStringLiteral("The new password is in force.") : notChangedText();
     LogMessage("Rekey - stopped: %s", error.what());

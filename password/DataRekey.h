@@ -65,8 +65,7 @@ class ERekeyFailed : public DayvaneError {
 public:
     ERekeyFailed(const QString &message, bool changed, const QString &unreadableFile = {})
         : DayvaneError(message), changed(changed), unreadableFile(unreadableFile)
-    {
-    }
+    { }
     // True when the new key is in force ("Handle" holds it) after all.
     bool changed;
     // The data file (name inside DATA1) that did not read completely under
@@ -115,7 +114,7 @@ public:
     // True while a journal lies in DATA1.
     bool pending() const;
 
-    static QString journalFileName(const QString &dataDir); // dataDir + "REKEY.DAT"
+    static QString journalFileName(const QString &dataDir);                   // dataDir + "REKEY.DAT"
     static QString twinFileName(const QString &dataDir, const QString &name); // dataDir + "T" + name
 
 private:

@@ -103,12 +103,14 @@ void refuseWritingWithoutLock(const QString &appDir)
     const QString sealedFile = sealedFileWithoutLock(appDir);
     if (sealedFile.isEmpty())
         return;
-    throw EInvalidOperation(QCoreApplication::translate("DiaryPassword",
+    throw EInvalidOperation(
+        QCoreApplication::translate(
+            "DiaryPassword",
             "The diary in %1 is sealed (DATA1/%2 is), but its calstore.dat has lost the seal that opens it: "
             "it was removed or the file was replaced. Nothing is written to this diary until the seal is "
             "back. Restore a backup made after sealing (setup page, or \"dayvane-records restore\"); the "
             "restore keeps the present state as a backup first.")
-                                .arg(QDir::toNativeSeparators(appDir), sealedFile));
+            .arg(QDir::toNativeSeparators(appDir), sealedFile));
 }
 
 std::optional<DataKeys> check(const QString &appDir, const QByteArray &password)
@@ -161,8 +163,9 @@ bool holdsLock(TDataFile &settingsFile)
 bool holdsPassword(TDataFile &settingsFile)
 {
     return holdsLock(settingsFile)
-        || !settingsFile.ReadString(QString::fromLatin1(SettingsKeys::Handle.section),
-                                    QString::fromLatin1(SettingsKeys::Handle.ident))
+        || !settingsFile
+                .ReadString(QString::fromLatin1(SettingsKeys::Handle.section),
+                            QString::fromLatin1(SettingsKeys::Handle.ident))
                 .isEmpty();
 }
 

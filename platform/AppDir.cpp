@@ -70,9 +70,8 @@ bool isSharedProgramDir(const QString &dir)
     const QString canonical = QFileInfo(dir).canonicalFilePath();
     if (canonical.isEmpty())
         return false;
-    static const QStringList shared = {
-        QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/bin"),
-        QStringLiteral(DAYVANE_INSTALL_BINDIR)};
+    static const QStringList shared = {QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"),
+                                       QStringLiteral("/bin"), QStringLiteral(DAYVANE_INSTALL_BINDIR)};
     for (const QString &candidate : shared) {
         const QString known = QFileInfo(candidate).canonicalFilePath();
         if (!known.isEmpty() && known == canonical)

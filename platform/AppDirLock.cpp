@@ -133,7 +133,7 @@ AppDirLock AppDirLock::acquireOrThrow(const QString &appDir, const QString &hold
     return std::move(*lock);
 }
 
-AppDirLock::AppDirLock(AppDirLock &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+AppDirLock::AppDirLock(AppDirLock &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
 
 AppDirLock &AppDirLock::operator=(AppDirLock &&other) noexcept
 {

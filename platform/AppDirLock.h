@@ -81,6 +81,6 @@ public:
     bool holds() const { return m_fd >= 0; }
 
 private:
-    explicit AppDirLock(int fd) : m_fd(fd) {}
+    explicit AppDirLock(int fd) : m_fd(fd) { }
     int m_fd = -1;
 };

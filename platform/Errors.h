@@ -12,8 +12,8 @@
 // meant for the user.
 class DayvaneError : public std::runtime_error {
 public:
-    explicit DayvaneError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    explicit DayvaneError(const std::string &message) : std::runtime_error(message) {}
+    explicit DayvaneError(const QString &message) : std::runtime_error(message.toStdString()) { }
+    explicit DayvaneError(const std::string &message) : std::runtime_error(message) { }
     QString message() const { return QString::fromUtf8(what()); }
 };
 
@@ -39,8 +39,7 @@ class EDamagedFile : public DayvaneError {
 public:
     EDamagedFile(const QString &message, const QString &fileName, qint64 offset)
         : DayvaneError(message), fileName(fileName), offset(offset)
-    {
-    }
+    { }
     QString fileName;
     qint64 offset; // where the readable records end
 };
@@ -51,4 +50,3 @@ class EOutOfResources : public DayvaneError {
 public:
     using DayvaneError::DayvaneError;
 };
-

@@ -18,7 +18,7 @@ FileStamp FileStamp::of(const struct stat &st)
 
 FileStamp FileStamp::ofPath(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return of(st);

@@ -122,22 +122,22 @@ QByteArray Source::next(const QString &prompt)
 {
     QByteArray password;
     switch (m_kind) {
-    case Kind::Given:
-        return m_password;
+    case Kind::Given: return m_password;
     case Kind::Lines:
         if (!readLine(m_in, password)) {
             throw DayvaneError(QCoreApplication::translate(
-                "PasswordInput", "Standard input ended before the password (--password-stdin reads one line for "
-                                 "each password)."));
+                "PasswordInput",
+                "Standard input ended before the password (--password-stdin reads one line for "
+                "each password)."));
         }
         return password;
-    case Kind::Terminal:
-        break;
+    case Kind::Terminal: break;
     }
     if (!isTerminal(m_in)) {
         throw DayvaneError(QCoreApplication::translate(
-            "PasswordInput", "A password is needed: give --password-stdin and the password on standard input, "
-                             "or run on a terminal to be asked for it."));
+            "PasswordInput",
+            "A password is needed: give --password-stdin and the password on standard input, "
+            "or run on a terminal to be asked for it."));
     }
     if (!askWithoutEcho(m_in, m_prompts, prompt, password))
         throw DayvaneError(QCoreApplication::translate("PasswordInput", "No password was typed."));

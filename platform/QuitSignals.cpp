@@ -41,7 +41,7 @@ void quitOnTerminationSignals(QObject *parent)
         QCoreApplication::quit();
     });
     current = notifier;
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

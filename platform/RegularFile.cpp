@@ -39,7 +39,7 @@ Opened openChecked(const QString &path, int flags, mode_t mode)
             result.reason = errnoText(error);
         return result;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0) {
         result.reason = errnoText(errno);
         ::close(fd);
@@ -89,7 +89,7 @@ QString writeChosenFile(const QString &path, const QByteArray &bytes)
     const QByteArray encoded = QFile::encodeName(path);
     QByteArray target = encoded;
     mode_t mode = mode_t(newFileMode());
-    struct stat st {};
+    struct stat st { };
     if (::lstat(encoded.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             // A link: only one to a regular file is followed, and then its

@@ -10,9 +10,9 @@
 namespace RegularFile {
 
 struct Opened {
-    int fd = -1;      // the open descriptor (the caller owns it), or -1
+    int fd = -1;          // the open descriptor (the caller owns it), or -1
     bool missing = false; // nothing at the path (fd is -1, reason is empty)
-    QString reason;   // why it cannot be read, when fd is -1 and it is not missing
+    QString reason;       // why it cannot be read, when fd is -1 and it is not missing
 };
 
 // Opens an existing regular file for reading.

@@ -40,8 +40,8 @@ void parseCpuInfo(const QByteArray &cpuinfo, SystemInfo &info)
     const QByteArray stepping = field(cpuinfo, "stepping");
     if (!vendor.isEmpty())
         info.processorId = QStringLiteral("%1 Family %2 Model %3 Stepping %4")
-                               .arg(QString::fromUtf8(vendor), QString::fromUtf8(family),
-                                    QString::fromUtf8(model), QString::fromUtf8(stepping));
+                               .arg(QString::fromUtf8(vendor), QString::fromUtf8(family), QString::fromUtf8(model),
+                                    QString::fromUtf8(stepping));
     info.processorFreq = qRound64(field(cpuinfo, "cpu MHz").toDouble());
     if (info.processorName.isEmpty()) // machines without "model name" (ARM)
         info.processorName = QString::fromUtf8(field(cpuinfo, "Hardware"));
@@ -66,7 +66,7 @@ SystemInfo readSystemInfo(int colorDepth, const QString &diskFolder)
     parseMemInfo(readProcFile("/proc/meminfo"), info);
     if (colorDepth > 0)
         info.colorCount = colorDepth >= 63 ? std::numeric_limits<qint64>::max() : (qint64(1) << colorDepth);
-    struct statvfs fs {};
+    struct statvfs fs { };
     if (::statvfs(QFile::encodeName(diskFolder).constData(), &fs) == 0)
         info.diskFreeSpace = qint64(fs.f_bavail) * qint64(fs.f_frsize);
     info.computerName = QSysInfo::machineHostName();

@@ -5,11 +5,11 @@
 #include <QString>
 
 struct SystemInfo {
-    QString processorType;  // architecture, e.g. "x86_64"
-    QString processorName;  // "model name" of /proc/cpuinfo
-    QString processorId;    // vendor, family, model and stepping
-    qint64 processorFreq = 0; // MHz
-    qint64 colorCount = 0;    // colours of the screen's depth
+    QString processorType;      // architecture, e.g. "x86_64"
+    QString processorName;      // "model name" of /proc/cpuinfo
+    QString processorId;        // vendor, family, model and stepping
+    qint64 processorFreq = 0;   // MHz
+    qint64 colorCount = 0;      // colours of the screen's depth
     qint64 totalPhysMemory = 0; // bytes
     qint64 availPhysMemory = 0; // bytes
     qint64 diskFreeSpace = 0;   // bytes free on the disk that holds the folder asked about

@@ -23,9 +23,11 @@ QString child(const QString &shown, const QByteArray &name)
 
 [[noreturn]] void notFolder(const QString &shown)
 {
-    throw EFileError(QCoreApplication::translate("WorkDir", "%1 is not a plain folder of this user (a link, a file or another user's folder); "
-                        "nothing was done there.")
-                         .arg(QDir::toNativeSeparators(shown)));
+    throw EFileError(
+        QCoreApplication::translate("WorkDir",
+                                    "%1 is not a plain folder of this user (a link, a file or another user's folder); "
+                                    "nothing was done there.")
+            .arg(QDir::toNativeSeparators(shown)));
 }
 
 } // namespace
@@ -83,7 +85,7 @@ Fd openChild(int parent, const QByteArray &name, const QString &shown, bool must
         fail(QCoreApplication::translate("WorkDir", "The folder cannot be opened:"), child(shown, name), err);
     }
     Fd folder(fd);
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         fail(QCoreApplication::translate("WorkDir", "The folder cannot be opened:"), child(shown, name), errno);
     if (!S_ISDIR(st.st_mode) || (mustBeOwn && st.st_uid != ::geteuid()))
@@ -99,13 +101,14 @@ Fd makeChild(int parent, const QByteArray &name, const QString &shown, bool make
     if (!folder.valid())
         fail(QCoreApplication::translate("WorkDir", "The folder cannot be created:"), child(shown, name), ENOENT);
     if (makePrivate && ::fchmod(folder.get(), 0700) != 0)
-        fail(QCoreApplication::translate("WorkDir", "The folder's permissions cannot be set:"), child(shown, name), errno);
+        fail(QCoreApplication::translate("WorkDir", "The folder's permissions cannot be set:"), child(shown, name),
+             errno);
     return folder;
 }
 
 bool isPrivate(int fd)
 {
-    struct stat st {};
+    struct stat st { };
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
 }
 
@@ -116,7 +119,8 @@ Fd createFile(int parent, const QByteArray &name, const QString &shown)
         fail(QCoreApplication::translate("WorkDir", "The file cannot be created:"), child(shown, name), errno);
     Fd file(fd);
     if (::fchmod(fd, 0600) != 0)
-        fail(QCoreApplication::translate("WorkDir", "The file's permissions cannot be set:"), child(shown, name), errno);
+        fail(QCoreApplication::translate("WorkDir", "The file's permissions cannot be set:"), child(shown, name),
+             errno);
     return file;
 }
 
@@ -128,15 +132,17 @@ Fd openFile(int parent, const QByteArray &name, const QString &shown)
         if (err == ENOENT)
             return {};
         if (err == ELOOP)
-            throw EFileError(QCoreApplication::translate("WorkDir", "%1 is a link, not a file; it was not read.").arg(QDir::toNativeSeparators(child(shown, name))));
+            throw EFileError(QCoreApplication::translate("WorkDir", "%1 is a link, not a file; it was not read.")
+                                 .arg(QDir::toNativeSeparators(child(shown, name))));
         fail(QCoreApplication::translate("WorkDir", "The file cannot be read:"), child(shown, name), err);
     }
     Fd file(fd);
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         fail(QCoreApplication::translate("WorkDir", "The file cannot be read:"), child(shown, name), errno);
     if (!S_ISREG(st.st_mode))
-        throw EFileError(QCoreApplication::translate("WorkDir", "%1 is not a regular file; it was not read.").arg(QDir::toNativeSeparators(child(shown, name))));
+        throw EFileError(QCoreApplication::translate("WorkDir", "%1 is not a regular file; it was not read.")
+                             .arg(QDir::toNativeSeparators(child(shown, name))));
     return file;
 }
 
@@ -158,13 +164,16 @@ void writeAll(int fd, const QByteArray &data, const QString &shown)
 
 QByteArray readAll(int fd, qint64 limit, const QString &shown)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         fail(QCoreApplication::translate("WorkDir", "The file cannot be read:"), shown, errno);
     if (!S_ISREG(st.st_mode))
-        throw EFileError(QCoreApplication::translate("WorkDir", "%1 is not a regular file; it was not read.").arg(QDir::toNativeSeparators(shown)));
+        throw EFileError(QCoreApplication::translate("WorkDir", "%1 is not a regular file; it was not read.")
+                             .arg(QDir::toNativeSeparators(shown)));
     if (st.st_size > limit)
-        throw EFileError(QCoreApplication::translate("WorkDir", "%1 is larger than %2 bytes; it was not read.").arg(QDir::toNativeSeparators(shown)).arg(limit));
+        throw EFileError(QCoreApplication::translate("WorkDir", "%1 is larger than %2 bytes; it was not read.")
+                             .arg(QDir::toNativeSeparators(shown))
+                             .arg(limit));
     QByteArray data;
     data.reserve(qsizetype(st.st_size));
     char buffer[64 * 1024];
@@ -178,7 +187,9 @@ QByteArray readAll(int fd, qint64 limit, const QString &shown)
         if (n == 0)
             break;
         if (data.size() + n > limit)
-            throw EFileError(QCoreApplication::translate("WorkDir", "%1 is larger than %2 bytes; it was not read.").arg(QDir::toNativeSeparators(shown)).arg(limit));
+            throw EFileError(QCoreApplication::translate("WorkDir", "%1 is larger than %2 bytes; it was not read.")
+                                 .arg(QDir::toNativeSeparators(shown))
+                                 .arg(limit));
         data.append(buffer, n);
     }
     return data;
@@ -192,7 +203,7 @@ void sync(int fd, const QString &shown)
 
 void removeTree(int parent, const QByteArray &name, const QString &shown)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return;

@@ -130,9 +130,8 @@ Name nameArgument(const QString &name)
     Name n;
     n.bytes = text.toUtf8();
     if (n.bytes.size() > kNameSize) {
-        throw EInvalidOperation(QStringLiteral("The name \"%1\" is longer than %2 bytes and cannot be stored.")
-                                    .arg(text)
-                                    .arg(kNameSize));
+        throw EInvalidOperation(
+            QStringLiteral("The name \"%1\" is longer than %2 bytes and cannot be stored.").arg(text).arg(kNameSize));
     }
     n.ascii = isAscii(n.bytes);
     if (n.ascii)
@@ -158,7 +157,7 @@ void encodeExtended(long double value, char *out)
     } else if (value != 0) {
         int exponent = 0;
         const long double fraction = std::frexp(std::fabs(value), &exponent); // [0.5, 1)
-        long double scaled = std::nearbyint(std::ldexp(fraction, 64));       // [2^63, 2^64]
+        long double scaled = std::nearbyint(std::ldexp(fraction, 64));        // [2^63, 2^64]
         if (scaled >= std::ldexp(1.0L, 64)) {
             scaled = std::ldexp(1.0L, 63);
             ++exponent;
@@ -351,11 +350,11 @@ void TDataFile::Impl::load(bool createIfMissing)
         // wherever it points.
         file = ::open(p.constData(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
         if (file < 0 && errno == EEXIST) {
-            struct stat link {};
+            struct stat link { };
             if (::lstat(p.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-                throw EFileError(
-                    QCoreApplication::translate("TDataFile",
-                            "Cannot create \"%1\": it is a symbolic link to a missing file.").arg(fileName));
+                throw EFileError(QCoreApplication::translate(
+                                     "TDataFile", "Cannot create \"%1\": it is a symbolic link to a missing file.")
+                                     .arg(fileName));
             }
             file = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // created meanwhile
         }
@@ -364,7 +363,7 @@ void TDataFile::Impl::load(bool createIfMissing)
     } else if (file < 0) {
         fail(QStringLiteral("Cannot open"), errno);
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(file, &st) != 0) {
         const int err = errno;
         ::close(file);
@@ -403,7 +402,7 @@ void TDataFile::Impl::syncWithDisk()
 {
     if (inBatch || readScopes > 0)
         return;
-    struct stat st {};
+    struct stat st { };
     if (fd < 0) {
         if (::stat(path().constData(), &st) == 0)
             load(false); // it appeared
@@ -494,8 +493,8 @@ void TDataFile::Impl::scan(const QByteArray &key)
 
     firstOfPair.clear();
     firstOfSection.clear();
-    indexed = std::all_of(entries.cbegin(), entries.cend(),
-                          [](const Entry &e) { return e.section.ascii && e.ident.ascii; });
+    indexed =
+        std::all_of(entries.cbegin(), entries.cend(), [](const Entry &e) { return e.section.ascii && e.ident.ascii; });
     if (indexed) {
         firstOfPair.reserve(entries.size());
         for (qsizetype i = 0; i < entries.size(); ++i)
@@ -574,8 +573,7 @@ qsizetype TDataFile::Impl::find(const Name &section, const Name &ident) const
 {
     const bool anyIdent = ident.bytes.isEmpty();
     if (indexed && section.ascii && ident.ascii) {
-        return anyIdent ? firstOfSection.value(section.folded, -1)
-                        : firstOfPair.value(pairKey(section, ident), -1);
+        return anyIdent ? firstOfSection.value(section.folded, -1) : firstOfPair.value(pairKey(section, ident), -1);
     }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry &e = entries.at(i);
@@ -724,8 +722,8 @@ void TDataFile::Impl::writeFile(const QByteArray &plain)
     const QFileInfo targetInfo(target);
     // A hidden name that no reader or directory listing of data files
     // takes for a record file, should a crash leave it behind.
-    QByteArray tempPath = QFile::encodeName(targetInfo.absolutePath() + QLatin1String("/.")
-                                        + targetInfo.fileName() + QLatin1String(".XXXXXX"));
+    QByteArray tempPath = QFile::encodeName(targetInfo.absolutePath() + QLatin1String("/.") + targetInfo.fileName()
+                                            + QLatin1String(".XXXXXX"));
     const QByteArray targetPath = QFile::encodeName(target);
     const QString saveError = QStringLiteral("Cannot save");
 
@@ -735,7 +733,7 @@ void TDataFile::Impl::writeFile(const QByteArray &plain)
     // A record file is the user's own, whatever the umask or an earlier
     // copy (a restored archive, another program) left on the file it
     // replaces.
-    struct stat st {};
+    struct stat st { };
     int err = ::fchmod(temp, 0600) == 0 ? 0 : errno;
     if (err == 0)
         err = writeAll(temp, bytes);
@@ -793,13 +791,13 @@ void TDataFile::SetMessageLanguage(MessageLanguage language)
 QString TDataFile::InvalidPasswordMessage()
 {
     return g_language.load() == MessageLanguage::TraditionalChinese ? QString::fromUtf8("無效的密碼。")
-                                                                     : QStringLiteral("Invalid password.");
+                                                                    : QStringLiteral("Invalid password.");
 }
 
 QString TDataFile::InvalidFormatMessage()
 {
     return g_language.load() == MessageLanguage::TraditionalChinese ? QString::fromUtf8("無效的檔案格式。")
-                                                                     : QStringLiteral("Invalid file format.");
+                                                                    : QStringLiteral("Invalid file format.");
 }
 
 TDataFile::TDataFile(const QString &fileName, OpenMode mode)
@@ -815,8 +813,8 @@ TDataFile::~TDataFile() = default; // an uncommitted batch is simply dropped
 void TDataFile::SetSealKey(std::shared_ptr<const SealKey> key, const QString &sealName)
 {
     if (d->inBatch)
-        throw EInvalidOperation(QCoreApplication::translate("TDataFile",
-                "The seal of \"%1\" cannot change inside a batch.").arg(FileName));
+        throw EInvalidOperation(
+            QCoreApplication::translate("TDataFile", "The seal of \"%1\" cannot change inside a batch.").arg(FileName));
     if (key == d->seal && sealName == d->sealName)
         return;
     d->seal = std::move(key);

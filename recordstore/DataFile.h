@@ -190,14 +190,14 @@ public:
         qint64 length;
     };
     struct SalvageReport {
-        QList<IDataHdr> kept;           // the records of the repaired file
-        QList<SalvageRange> dropped;    // byte ranges no record could be read from
+        QList<IDataHdr> kept;        // the records of the repaired file
+        QList<SalvageRange> dropped; // byte ranges no record could be read from
         // Earlier copies of a record present more than once (the same names
         // without regard to case): the last copy is the value written last
         // (a rewritten value moves to the end), and the earlier ones go.
         QList<IDataHdr> duplicates;
         qint64 droppedBytes = 0;
-        QString backupPath;             // empty when nothing was written
+        QString backupPath; // empty when nothing was written
         bool wasDamaged = false;
     };
     static SalvageReport Salvage(const QString &fileName, const QByteArray &key, bool dryRun = false);

@@ -107,7 +107,7 @@ struct TDataFile::Impl {
     QString sealName;
     SealProblem sealProblem = SealProblem::None;
     const QByteArray noKey;
-    int fd = -1;      // the loaded file, held open read-only; -1 when it is missing
+    int fd = -1; // the loaded file, held open read-only; -1 when it is missing
     // The loaded file as it was (platform/FileStamp.h), to notice writers that
     // change it in place. Writers that replace it (every store does) are
     // noticed by the link count of the descriptor held open on it.
@@ -125,11 +125,11 @@ struct TDataFile::Impl {
     QByteArray scanKey;
     QList<Entry> entries;
     TDataFile::State state = TDataFile::State::Sound;
-    qint64 scanEnd = 0;     // where the readable records end
-    QString damage;         // what stopped the scan of a damaged file
+    qint64 scanEnd = 0;       // where the readable records end
+    QString damage;           // what stopped the scan of a damaged file
     bool paddingZero = false; // every header's name padding is zero, as this program writes it
     bool readDamaged = false;
-    FolderLock batchLock;   // held from BeginBatch to its end
+    FolderLock batchLock; // held from BeginBatch to its end
     // When every name is ASCII: the first record of each folded
     // "section NUL ident" and of each folded section.
     bool indexed = false;

@@ -49,7 +49,7 @@ void removeLeftovers(int dirFd)
         }
         if (!random || !name.chopped(7).toLower().endsWith(".dat"))
             continue;
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             ::unlinkat(::dirfd(dir), e->d_name, 0);
     }
@@ -77,13 +77,12 @@ public:
             throw EFileError(QCoreApplication::translate("TDataFile", "Cannot open the folder \"%1\": %2")
                                  .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
         }
-        struct stat st {};
+        struct stat st { };
         if (::fstat(fd, &st) != 0) {
             const int err = errno;
             ::close(fd);
-            throw EFileError(
-                QCoreApplication::translate("TDataFile",
-                        "Cannot open the folder \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(err))));
+            throw EFileError(QCoreApplication::translate("TDataFile", "Cannot open the folder \"%1\": %2")
+                                 .arg(folder, QString::fromLocal8Bit(std::strerror(err))));
         }
         const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
         std::unique_lock guard(m_mutex);
@@ -149,14 +148,14 @@ private:
 } // namespace
 namespace DataFileInternal {
 
-FolderLock::FolderLock(const QString &folder) : m_id(FolderLocks::instance().acquire(folder)), m_held(true) {}
+FolderLock::FolderLock(const QString &folder) : m_id(FolderLocks::instance().acquire(folder)), m_held(true) { }
 
 FolderLock::~FolderLock()
 {
     release();
 }
 
-FolderLock::FolderLock(FolderLock &&o) noexcept : m_id(o.m_id), m_held(std::exchange(o.m_held, false)) {}
+FolderLock::FolderLock(FolderLock &&o) noexcept : m_id(o.m_id), m_held(std::exchange(o.m_held, false)) { }
 
 FolderLock &FolderLock::operator=(FolderLock &&o) noexcept
 {

@@ -26,12 +26,11 @@ struct DataKeys {
     std::shared_ptr<const SealKey> seal;
 
     DataKeys() = default;
-    DataKeys(QByteArray scrambleKey) : key(std::move(scrambleKey)) {} // NOLINT: the plain form
-    DataKeys(const char *scrambleKey) : key(scrambleKey) {}          // NOLINT
+    DataKeys(QByteArray scrambleKey) : key(std::move(scrambleKey)) { } // NOLINT: the plain form
+    DataKeys(const char *scrambleKey) : key(scrambleKey) { }           // NOLINT
     DataKeys(QByteArray passwordKey, std::shared_ptr<const SealKey> dataKey)
         : key(std::move(passwordKey)), seal(std::move(dataKey))
-    {
-    }
+    { }
 
     bool sealed() const { return seal != nullptr; }
     operator const QByteArray &() const { return key; } // NOLINT

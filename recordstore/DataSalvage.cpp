@@ -25,9 +25,9 @@ TDataFile::SalvageReport TDataFile::Salvage(const QString &fileName, const QByte
     if (d.fd < 0)
         throw EFileError(QCoreApplication::translate("TDataFile", "No such file: %1").arg(fileName));
     if (Seal::isSealed(d.raw)) {
-        throw EInvalidOperation(QCoreApplication::translate(
-                                    "TDataFile", "The file \"%1\" is sealed: a sealed file cannot be repaired.")
-                                    .arg(fileName));
+        throw EInvalidOperation(
+            QCoreApplication::translate("TDataFile", "The file \"%1\" is sealed: a sealed file cannot be repaired.")
+                .arg(fileName));
     }
     // The repair reads and replaces the file as one change.
     const FolderLock lock = dryRun ? FolderLock() : FolderLock(d.folder());

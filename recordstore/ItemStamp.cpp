@@ -46,8 +46,8 @@ History read(TDataFile &file, const QString &item, const Content &content)
     h.contentHash = hashContent(content);
     QByteArray data;
     QByteArray stampedHash;
-    if (file.ReadStream(QLatin1String(kSection), item, data) >= kHeader && data.at(0) == kMagic
-        && data.at(1) == kLayout && (data.size() - kHeader) % kIdSize == 0 && data.size() > kHeader) {
+    if (file.ReadStream(QLatin1String(kSection), item, data) >= kHeader && data.at(0) == kMagic && data.at(1) == kLayout
+        && (data.size() - kHeader) % kIdSize == 0 && data.size() > kHeader) {
         stampedHash = data.mid(2, kIdSize);
         for (qsizetype at = kHeader; at < data.size(); at += kIdSize)
             h.ids.append(data.mid(at, kIdSize));

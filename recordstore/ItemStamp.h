@@ -44,8 +44,8 @@ using Content = std::optional<QByteArray>;
 QByteArray hashContent(const Content &content);
 
 struct History {
-    QByteArray contentHash;  // of the item's content now
-    QList<QByteArray> ids;   // oldest first; never empty
+    QByteArray contentHash; // of the item's content now
+    QList<QByteArray> ids;  // oldest first; never empty
     QByteArray current() const { return ids.last(); }
     bool contains(const QByteArray &id) const { return ids.contains(id); }
 };

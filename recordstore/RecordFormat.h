@@ -17,9 +17,9 @@ constexpr std::int32_t kMarker = 274;
 constexpr int kMarkerSize = 4;
 constexpr int kNameSize = 36;
 constexpr int kSizeFieldSize = 4;
-constexpr int kSectionOffset = kMarkerSize;                // 4
-constexpr int kIdentOffset = kSectionOffset + kNameSize;   // 40
-constexpr int kDataSizeOffset = kIdentOffset + kNameSize;  // 76
+constexpr int kSectionOffset = kMarkerSize;                   // 4
+constexpr int kIdentOffset = kSectionOffset + kNameSize;      // 40
+constexpr int kDataSizeOffset = kIdentOffset + kNameSize;     // 76
 constexpr int kHeaderSize = kDataSizeOffset + kSizeFieldSize; // 80
 
 // The key of every file that is not a data file (the settings file

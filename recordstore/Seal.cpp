@@ -184,12 +184,10 @@ QByteArray sealBytes(const SealKey &key, const QByteArray &plain, const QByteArr
     unsigned char *nonce = p + kMagicSize;
     randombytes_buf(nonce, kNonceSize);
     unsigned long long length = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(p + kHeaderSize, &length,
-                                               reinterpret_cast<const unsigned char *>(plain.constData()),
-                                               static_cast<unsigned long long>(plain.size()),
-                                               reinterpret_cast<const unsigned char *>(associated.constData()),
-                                               static_cast<unsigned long long>(associated.size()), nullptr, nonce,
-                                               key.bytes());
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        p + kHeaderSize, &length, reinterpret_cast<const unsigned char *>(plain.constData()),
+        static_cast<unsigned long long>(plain.size()), reinterpret_cast<const unsigned char *>(associated.constData()),
+        static_cast<unsigned long long>(associated.size()), nullptr, nonce, key.bytes());
     out.truncate(kHeaderSize + static_cast<qsizetype>(length));
     return out;
 }
@@ -202,12 +200,11 @@ std::optional<QByteArray> openBytes(const SealKey &key, const QByteArray &fileBy
     const auto *p = reinterpret_cast<const unsigned char *>(fileBytes.constData());
     QByteArray plain(fileBytes.size() - kHeaderSize - kTagSize, Qt::Uninitialized);
     unsigned long long length = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(plain.data()), &length, nullptr,
-                                                   p + kHeaderSize,
-                                                   static_cast<unsigned long long>(fileBytes.size() - kHeaderSize),
-                                                   reinterpret_cast<const unsigned char *>(associated.constData()),
-                                                   static_cast<unsigned long long>(associated.size()),
-                                                   p + kMagicSize, key.bytes())
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            reinterpret_cast<unsigned char *>(plain.data()), &length, nullptr, p + kHeaderSize,
+            static_cast<unsigned long long>(fileBytes.size() - kHeaderSize),
+            reinterpret_cast<const unsigned char *>(associated.constData()),
+            static_cast<unsigned long long>(associated.size()), p + kMagicSize, key.bytes())
         != 0) {
         return std::nullopt;
     }

@@ -27,10 +27,10 @@ namespace Seal {
 // "DVSEALD" and the format version 1.
 inline constexpr char kMagic[] = "DVSEALD\x01";
 inline constexpr int kMagicSize = 8;
-inline constexpr int kNonceSize = 24;   // crypto_aead_xchacha20poly1305_ietf_NPUBBYTES
-inline constexpr int kTagSize = 16;     // crypto_aead_xchacha20poly1305_ietf_ABYTES
+inline constexpr int kNonceSize = 24; // crypto_aead_xchacha20poly1305_ietf_NPUBBYTES
+inline constexpr int kTagSize = 16;   // crypto_aead_xchacha20poly1305_ietf_ABYTES
 inline constexpr int kKeySize = 32;
-inline constexpr int kSaltSize = 16;    // crypto_pwhash_SALTBYTES
+inline constexpr int kSaltSize = 16; // crypto_pwhash_SALTBYTES
 inline constexpr int kHeaderSize = kMagicSize + kNonceSize;
 inline constexpr int kWrappedKeySize = kNonceSize + kKeySize + kTagSize; // 72
 
@@ -65,10 +65,10 @@ private:
 // guessing through Argon2id.
 struct SealLock {
     qint32 version = 1;
-    QByteArray salt;        // kSaltSize random bytes
+    QByteArray salt; // kSaltSize random bytes
     qint64 opsLimit = 0;
-    qint64 memLimit = 0;    // bytes
-    QByteArray wrappedKey;  // nonce + ciphertext of the data key + tag
+    qint64 memLimit = 0;   // bytes
+    QByteArray wrappedKey; // nonce + ciphertext of the data key + tag
 
     bool isValid() const;
 };

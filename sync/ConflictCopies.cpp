@@ -15,15 +15,15 @@ namespace {
 // Engine patterns: the original's stem, the engine's part, the extension.
 const QRegularExpression &syncthingPattern()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(.+)\\.sync-conflict-(\\d{4})(\\d{2})(\\d{2})-(\\d{2})(\\d{2})(\\d{2})-([A-Z0-9]{7})(\\.[^.]*)?$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(.+)\\.sync-conflict-(\\d{4})(\\d{2})(\\d{2})-(\\d{2})(\\d{2})(\\d{2})-([A-Z0-9]{7})(\\.[^.]*)?$"));
     return re;
 }
 
 const QRegularExpression &nextcloudPattern()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(.+) \\(conflicted copy (\\d{4}-\\d{2}-\\d{2}) (\\d{2})(\\d{2})(\\d{2})\\)(\\.[^.]*)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(.+) \\(conflicted copy (\\d{4}-\\d{2}-\\d{2}) (\\d{2})(\\d{2})(\\d{2})\\)(\\.[^.]*)?$"));
     return re;
 }
 
@@ -123,17 +123,17 @@ QList<Copy> find(const QString &appDir)
             // calstore.dat lives in the application directory, the rest in DATA1.
             if ((c.kind == Kind::Settings) == inData)
                 continue;
-            struct stat st {};
+            struct stat st { };
             if (::lstat(QFile::encodeName(dir + name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
                 continue;
             c.path = dir + name;
             // The original as the program names it; the engine keeps the
             // copy's stem as the original was spelled.
-            c.originalPath = dir + (c.kind == Kind::Settings ? QStringLiteral("calstore.dat")
-                                    : c.kind == Kind::Store  ? QStringLiteral("STORE.DAT")
-                                                             : QStringLiteral("DIARY%1%2.DAT")
-                                                                  .arg(c.month, 2, 10, QLatin1Char('0'))
-                                                                  .arg(c.year));
+            c.originalPath = dir
+                + (c.kind == Kind::Settings ? QStringLiteral("calstore.dat")
+                       : c.kind == Kind::Store
+                       ? QStringLiteral("STORE.DAT")
+                       : QStringLiteral("DIARY%1%2.DAT").arg(c.month, 2, 10, QLatin1Char('0')).arg(c.year));
             found.append(c);
         }
     }

@@ -90,7 +90,8 @@ QList<Item> storeItems()
         const QString name = QLatin1String(ident);
         Item item;
         item.stampItem = name;
-        item.label = name == QLatin1String(kNotes) ? QCoreApplication::translate("DiaryMerge", "Notes") : QCoreApplication::translate("DiaryMerge", "To-do");
+        item.label = name == QLatin1String(kNotes) ? QCoreApplication::translate("DiaryMerge", "Notes")
+                                                   : QCoreApplication::translate("DiaryMerge", "To-do");
         item.read = [name](TDataFile &f) {
             Value v;
             v.present = f.ReadStream(QLatin1String(kStoreSection), name, v.bytes) >= 0;
@@ -112,13 +113,16 @@ QList<Item> storeItems()
         };
         items.append(std::move(item));
     }
-    const QString columns[kColumns] = {QCoreApplication::translate("DiaryMerge", "description"), QCoreApplication::translate("DiaryMerge", "name"), QCoreApplication::translate("DiaryMerge", "password")};
+    const QString columns[kColumns] = {QCoreApplication::translate("DiaryMerge", "description"),
+                                       QCoreApplication::translate("DiaryMerge", "name"),
+                                       QCoreApplication::translate("DiaryMerge", "password")};
     for (int row = 1; row <= kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             const QString ident = cellIdent(column, row);
             Item item;
             item.stampItem = cellItem(column, row);
-            item.label = QCoreApplication::translate("DiaryMerge", "organizer row %1, %2").arg(row).arg(columns[column]);
+            item.label =
+                QCoreApplication::translate("DiaryMerge", "organizer row %1, %2").arg(row).arg(columns[column]);
             item.rich = false;
             item.read = [ident](TDataFile &f) {
                 Value v;
@@ -146,12 +150,13 @@ QList<Item> storeItems()
 QString problemOf(TDataFile &file)
 {
     switch (file.Check()) {
-    case TDataFile::State::Sound:
-        return {};
+    case TDataFile::State::Sound: return {};
     case TDataFile::State::WrongKey:
-        return QCoreApplication::translate("DiaryMerge", "\"%1\" does not open with this diary's password.").arg(file.FileName);
+        return QCoreApplication::translate("DiaryMerge", "\"%1\" does not open with this diary's password.")
+            .arg(file.FileName);
     case TDataFile::State::Damaged:
-        return QCoreApplication::translate("DiaryMerge", "\"%1\" is damaged (%2).").arg(file.FileName, file.DamageDescription());
+        return QCoreApplication::translate("DiaryMerge", "\"%1\" is damaged (%2).")
+            .arg(file.FileName, file.DamageDescription());
     }
     return {};
 }
@@ -162,17 +167,10 @@ std::optional<Value> resolve(const Item &item, const Value &ours, const Value &t
                              const QString &copyDate, Outcome &outcome)
 {
     switch (choice) {
-    case Choice::Leave:
-        outcome = Outcome::Unmerged;
-        return std::nullopt;
-    case Choice::Ours:
-        outcome = Outcome::ChoseOurs;
-        return ours;
-    case Choice::Theirs:
-        outcome = Outcome::ChoseTheirs;
-        return theirs;
-    case Choice::Both:
-        break;
+    case Choice::Leave: outcome = Outcome::Unmerged; return std::nullopt;
+    case Choice::Ours: outcome = Outcome::ChoseOurs; return ours;
+    case Choice::Theirs: outcome = Outcome::ChoseTheirs; return theirs;
+    case Choice::Both: break;
     }
     outcome = Outcome::Joined;
     if (!ours.present)
@@ -205,11 +203,8 @@ void mergeItems(TDataFile &original, TDataFile &copy, const QList<Item> &items, 
         const ItemStamp::History oursHistory = ItemStamp::read(original, item.stampItem, oursContent);
         const ItemStamp::History theirsHistory = ItemStamp::read(copy, item.stampItem, theirsContent);
         switch (ItemStamp::compare(oursHistory, theirsHistory)) {
-        case ItemStamp::Relation::Same:
-            break;
-        case ItemStamp::Relation::FirstNewer:
-            result.items.append({item.label, Outcome::KeptOurs});
-            break;
+        case ItemStamp::Relation::Same: break;
+        case ItemStamp::Relation::FirstNewer: result.items.append({item.label, Outcome::KeptOurs}); break;
         case ItemStamp::Relation::SecondNewer:
             result.items.append({item.label, Outcome::TookTheirs});
             if (write) {
@@ -288,7 +283,8 @@ void mergeSettings(const QString &appDir, const Options &options, FileResult &re
     const QByteArray device = DeviceIdentity::local();
     if (!device.isEmpty() && copy.read(SettingsKeys::SyncDevice) == device
         && original.read(SettingsKeys::SyncDevice) != device) {
-        result.items.append({QCoreApplication::translate("DiaryMerge", "settings of this device"), Outcome::TookTheirs});
+        result.items.append(
+            {QCoreApplication::translate("DiaryMerge", "settings of this device"), Outcome::TookTheirs});
         if (!options.dryRun) {
             QList<IDataHdr> records;
             copy.file().GetRecords(records);
@@ -338,21 +334,22 @@ QString moveToMerged(const QString &appDir, const ConflictCopies::Copy &c)
     const QString dir = ConflictCopies::mergedDir(appDir);
     const QByteArray dirPath = QFile::encodeName(dir);
     if (::mkdir(dirPath.constData(), 0700) != 0 && errno != EEXIST) {
-        throw EFileError(QCoreApplication::translate("DiaryMerge", "Cannot make the folder \"%1\": %2").arg(dir, QString::fromLocal8Bit(strerror(errno))));
+        throw EFileError(QCoreApplication::translate("DiaryMerge", "Cannot make the folder \"%1\": %2")
+                             .arg(dir, QString::fromLocal8Bit(strerror(errno))));
     }
-    struct stat st {};
+    struct stat st { };
     if (::lstat(dirPath.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw EFileError(QCoreApplication::translate("DiaryMerge", "\"%1\" is not a folder.").arg(dir));
     const QString name = QFileInfo(c.path).fileName();
     QString target = dir + name;
     for (int n = 2; ::access(QFile::encodeName(target).constData(), F_OK) == 0
-                    || ::lstat(QFile::encodeName(target).constData(), &st) == 0;
+         || ::lstat(QFile::encodeName(target).constData(), &st) == 0;
          ++n) {
         target = dir + name + QLatin1Char('.') + QString::number(n);
     }
     // Never over an existing name: renameat2 with RENAME_NOREPLACE.
-    if (::renameat2(AT_FDCWD, QFile::encodeName(c.path).constData(), AT_FDCWD,
-                    QFile::encodeName(target).constData(), RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, QFile::encodeName(c.path).constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                    RENAME_NOREPLACE)
         != 0) {
         throw EFileError(QCoreApplication::translate("DiaryMerge", "Cannot move \"%1\" to \"%2\": %3")
                              .arg(c.path, target, QString::fromLocal8Bit(strerror(errno))));
@@ -401,8 +398,10 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
             SettingsFile copy(SettingsFile::AtPath{c.path});
             if (copy.file().Check() == TDataFile::State::Sound && identityOf(copy) != identity) {
                 result.refusal =
-                    QCoreApplication::translate("DiaryMerge", "\"%1\" holds another password: it was changed on the other device. Nothing was merged; "
-                       "start Dayvane with that password, or change this device's password to it, first.")
+                    QCoreApplication::translate(
+                        "DiaryMerge",
+                        "\"%1\" holds another password: it was changed on the other device. Nothing was merged; "
+                        "start Dayvane with that password, or change this device's password to it, first.")
                         .arg(c.path);
                 return result;
             }
@@ -458,26 +457,22 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
 
 QString separatorText(const QString &copyDate)
 {
-    return QCoreApplication::translate("DiaryMerge", "──── the other device's version (conflict copy of %1) ────").arg(copyDate);
+    return QCoreApplication::translate("DiaryMerge", "──── the other device's version (conflict copy of %1) ────")
+        .arg(copyDate);
 }
 
 QString describe(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::KeptOurs:
-        return QCoreApplication::translate("DiaryMerge", "changed on this side only: kept");
-    case Outcome::TookTheirs:
-        return QCoreApplication::translate("DiaryMerge", "changed in the copy only: taken");
-    case Outcome::Joined:
-        return QCoreApplication::translate("DiaryMerge", "changed on both sides: both kept");
+    case Outcome::KeptOurs: return QCoreApplication::translate("DiaryMerge", "changed on this side only: kept");
+    case Outcome::TookTheirs: return QCoreApplication::translate("DiaryMerge", "changed in the copy only: taken");
+    case Outcome::Joined: return QCoreApplication::translate("DiaryMerge", "changed on both sides: both kept");
     case Outcome::ChoseOurs:
         return QCoreApplication::translate("DiaryMerge", "changed on both sides: this device's kept");
     case Outcome::ChoseTheirs:
         return QCoreApplication::translate("DiaryMerge", "changed on both sides: the other device's kept");
-    case Outcome::Unmerged:
-        return QCoreApplication::translate("DiaryMerge", "changed on both sides: left unmerged");
-    case Outcome::Added:
-        return QCoreApplication::translate("DiaryMerge", "special day added from the copy");
+    case Outcome::Unmerged: return QCoreApplication::translate("DiaryMerge", "changed on both sides: left unmerged");
+    case Outcome::Added: return QCoreApplication::translate("DiaryMerge", "special day added from the copy");
     }
     return {};
 }

@@ -65,7 +65,7 @@ struct FileResult {
 struct Conflict {
     const ConflictCopies::Copy &copy;
     QString label;
-    bool rich = true; // RTF (a day, the notes, the to-do); else UTF-8 text (a cell)
+    bool rich = true;                 // RTF (a day, the notes, the to-do); else UTF-8 text (a cell)
     std::optional<QByteArray> ours;   // this side's value; nullopt: removed here
     std::optional<QByteArray> theirs; // the copy's; nullopt: removed there
 };

@@ -61,7 +61,7 @@ QList<DiaryDay> sortedMonths(const QString &dataDir)
 }
 
 // Every day with an entry, month by month, in date order.
-template<typename Visit>
+template <typename Visit>
 void forEachEntry(const QString &appDir, const DataKeys &keys, const ExportOptions &options, Visit visit)
 {
     const QString dataDir = MonthFiles::dataDir(appDir);
@@ -149,8 +149,9 @@ QByteArray diaryJson(const QString &appDir, const DataKeys &keys, const ExportOp
                 if (!store.hasText(name))
                     continue;
                 const QByteArray rtf = store.text(name);
-                organizer.insert(name.toLower(), isAscii(rtf) ? QString::fromLatin1(rtf)
-                                                              : QStringLiteral("base64:") + QString::fromLatin1(rtf.toBase64()));
+                organizer.insert(name.toLower(),
+                                 isAscii(rtf) ? QString::fromLatin1(rtf)
+                                              : QStringLiteral("base64:") + QString::fromLatin1(rtf.toBase64()));
             }
         }
         root.insert(QLatin1String("organizer"), organizer);
@@ -175,7 +176,8 @@ int exportMarkdownFolder(const QString &appDir, const DataKeys &keys, const QStr
     const QDir out(outDir);
     int days = 0;
     forEachEntry(appDir, keys, options, [&](MonthFile &, const DiaryDay &day, const QByteArray &rtf) {
-        const QString folder = QStringLiteral("%1/%2").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0'));
+        const QString folder =
+            QStringLiteral("%1/%2").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0'));
         const QString base = day.toQDate().toString(Qt::ISODate);
         makeFolder(out.filePath(folder));
         QTextDocument document;

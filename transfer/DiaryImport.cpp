@@ -67,8 +67,7 @@ void appendDocument(QTextCursor &cursor, const QTextDocument &from)
             const QTextCharFormat format = it.fragment().charFormat();
             if (format.isImageFormat()) {
                 const QUrl name(format.toImageFormat().name());
-                to->addResource(QTextDocument::ImageResource, name,
-                                from.resource(QTextDocument::ImageResource, name));
+                to->addResource(QTextDocument::ImageResource, name, from.resource(QTextDocument::ImageResource, name));
             }
         }
     }
@@ -259,8 +258,8 @@ ImportSummary importDiary(const SourceData &source, const QString &appDir, const
 QStringList describe(const ImportSummary &summary, bool written)
 {
     QStringList lines;
-    lines << (written ? tr("Days with a new entry: %1") : tr("Days that would get a new entry: %1"))
-                 .arg(summary.daysNew);
+    lines
+        << (written ? tr("Days with a new entry: %1") : tr("Days that would get a new entry: %1")).arg(summary.daysNew);
     lines << (written ? tr("Days with text appended: %1") : tr("Days that would get text appended: %1"))
                  .arg(summary.daysAppended);
     lines << tr("Entries already in the diary: %1").arg(summary.entriesPresent);
@@ -273,7 +272,7 @@ QStringList describe(const ImportSummary &summary, bool written)
 bool sourceKindOfName(const QString &name, SourceKind *kind)
 {
     static const std::pair<const char *, SourceKind> names[] = {
-        {"rednotebook", SourceKind::RedNotebook}, {"dayone", SourceKind::DayOne}, {"jrnl", SourceKind::Jrnl},
+        {"rednotebook", SourceKind::RedNotebook}, {"dayone", SourceKind::DayOne},    {"jrnl", SourceKind::Jrnl},
         {"markdown", SourceKind::Markdown},       {"json", SourceKind::DayvaneJson},
     };
     for (const auto &[n, k] : names) {

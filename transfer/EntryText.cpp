@@ -187,8 +187,10 @@ void insertPicture(QTextCursor &cursor, const QImage &image)
 
 void insertTxt2Tags(QTextCursor &cursor, const QString &text, const PictureLoader &pictures)
 {
-    static const QRegularExpression heading(QStringLiteral("^\\s*(={1,5})(?!=)\\s*(.*\\S)\\s*(?<!=)\\1(\\[[^\\]]*\\])?\\s*$"));
-    static const QRegularExpression numberedHeading(QStringLiteral("^\\s*(\\+{1,5})(?!\\+)\\s*(.*\\S)\\s*(?<!\\+)\\1(\\[[^\\]]*\\])?\\s*$"));
+    static const QRegularExpression heading(
+        QStringLiteral("^\\s*(={1,5})(?!=)\\s*(.*\\S)\\s*(?<!=)\\1(\\[[^\\]]*\\])?\\s*$"));
+    static const QRegularExpression numberedHeading(
+        QStringLiteral("^\\s*(\\+{1,5})(?!\\+)\\s*(.*\\S)\\s*(?<!\\+)\\1(\\[[^\\]]*\\])?\\s*$"));
     static const QRegularExpression listLine(QStringLiteral("^(\\s*)([-+]) (.*)$"));
 
     QString normalized = text;
@@ -230,9 +232,9 @@ void insertTxt2Tags(QTextCursor &cursor, const QString &text, const PictureLoade
                 if (!lists.isEmpty() && lists.last().first == indent)
                     lists.removeLast();
                 QTextListFormat format;
-                format.setStyle(numbered ? QTextListFormat::ListDecimal
-                                         : (lists.size() % 2 == 0 ? QTextListFormat::ListDisc
-                                                                  : QTextListFormat::ListCircle));
+                format.setStyle(
+                    numbered ? QTextListFormat::ListDecimal
+                             : (lists.size() % 2 == 0 ? QTextListFormat::ListDisc : QTextListFormat::ListCircle));
                 format.setIndent(int(lists.size()) + 1);
                 lists.append({indent, cursor.createList(format)});
             } else {
@@ -250,7 +252,8 @@ void setMarkdown(QTextDocument &document, const QString &markdown, const Picture
 {
     // Pictures are found first and named as resources, so the Markdown
     // reader sees only names this document holds.
-    static const QRegularExpression image(QStringLiteral("!\\[([^\\]]*)\\]\\(\\s*<?([^)>\\s]+)>?(?:\\s+\"[^\"]*\")?\\s*\\)"));
+    static const QRegularExpression image(
+        QStringLiteral("!\\[([^\\]]*)\\]\\(\\s*<?([^)>\\s]+)>?(?:\\s+\"[^\"]*\")?\\s*\\)"));
     QString text;
     QList<std::pair<QString, QImage>> found;
     qsizetype last = 0;

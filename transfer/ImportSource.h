@@ -50,11 +50,11 @@ struct Problem {
 
 struct SourceEntry {
     DiaryDay day;
-    QTime time;           // invalid when the source gives no time
-    QString file;         // where the entry came from, for messages
+    QTime time;   // invalid when the source gives no time
+    QString file; // where the entry came from, for messages
     int line = 0;
     std::shared_ptr<QTextDocument> document; // the formatted text, tags line included
-    qint32 icon = 0;      // an icon the day gets when it has none (starred entries)
+    qint32 icon = 0;                         // an icon the day gets when it has none (starred entries)
 
     // Dayvane's own JSON carries the stored records themselves: into a day
     // without an entry they are written byte for byte.
@@ -69,12 +69,12 @@ struct SourceData {
     SourceKind kind = SourceKind::Markdown;
     QList<SourceEntry> entries; // in the order read
     QList<Problem> problems;
-    int skipped = 0;            // entries or files left out for a problem
+    int skipped = 0; // entries or files left out for a problem
 };
 
 // Limits on what a source may hand us; larger things are problems.
-inline constexpr qint64 kMaxTextFile = 64 * 1024 * 1024;   // a month file, a JSON document, a note
-inline constexpr qint64 kMaxPicture = 32 * 1024 * 1024;    // one picture
+inline constexpr qint64 kMaxTextFile = 64 * 1024 * 1024;         // a month file, a JSON document, a note
+inline constexpr qint64 kMaxPicture = 32 * 1024 * 1024;          // one picture
 inline constexpr qint64 kMaxArchiveTotal = 2048LL * 1024 * 1024; // everything unpacked from one zip
 
 // The icon a starred entry gives a day that has none: icon 3, the star.

@@ -45,7 +45,7 @@ Node plainNode(const QString &text, int line)
 
 class Parser {
 public:
-    explicit Parser(const QString &text) : s(text) {}
+    explicit Parser(const QString &text) : s(text) { }
 
     Node document()
     {
@@ -488,7 +488,8 @@ private:
                 case '0': out += QChar(0); break;
                 case 'a': out += QChar(7); break;
                 case 'b': out += QChar(8); break;
-                case 't': case '\t': out += u'\t'; break;
+                case 't':
+                case '\t': out += u'\t'; break;
                 case 'n': out += u'\n'; break;
                 case 'v': out += QChar(11); break;
                 case 'f': out += QChar(12); break;
@@ -502,7 +503,9 @@ private:
                 case '_': out += QChar(0xA0); break;
                 case 'L': out += QChar(0x2028); break;
                 case 'P': out += QChar(0x2029); break;
-                case 'x': case 'u': case 'U': {
+                case 'x':
+                case 'u':
+                case 'U': {
                     const int digits = e == u'x' ? 2 : e == u'u' ? 4 : 8;
                     bool ok = false;
                     const uint code = s.mid(p, digits).toUInt(&ok, 16);
@@ -599,8 +602,9 @@ private:
             const QChar d = s[p];
             if (d == u',' || d == u'}' || d == u']')
                 break;
-            if (d == u':' && (p + 1 >= s.size() || s[p + 1] == u' ' || s[p + 1] == u'\n' || s[p + 1] == u','
-                              || s[p + 1] == u'}' || s[p + 1] == u']'))
+            if (d == u':'
+                && (p + 1 >= s.size() || s[p + 1] == u' ' || s[p + 1] == u'\n' || s[p + 1] == u',' || s[p + 1] == u'}'
+                    || s[p + 1] == u']'))
                 break;
             if (d == u'#' && !text.isEmpty() && (text.endsWith(u' ') || text.endsWith(u'\n')))
                 break;

@@ -24,10 +24,10 @@ namespace MiniYaml {
 struct Node {
     enum class Type { Null, Scalar, Map, Seq };
     Type type = Type::Null;
-    QString scalar;                       // Scalar
-    QList<std::pair<QString, Node>> map;  // Map, in the order written
-    QList<Node> seq;                      // Seq
-    int line = 0;                         // 1-based line where the node starts
+    QString scalar;                      // Scalar
+    QList<std::pair<QString, Node>> map; // Map, in the order written
+    QList<Node> seq;                     // Seq
+    int line = 0;                        // 1-based line where the node starts
 
     // The value of key in a Map, or null.
     const Node *value(const QString &key) const;

@@ -157,7 +157,7 @@ QHash<QString, QList<int>> elementLines(const QByteArray &json)
 int lineAtOffset(const QByteArray &bytes, qsizetype offset)
 {
     return int(std::count(bytes.constBegin(), bytes.constBegin() + qBound<qsizetype>(0, offset, bytes.size()), '\n'))
-           + 1;
+        + 1;
 }
 
 // Reads a JSON document whose root is an object; false with a problem
@@ -236,7 +236,7 @@ bool readBoundedFile(const QString &path, qint64 limit, QByteArray *bytes, QStri
         *reason = errno == ELOOP ? tr("a link, not read") : QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         *reason = tr("not a regular file");
@@ -317,10 +317,11 @@ SourceData readRedNotebook(const QString &folder)
             const int dayNumber = key.toInt(&ok);
             const DiaryDay day(year, month, dayNumber);
             if (!ok || !day.isValid()) {
-                problem(data, name, value.line, tr("\"%1\" is not a day of %2-%3; the day is skipped")
-                                                    .arg(key)
-                                                    .arg(year, 4, 10, QLatin1Char('0'))
-                                                    .arg(month, 2, 10, QLatin1Char('0')));
+                problem(data, name, value.line,
+                        tr("\"%1\" is not a day of %2-%3; the day is skipped")
+                            .arg(key)
+                            .arg(year, 4, 10, QLatin1Char('0'))
+                            .arg(month, 2, 10, QLatin1Char('0')));
                 continue;
             }
             if (value.type == MiniYaml::Node::Type::Null)
@@ -393,8 +394,9 @@ QList<Member> readZip(SourceData &data, const QString &path)
     } reader;
     archive_read_support_format_zip(reader.a);
     if (archive_read_open_filename(reader.a, QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK) {
-        throw EFileError(tr("\"%1\" is not a Day One export (a zip): %2")
-                             .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(archive_error_string(reader.a))));
+        throw EFileError(
+            tr("\"%1\" is not a Day One export (a zip): %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(archive_error_string(reader.a))));
     }
     const QString zipName = QFileInfo(path).fileName();
     QList<Member> members;
@@ -458,8 +460,8 @@ QList<Member> readZip(SourceData &data, const QString &path)
             bytes.append(buffer, n);
         }
         if (failed) {
-            problem(data, shown, 0, tr("cannot be unpacked (%1); skipped")
-                                        .arg(QString::fromLocal8Bit(archive_error_string(reader.a))));
+            problem(data, shown, 0,
+                    tr("cannot be unpacked (%1); skipped").arg(QString::fromLocal8Bit(archive_error_string(reader.a))));
             continue;
         }
         if (tooLarge) {
@@ -536,7 +538,8 @@ SourceData readDayOne(const QString &zipOrFolder)
             if (!when.isValid())
                 when = QDateTime::fromString(created, Qt::ISODate);
             if (!when.isValid()) {
-                problem(data, shown, line, tr("entry %1: \"%2\" is not a date; the entry is skipped").arg(i + 1).arg(created));
+                problem(data, shown, line,
+                        tr("entry %1: \"%2\" is not a date; the entry is skipped").arg(i + 1).arg(created));
                 continue;
             }
             const QString zoneName = e.value(QLatin1String("timeZone")).toString();
@@ -560,8 +563,8 @@ SourceData readDayOne(const QString &zipOrFolder)
             const QJsonArray entryPhotos = e.value(QLatin1String("photos")).toArray();
             for (const QJsonValue &pv : entryPhotos) {
                 const QJsonObject po = pv.toObject();
-                const QString file = po.value(QLatin1String("md5")).toString() + u'.'
-                                     + po.value(QLatin1String("type")).toString();
+                const QString file =
+                    po.value(QLatin1String("md5")).toString() + u'.' + po.value(QLatin1String("type")).toString();
                 if (photos.contains(file))
                     moments.insert(po.value(QLatin1String("identifier")).toString(), photos.value(file));
             }
@@ -618,7 +621,8 @@ SourceData readJrnl(const QString &file)
         const QDate date = QDate::fromString(dateText, Qt::ISODate);
         const DiaryDay day = DiaryDay::fromQDate(date);
         if (!day.isValid()) {
-            problem(data, shown, line, tr("entry %1: \"%2\" is not a date; the entry is skipped").arg(i + 1).arg(dateText));
+            problem(data, shown, line,
+                    tr("entry %1: \"%2\" is not a date; the entry is skipped").arg(i + 1).arg(dateText));
             continue;
         }
         const QString timeText = e.value(QLatin1String("time")).toString();
@@ -626,7 +630,8 @@ SourceData readJrnl(const QString &file)
         if (!time.isValid())
             time = QTime::fromString(timeText, QStringLiteral("HH:mm:ss"));
         if (!timeText.isEmpty() && !time.isValid()) {
-            problem(data, shown, line, tr("entry %1: \"%2\" is not a time; the entry is skipped").arg(i + 1).arg(timeText));
+            problem(data, shown, line,
+                    tr("entry %1: \"%2\" is not a time; the entry is skipped").arg(i + 1).arg(timeText));
             continue;
         }
         SourceEntry entry;
@@ -784,8 +789,8 @@ SourceData readDayvaneJson(const QString &file)
         entry.line = line;
         entry.exact = true;
         if (d.contains(QLatin1String("rtfBase64"))) {
-            const auto decoded = QByteArray::fromBase64Encoding(d.value(QLatin1String("rtfBase64")).toString().toLatin1(),
-                                                                QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded = QByteArray::fromBase64Encoding(
+                d.value(QLatin1String("rtfBase64")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded) {
                 problem(data, shown, line, tr("day %1: the RTF is not Base64; skipped").arg(i + 1));
                 continue;

@@ -108,8 +108,9 @@ bool replacePicture(const QString &appDir, int n, const QString &sourcePath)
             const WorkDir::Fd replaced = WorkDir::makeChild(images.get(), "replaced", imagesDir(appDir));
             const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
             QString kept = QStringLiteral("img%1-%2.bmp").arg(n).arg(stamp);
-            struct stat st {};
-            for (int k = 2; ::fstatat(replaced.get(), QFile::encodeName(kept).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++k)
+            struct stat st { };
+            for (int k = 2;
+                 ::fstatat(replaced.get(), QFile::encodeName(kept).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++k)
                 kept = QStringLiteral("img%1-%2-%3.bmp").arg(n).arg(stamp).arg(k);
             const WorkDir::Fd keep = WorkDir::createFile(replaced.get(), QFile::encodeName(kept), replacedDir(appDir));
             WorkDir::writeAll(keep.get(), oldBytes, replacedDir(appDir) + kept);

@@ -49,10 +49,7 @@ namespace {
 // Runs a step when an error ends the scope, and only then.
 class OnError {
 public:
-    explicit OnError(std::function<void()> step)
-        : m_step(std::move(step)), m_exceptions(std::uncaught_exceptions())
-    {
-    }
+    explicit OnError(std::function<void()> step) : m_step(std::move(step)), m_exceptions(std::uncaught_exceptions()) { }
     ~OnError()
     {
         if (std::uncaught_exceptions() > m_exceptions)
@@ -84,8 +81,7 @@ constexpr int kIconButtonSize = 28;
 
 } // namespace
 
-DiaryPage::DiaryPage(PageHost &host, QWidget *parent)
-    : Page(host, QStringLiteral("PageDiary"), parent)
+DiaryPage::DiaryPage(PageHost &host, QWidget *parent) : Page(host, QStringLiteral("PageDiary"), parent)
 {
     // An entry read back shows in the fonts it was typed in.
     EditorFormat::readFacesWithFallbacks();
@@ -172,8 +168,9 @@ void DiaryPage::showYearView()
 {
     if (!m_figures)
         m_figures = std::make_shared<FiguresCache>();
-    auto *view = new YearView(m_host.state(), m_figures, Cal->day().year(),
-                              [this](int n) { return Cal->cellImage(n - 1); }, m_host.hostWindow());
+    auto *view = new YearView(
+        m_host.state(), m_figures, Cal->day().year(), [this](int n) { return Cal->cellImage(n - 1); },
+        m_host.hostWindow());
     view->setAttribute(Qt::WA_DeleteOnClose);
     connect(view, &YearView::dayChosen, this, [this](const DiaryDay &day) { showDay(day); });
     view->show();
@@ -229,8 +226,7 @@ void DiaryPage::createNavigationBar()
     YearLabel->setMinimumWidth(48);
     Button4 = glyphButton("Button4", tr("下一個年份"), QStyle::SP_MediaSeekForward);
     NotifyBtn = textButton("NotifyBtn", tr("備忘錄"), tr("按下這裡來為這個日期配置備忘錄"));
-    YearViewBtn = textButton("YearViewBtn", tr("Year at a glance"),
-                             tr("The whole year on one page, with its figures"));
+    YearViewBtn = textButton("YearViewBtn", tr("Year at a glance"), tr("The whole year on one page, with its figures"));
 
     bar->addWidget(PrevMonth);
     bar->addWidget(MonthCombo);
@@ -525,7 +521,8 @@ bool DiaryPage::saveEditor(const DiaryDay &date)
         // neither replaces the other.
         RtfWriteOptions options;
         options.codePage = 950; // as MonthFile::saveEntry writes entries
-        const QString when = QFileInfo(file.file().FileName).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString when =
+            QFileInfo(file.file().FileName).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         qint32 size = 0;
         const QByteArray joined =
             DiaryMerge::joinEntries(saveRtf(*Memo1->document(), options), file.journal(date.day()), when, &size);
@@ -669,7 +666,8 @@ void DiaryPage::offerRepair(const DiaryDay &month, const QString &description, b
                 return;
             const AppState &state = m_host.state();
             try {
-                const TDataFile::SalvageReport report = MonthFiles::repair(state.dataDir(), month.month(), month.year(), state.DataKey);
+                const TDataFile::SalvageReport report =
+                    MonthFiles::repair(state.dataDir(), month.month(), month.year(), state.DataKey);
                 m_repairOffered.remove(name);
                 PlainMessage::show(QApplication::applicationName(),
                                    tr("The month file \"%1\" is repaired: %2 records kept, %3 bytes could not be "
@@ -842,12 +840,14 @@ void DiaryPage::MoveDay(int delta)
     if (shown.day() + delta <= 0) {
         if (shown.month() < 2 && shown.year() <= DiaryDay::kMinYear)
             return;
-        const DiaryDay before = shown.month() < 2 ? DiaryDay(shown.year() - 1, 12, 1) : DiaryDay(shown.year(), shown.month() - 1, 1);
+        const DiaryDay before =
+            shown.month() < 2 ? DiaryDay(shown.year() - 1, 12, 1) : DiaryDay(shown.year(), shown.month() - 1, 1);
         target = before.withDay(before.daysInMonth());
     } else if (shown.day() + delta > shown.daysInMonth()) {
         if (shown.month() + 1 > 12 && shown.year() >= DiaryDay::kMaxYear)
             return;
-        target = shown.month() + 1 > 12 ? DiaryDay(shown.year() + 1, 1, 1) : DiaryDay(shown.year(), shown.month() + 1, 1);
+        target =
+            shown.month() + 1 > 12 ? DiaryDay(shown.year() + 1, 1, 1) : DiaryDay(shown.year(), shown.month() + 1, 1);
     } else {
         target = shown.withDay(shown.day() + delta);
     }
@@ -859,7 +859,7 @@ void DiaryPage::MoveDay(int delta)
 void DiaryPage::Memo1Change()
 {
     if (m_loadingEntry)
-        return; // loading an entry is not a change of it
+        return;                   // loading an entry is not a change of it
     m_host.ShowStatus(QString()); // the counts follow the typing
     // The editor reports a change also when none was made: an input method
     // showing or clearing its (empty) composition as the editor takes or

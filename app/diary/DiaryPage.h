@@ -230,15 +230,15 @@ private:
     // The month whose marks the calendar shows (its first day); null while
     // none are made or a rebuild did not finish.
     DiaryDay m_markedMonth;
-    QSet<QString> m_repairOffered;     // damaged month files the user was told of
+    QSet<QString> m_repairOffered; // damaged month files the user was told of
     // The day whose entry Memo1 holds, set by a load into Memo1 that went
     // through; day 0 before the first load and after a load or a step that
     // failed. SaveEntry writes only under this date, and Memo1 is read-only
     // while a failure left it without an entry.
     DiaryDay m_editorDate;
-    bool m_loadingEntry = false;      // LoadEntry is filling Memo1
-    QByteArray m_seenDay;             // the hash of m_editorDate's records as last seen; empty: none
-    FileStamp m_seenMonth;            // its month file as last seen
+    bool m_loadingEntry = false; // LoadEntry is filling Memo1
+    QByteArray m_seenDay;        // the hash of m_editorDate's records as last seen; empty: none
+    FileStamp m_seenMonth;       // its month file as last seen
     QPointer<IconConfigGroup> m_iconGroup;
     QTimer *m_onThisDayTimer = nullptr;
     std::shared_ptr<class FiguresCache> m_figures; // the year view's month figures, kept between views

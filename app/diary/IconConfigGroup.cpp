@@ -12,8 +12,7 @@ constexpr char kUnchanged[] = " ";
 } // namespace
 
 IconConfigGroup::IconConfigGroup(const QString &appDir, std::function<void()> reloadDayIcons, QWidget *parent)
-    : SetupGroup(tr("圖示組態設定"), parent), m_appDir(appDir),
-      m_reloadDayIcons(std::move(reloadDayIcons))
+    : SetupGroup(tr("圖示組態設定"), parent), m_appDir(appDir), m_reloadDayIcons(std::move(reloadDayIcons))
 {
     setObjectName(QStringLiteral("GroupBox5"));
     QToolButton **buttons[DayIcons::kCount] = {&SpeedButton1, &SpeedButton2, &SpeedButton3,

@@ -76,8 +76,7 @@ void TStringsCalendar::SetDateElement(int index, int value)
             return;
         next = m_date.withDay(value);
         break;
-    default:
-        return;
+    default: return;
     }
     // An unchanged value changes nothing and raises nothing, also when it
     // would have cut the day.
@@ -95,8 +94,7 @@ void TStringsCalendar::NextMonth()
 {
     if (m_date.month() == 12 && m_date.year() >= DiaryDay::kMaxYear)
         return;
-    moveTo(m_date.month() == 12 ? DiaryDay(m_date.year() + 1, 1, m_date.day())
-                                : m_date.withMonth(m_date.month() + 1));
+    moveTo(m_date.month() == 12 ? DiaryDay(m_date.year() + 1, 1, m_date.day()) : m_date.withMonth(m_date.month() + 1));
     emit OnMonthChange(m_date.month());
 }
 
@@ -104,8 +102,7 @@ void TStringsCalendar::PrevMonth()
 {
     if (m_date.month() == 1 && m_date.year() <= DiaryDay::kMinYear)
         return;
-    moveTo(m_date.month() == 1 ? DiaryDay(m_date.year() - 1, 12, m_date.day())
-                               : m_date.withMonth(m_date.month() - 1));
+    moveTo(m_date.month() == 1 ? DiaryDay(m_date.year() - 1, 12, m_date.day()) : m_date.withMonth(m_date.month() - 1));
     emit OnMonthChange(m_date.month());
 }
 
@@ -297,9 +294,7 @@ void TStringsCalendar::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right: step = 1; break;
     case Qt::Key_Up: step = -kColumns; break;
     case Qt::Key_Down: step = kColumns; break;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
+    default: QWidget::keyPressEvent(event); return;
     }
     const int target = m_date.day() + step;
     if (target >= 1 && target <= m_date.daysInMonth())
@@ -387,8 +382,8 @@ void TStringsCalendar::paintEvent(QPaintEvent *)
             for (const QString &line : m_lines[day]) {
                 if (y + lineHeight > inner.bottom() + 1)
                     break;
-                painter.drawText(QRect(inner.left(), y, inner.width(), lineHeight),
-                                 Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(line, Qt::ElideRight, inner.width()));
+                painter.drawText(QRect(inner.left(), y, inner.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
+                                 metrics.elidedText(line, Qt::ElideRight, inner.width()));
                 y += lineHeight;
             }
 

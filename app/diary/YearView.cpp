@@ -33,7 +33,8 @@ constexpr int kFiguresX = kMargin + 4 * kMonthW + 3 * kGapX + 24;
 
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
@@ -178,7 +179,8 @@ void YearCanvas::paintYear(QPainter &painter, const QPalette &palette) const
     int y = kMargin + 28;
     const int labelW = 120;
     const int valueW = (kSize.width() - kMargin - x - labelW) / 2;
-    const auto row = [&](const QString &label, const QString &yearValue, const QString &diaryValue, bool heading = false) {
+    const auto row = [&](const QString &label, const QString &yearValue, const QString &diaryValue,
+                         bool heading = false) {
         painter.setFont(heading ? bold : font);
         painter.setPen(heading ? text : faint);
         painter.drawText(QRect(x, y, labelW, 18), Qt::AlignLeft | Qt::AlignVCenter, label);
@@ -192,9 +194,9 @@ void YearCanvas::paintYear(QPainter &painter, const QPalette &palette) const
         return m_diary ? value(*m_diary) : QStringLiteral("…");
     };
     const auto busiest = [](const Figures &g) {
-        return g.busiestMonth.isNull() ? QStringLiteral("–")
-                                       : QStringLiteral("%1 %2").arg(DiaryDay::shownMonthName(g.busiestMonth.month()))
-                                             .arg(g.busiestMonth.year());
+        return g.busiestMonth.isNull()
+            ? QStringLiteral("–")
+            : QStringLiteral("%1 %2").arg(DiaryDay::shownMonthName(g.busiestMonth.month())).arg(g.busiestMonth.year());
     };
     row(QString(), QString::number(m_year.year), tr("Whole diary"), true);
     row(tr("Days written"), number(f.daysWritten), diary([](const Figures &g) { return number(g.daysWritten); }));
@@ -204,7 +206,8 @@ void YearCanvas::paintYear(QPainter &painter, const QPalette &palette) const
         diary([](const Figures &g) { return tr("%1 days").arg(g.longestRun); }));
     row(tr("Current run"), tr("%1 days").arg(f.currentRun),
         diary([](const Figures &g) { return tr("%1 days").arg(g.currentRun); }));
-    row(tr("Busiest month"), f.busiestMonth.isNull() ? QStringLiteral("–") : DiaryDay::shownMonthName(f.busiestMonth.month()),
+    row(tr("Busiest month"),
+        f.busiestMonth.isNull() ? QStringLiteral("–") : DiaryDay::shownMonthName(f.busiestMonth.month()),
         diary(busiest));
 
     // Words per month: a bar a month.
@@ -220,7 +223,8 @@ void YearCanvas::paintYear(QPainter &painter, const QPalette &palette) const
         most = qMax(most, w);
     painter.setPen(faint);
     painter.drawLine(chart.bottomLeft(), chart.bottomRight());
-    painter.drawText(QRect(chart.left(), chart.top() - 2, chart.width(), 14), Qt::AlignRight | Qt::AlignTop, number(most));
+    painter.drawText(QRect(chart.left(), chart.top() - 2, chart.width(), 14), Qt::AlignRight | Qt::AlignTop,
+                     number(most));
     const qreal barSpace = chart.width() / 12.0;
     painter.setFont(font);
     for (int m = 0; m < f.wordsPerMonth.size() && m < 12; ++m) {
@@ -345,17 +349,19 @@ void YearView::printView()
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    paintOnPage(painter, printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-                             -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
+    paintOnPage(painter,
+                printer.pageLayout()
+                    .paintRectPixels(printer.resolution())
+                    .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
     painter.end();
 }
 
 void YearView::exportView()
 {
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Export the year"), QStringLiteral("%1.pdf").arg(Canvas->year().year),
-        tr("PDF document (*.pdf);;PNG picture (*.png)"), &filter);
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Export the year"), QStringLiteral("%1.pdf").arg(Canvas->year().year),
+                                     tr("PDF document (*.pdf);;PNG picture (*.png)"), &filter);
     if (path.isEmpty())
         return;
     QString target = path;

@@ -35,7 +35,11 @@ public:
 
     void setYear(YearFigures year);
     void setDiaryFigures(std::optional<Figures> figures);
-    void setSpecialDays(QList<QPair<int, int>> monthAndDay) { m_special = std::move(monthAndDay); update(); }
+    void setSpecialDays(QList<QPair<int, int>> monthAndDay)
+    {
+        m_special = std::move(monthAndDay);
+        update();
+    }
     void setIcons(std::function<QPixmap(int)> icon) { m_icon = std::move(icon); }
     void setToday(const DiaryDay &today) { m_today = today; }
 
@@ -70,8 +74,8 @@ class YearView : public QDialog {
 public:
     // Reads the year from the month files of state (with its data key) through
     // cache; icon gives the picture of icon number n.
-    YearView(const AppState &state, std::shared_ptr<FiguresCache> cache, int year,
-             std::function<QPixmap(int)> icon, QWidget *parent = nullptr);
+    YearView(const AppState &state, std::shared_ptr<FiguresCache> cache, int year, std::function<QPixmap(int)> icon,
+             QWidget *parent = nullptr);
 
     void showYear(int year);
     // The whole diary's figures, now (the window asks for them once it shows).

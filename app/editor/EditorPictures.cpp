@@ -92,8 +92,7 @@ protected:
 
 // Replaces the picture at position of doc with prepared, shown at the size the
 // HTML gave when it gave one.
-void replacePicture(QTextDocument &doc, int position, const QTextImageFormat &old,
-                    const RtfPicture::Prepared &prepared)
+void replacePicture(QTextDocument &doc, int position, const QTextImageFormat &old, const RtfPicture::Prepared &prepared)
 {
     QSizeF shown;
     if (old.width() > 0 && old.height() > 0)
@@ -202,7 +201,8 @@ std::optional<RtfPicture::Prepared> readPictureFile(const QString &path, QString
         return std::nullopt;
     }
     if (info.size() > kMaxPictureFile) {
-        error = QCoreApplication::translate("EditorPictures", "\"%1\" is too large for a picture (more than 64 MB).").arg(path);
+        error = QCoreApplication::translate("EditorPictures", "\"%1\" is too large for a picture (more than 64 MB).")
+                    .arg(path);
         return std::nullopt;
     }
     QFile file(path);
@@ -259,8 +259,8 @@ bool insert(QTextEdit &editor, const QMimeData &data)
 {
     if (editor.isReadOnly())
         return false;
-    if (data.hasHtml() && data.html().contains(QLatin1String("<img"), Qt::CaseInsensitive)
-        && editor.acceptRichText() && insertHtml(editor, data))
+    if (data.hasHtml() && data.html().contains(QLatin1String("<img"), Qt::CaseInsensitive) && editor.acceptRichText()
+        && insertHtml(editor, data))
         return true;
     if (const QStringList files = localImageFiles(data); !files.isEmpty()) {
         QStringList errors;
@@ -275,7 +275,8 @@ bool insert(QTextEdit &editor, const QMimeData &data)
             QMessageBox::warning(&editor, QString(), errors.join(QLatin1Char('\n')));
         return true;
     }
-    if (data.hasImage() || data.hasFormat(QStringLiteral("image/png")) || data.hasFormat(QStringLiteral("image/jpeg"))) {
+    if (data.hasImage() || data.hasFormat(QStringLiteral("image/png"))
+        || data.hasFormat(QStringLiteral("image/jpeg"))) {
         if (const std::optional<RtfPicture::Prepared> p = carriedPicture(data)) {
             insertPrepared(editor, *p);
             return true;
@@ -310,7 +311,8 @@ void chooseAndInsert(QTextEdit &editor)
     QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QDir::homePath();
-    const QString path = QFileDialog::getOpenFileName(&editor, QCoreApplication::translate("EditorPictures", "Insert picture"), start, fileFilter());
+    const QString path = QFileDialog::getOpenFileName(
+        &editor, QCoreApplication::translate("EditorPictures", "Insert picture"), start, fileFilter());
     if (path.isEmpty())
         return;
     const QString error = insertFile(editor, path);

@@ -144,7 +144,7 @@ EditorSupport::EditorSupport(AppState &state, TEntryToolbar &toolbar, QObject *p
 
 QMenu *EditorSupport::buildContextMenu(QTextEdit *editor, const QPoint &pos)
 {
-    Q_UNUSED(pos); // the place of the click: for what others add at that word
+    Q_UNUSED(pos);      // the place of the click: for what others add at that word
     DiaryMenu->clear(); // our actions stay (they are ours); what others added goes
     DiaryMenu->addAction(DiaryMenuUndo);
     DiaryMenu->addAction(DiaryMenuRedo);
@@ -278,8 +278,7 @@ bool EditorSupport::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -419,8 +418,7 @@ void EditorSupport::respell()
 SetupGroup *EditorSupport::createSpellGroup()
 {
     return new SpellGroup(
-        m_state,
-        [this] { return m_spell ? m_spell->dictionaries() : SpellChecker().dictionaries(); },
+        m_state, [this] { return m_spell ? m_spell->dictionaries() : SpellChecker().dictionaries(); },
         [this] { loadSpelling(); });
 }
 

@@ -155,8 +155,8 @@ private:
 
     std::unique_ptr<SpellChecker> m_spell;
     QThread *m_spellThread = nullptr;
-    bool m_spellLoaded = false; // the settings were read
-    bool m_spellReload = false; // read again when the running load ends
+    bool m_spellLoaded = false;  // the settings were read
+    bool m_spellReload = false;  // read again when the running load ends
     bool m_spellSetting = false; // "Spell"/"Check"
     QString m_spellChoice;       // "Spell"/"Language" of m_spell
     bool m_spellOn = false;

@@ -70,12 +70,8 @@ QIcon drawGlyph(Glyph glyph)
         p.setPen(QPen(QColor(200, 40, 40), 2));
         p.drawLine(QPointF(2, 16.5), QPointF(16, 16.5));
         break;
-    case Glyph::Bold:
-        letter(QStringLiteral("B"), true, false, box, 15);
-        break;
-    case Glyph::Italic:
-        letter(QStringLiteral("I"), false, true, box, 15);
-        break;
+    case Glyph::Bold: letter(QStringLiteral("B"), true, false, box, 15); break;
+    case Glyph::Italic: letter(QStringLiteral("I"), false, true, box, 15); break;
     case Glyph::Underline:
         letter(QStringLiteral("U"), false, false, QRectF(0, -2, kSide, kSide), 14);
         p.drawLine(QPointF(4, 16), QPointF(14, 16));
@@ -85,15 +81,9 @@ QIcon drawGlyph(Glyph glyph)
         p.setPen(QPen(QColor(200, 40, 40), 1.6));
         p.drawLine(QPointF(2, 9.5), QPointF(16, 9.5));
         break;
-    case Glyph::Left:
-        lines(Qt::AlignLeft);
-        break;
-    case Glyph::Center:
-        lines(Qt::AlignHCenter);
-        break;
-    case Glyph::Right:
-        lines(Qt::AlignRight);
-        break;
+    case Glyph::Left: lines(Qt::AlignLeft); break;
+    case Glyph::Center: lines(Qt::AlignHCenter); break;
+    case Glyph::Right: lines(Qt::AlignRight); break;
     case Glyph::Bullets:
         for (int i = 0; i < 3; ++i) {
             const qreal y = 4 + i * 5;
@@ -142,8 +132,8 @@ QIcon drawPictureGlyph()
     p.drawRect(QRectF(1.5, 3.5, 15, 11));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(40, 140, 60));
-    p.drawPolygon(QPolygonF({QPointF(2.5, 13.5), QPointF(7.5, 7.5), QPointF(11, 11), QPointF(13, 9),
-                             QPointF(15.5, 13.5)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(2.5, 13.5), QPointF(7.5, 7.5), QPointF(11, 11), QPointF(13, 9), QPointF(15.5, 13.5)}));
     p.setBrush(QColor(230, 170, 30));
     p.drawEllipse(QPointF(12.5, 6.8), 1.6, 1.6);
     return QIcon(pixmap);
@@ -162,8 +152,7 @@ bool wholeSelectionHas(const QTextCursor &cursor, const QFont &base, Test test)
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || fragment.position() >= end
-                || fragment.position() + fragment.length() <= start)
+            if (!fragment.isValid() || fragment.position() >= end || fragment.position() + fragment.length() <= start)
                 continue;
             seen = true;
             if (!test(fragment.charFormat().font().resolve(base)))
@@ -177,8 +166,7 @@ bool wholeSelectionHas(const QTextCursor &cursor, const QFont &base, Test test)
 
 } // namespace
 
-TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent)
-    : QFrame(parent), m_state(state)
+TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent) : QFrame(parent), m_state(state)
 {
     setObjectName(QStringLiteral("SpeedBar"));
     setFrameShape(QFrame::NoFrame);
@@ -196,9 +184,8 @@ TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent)
     RightAlign = makeButton("RightAlign", tr("向右對齊"), 2, TagRight);
     BulletsButton = makeButton("BulletsButton", tr("題標"), 3, 0);
 
-    const Glyph glyphs[kButtonCount] = {Glyph::Font, Glyph::Bold,   Glyph::Italic,
-                                        Glyph::Underline, Glyph::Strikeout, Glyph::Left,
-                                        Glyph::Center, Glyph::Right, Glyph::Bullets};
+    const Glyph glyphs[kButtonCount] = {Glyph::Font, Glyph::Bold,   Glyph::Italic, Glyph::Underline, Glyph::Strikeout,
+                                        Glyph::Left, Glyph::Center, Glyph::Right,  Glyph::Bullets};
     const QList<QToolButton *> all = buttons();
     for (int i = 0; i < kButtonCount; ++i) {
         all[i]->setIcon(drawGlyph(glyphs[i]));
@@ -218,8 +205,8 @@ TEntryToolbar::TEntryToolbar(AppState &state, QWidget *parent)
     // "Insert picture…" after the bullets: a plain button, no group.
     PictureButton = new QToolButton(this);
     PictureButton->setObjectName(QStringLiteral("PictureButton"));
-    PictureButton->setToolTip(tr("%1 (%2)").arg(tr("Insert picture…"),
-                                                EditorPictures::insertKey().toString(QKeySequence::NativeText)));
+    PictureButton->setToolTip(
+        tr("%1 (%2)").arg(tr("Insert picture…"), EditorPictures::insertKey().toString(QKeySequence::NativeText)));
     PictureButton->setAutoRaise(true);
     PictureButton->setFocusPolicy(Qt::NoFocus);
     PictureButton->setFixedSize(kButtonSize, kButtonSize);
@@ -267,15 +254,14 @@ QToolButton *TEntryToolbar::buttonForKey(const QKeyEvent &key) const
 
 QList<QToolButton *> TEntryToolbar::buttons() const
 {
-    return {FontButton, BoldButton, ItalicButton, UnderlineButton, StrikeoutButton,
-            LeftAlign,  CenterAlign, RightAlign, BulletsButton};
+    return {FontButton, BoldButton,  ItalicButton, UnderlineButton, StrikeoutButton,
+            LeftAlign,  CenterAlign, RightAlign,   BulletsButton};
 }
 
 int TEntryToolbar::groupOf(const QToolButton *button) const
 {
-    return button && buttons().contains(const_cast<QToolButton *>(button))
-        ? button->property(kGroupProperty).toInt()
-        : 0;
+    return button && buttons().contains(const_cast<QToolButton *>(button)) ? button->property(kGroupProperty).toInt()
+                                                                           : 0;
 }
 
 void TEntryToolbar::setFormattingEnabled(bool enabled)
@@ -456,15 +442,9 @@ void TEntryToolbar::LeftAlignClick(QToolButton *sender)
     if (UpdatingToolbar || !editor || !sender)
         return;
     switch (sender->property("tag").toInt()) {
-    case TagRight:
-        editor->setAlignment(Qt::AlignRight);
-        break;
-    case TagCenter:
-        editor->setAlignment(Qt::AlignHCenter);
-        break;
-    default:
-        editor->setAlignment(Qt::AlignLeft);
-        break;
+    case TagRight: editor->setAlignment(Qt::AlignRight); break;
+    case TagCenter: editor->setAlignment(Qt::AlignHCenter); break;
+    default: editor->setAlignment(Qt::AlignLeft); break;
     }
 }
 
@@ -529,8 +509,8 @@ void TEntryToolbar::SelectFont()
     QTextEdit *editor = activeEditor();
     if (UpdatingToolbar || !editor)
         return;
-    const QFont current = EditorFormat::fontOfFormat(editor->currentCharFormat(),
-                                                     editor->document()->defaultFont(), editor->logicalDpiY());
+    const QFont current = EditorFormat::fontOfFormat(editor->currentCharFormat(), editor->document()->defaultFont(),
+                                                     editor->logicalDpiY());
     const int heldAnchor = editor->textCursor().anchor();
     const int heldPosition = editor->textCursor().position();
     const std::optional<QFont> chosen = chooseFont(current);

@@ -46,8 +46,7 @@ void loadRawRtf(QTextEdit &edit, QIODevice &stream, bool selectionOnly)
     }
 }
 
-void TRichEditRawRtf::SaveRawRtf(QIODevice &stream, bool selectionOnly, bool textMode,
-                                 bool noObjects, bool plainRtf)
+void TRichEditRawRtf::SaveRawRtf(QIODevice &stream, bool selectionOnly, bool textMode, bool noObjects, bool plainRtf)
 {
     Q_UNUSED(noObjects);
     Q_UNUSED(plainRtf);
@@ -60,8 +59,7 @@ void TRichEditRawRtf::LoadRawRtf(QIODevice &stream, bool selectionOnly, bool pla
     loadRawRtf(*this, stream, selectionOnly);
 }
 
-void TRichEditRawRtf::CopyRawRtf(QTextEdit &destination, bool sourceSelectionOnly,
-                                 bool intoDestinationSelection)
+void TRichEditRawRtf::CopyRawRtf(QTextEdit &destination, bool sourceSelectionOnly, bool intoDestinationSelection)
 {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);

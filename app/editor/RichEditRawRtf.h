@@ -25,8 +25,7 @@ public:
     // plainRtf (no language-specific control words) is what the writer always
     // does. Throws EOutOfResources "Failed to save stream." when stream is not
     // open for writing or takes fewer bytes than written.
-    void SaveRawRtf(QIODevice &stream, bool selectionOnly, bool textMode, bool noObjects,
-                    bool plainRtf);
+    void SaveRawRtf(QIODevice &stream, bool selectionOnly, bool textMode, bool noObjects, bool plainRtf);
 
     // Reads RTF from the stream's current position to its end and replaces
     // the whole content (caret at the start afterwards) or only the selection

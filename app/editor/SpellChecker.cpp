@@ -38,8 +38,7 @@ QString forDictionary(const QString &word)
 } // namespace
 
 SpellChecker::SpellChecker(const QString &personalDir)
-    : m_personalDir(personalDir.isEmpty() ? personalFolder() : personalDir)
-    , m_broker(enchant_broker_init())
+    : m_personalDir(personalDir.isEmpty() ? personalFolder() : personalDir), m_broker(enchant_broker_init())
 {
     loadPersonal();
 }
@@ -192,7 +191,7 @@ void SpellChecker::loadPersonal()
     const RegularFile::Opened opened = RegularFile::openForReading(path);
     if (opened.fd < 0)
         return; // missing, or not a file we read: no personal words
-    struct stat info {};
+    struct stat info { };
     QByteArray bytes;
     if (::fstat(opened.fd, &info) == 0 && info.st_size <= kMaxPersonalBytes) {
         bytes.resize(qsizetype(info.st_size));

@@ -9,9 +9,11 @@
 #include "core/Settings.h"
 #include "app/page/AppState.h"
 
-SpellGroup::SpellGroup(const AppState &state, std::function<QStringList()> dictionaries,
-                       std::function<void()> apply, QWidget *parent)
-    : SetupGroup(tr("Spelling"), parent), m_state(state), m_apply(std::move(apply)),
+SpellGroup::SpellGroup(const AppState &state, std::function<QStringList()> dictionaries, std::function<void()> apply,
+                       QWidget *parent)
+    : SetupGroup(tr("Spelling"), parent),
+      m_state(state),
+      m_apply(std::move(apply)),
       m_dictionaries(std::move(dictionaries))
 {
     setObjectName(QStringLiteral("SpellGroup"));

@@ -30,11 +30,8 @@ void forEachWord(const QString &text, Use use)
 } // namespace
 
 SpellHighlighter::SpellHighlighter(QTextDocument *document, SpellChecker *checker)
-    : QSyntaxHighlighter(document)
-    , m_checker(checker)
-    , m_mark(markFormat())
-{
-}
+    : QSyntaxHighlighter(document), m_checker(checker), m_mark(markFormat())
+{ }
 
 QTextCharFormat SpellHighlighter::markFormat()
 {

@@ -137,9 +137,8 @@ void StoreTexts::SaveStore(const QString &ident, QTextEdit *edit, bool force)
             // Another device's text came in meanwhile: it stays, with this
             // one before it.
             if (length != 0) {
-                const QString when = QFileInfo(store.file().FileName)
-                                         .lastModified()
-                                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                const QString when =
+                    QFileInfo(store.file().FileName).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                 qint32 size = 0;
                 const QByteArray joined =
                     DiaryMerge::joinEntries(saveRtf(*edit->document(), options), store.text(ident), when, &size);

@@ -30,7 +30,7 @@ class PasswordCellDelegate;
 // The state both pages share and the loading and saving of the two texts.
 class StoreTexts {
 public:
-    explicit StoreTexts(PageHost &host) : m_host(host) {}
+    explicit StoreTexts(PageHost &host) : m_host(host) { }
 
     // Fills edit from the "Store" record ident: cleared and left-aligned
     // first (which counts as a change), then loaded with the caret at the end
@@ -118,7 +118,7 @@ public:
 
     QWidget *LeftPanel = nullptr; // 353 pixels wide
     TStringGrid *StringGrid1 = nullptr;
-    QLabel *GridCaption = nullptr; // "密碼"
+    QLabel *GridCaption = nullptr;      // "密碼"
     QCheckBox *ShowPasswords = nullptr; // "顯示密碼"
     QTextEdit *Memo4 = nullptr;
     QLabel *ToDoCaption = nullptr; // "檢視清單"

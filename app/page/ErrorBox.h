@@ -12,6 +12,6 @@
 
 class DayvaneApplication : public QApplication {
 public:
-    DayvaneApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+    DayvaneApplication(int &argc, char **argv) : QApplication(argc, argv) { }
     bool notify(QObject *receiver, QEvent *event) override;
 };

@@ -12,19 +12,18 @@
 class Page : public QWidget {
     Q_OBJECT
 public:
-    Page(PageHost &host, const QString &name, QWidget *parent = nullptr)
-        : QWidget(parent), m_host(host)
+    Page(PageHost &host, const QString &name, QWidget *parent = nullptr) : QWidget(parent), m_host(host)
     {
         setObjectName(name);
     }
 
     // Runs after the page has become the active page.
-    virtual void enterPage() {}
+    virtual void enterPage() { }
     // Runs before the page is left (after saveOpenStore).
-    virtual void leavePage() {}
+    virtual void leavePage() { }
     // The store-saving part of leaving: the notes and to-do pages write their
     // text here; also run when the calendar page is brought up from code.
-    virtual void saveOpenStore() {}
+    virtual void saveOpenStore() { }
     // The page's open text saved while the user stays on the page (the
     // autosave after a pause in typing, the window losing the focus): what
     // saveOpenStore saves, without disturbing what the user is doing.
@@ -33,7 +32,7 @@ public:
     // brought another device's version): what the page shows is loaded
     // again, unless the user is changing it; a text changed on both sides is
     // saved with both kept.
-    virtual void reloadFromDisk() {}
+    virtual void reloadFromDisk() { }
 
 protected:
     PageHost &m_host;

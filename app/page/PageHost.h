@@ -39,18 +39,18 @@ public:
     // The formatting toolbar. The defaults serve a host without one (tests).
     //
     // Joins a page's rich edit to the toolbar and the shared pop-up menu.
-    virtual void attachEditor(QTextEdit *, EditorRole) {}
+    virtual void attachEditor(QTextEdit *, EditorRole) { }
     // Makes editor the rich edit the toolbar acts on (a page's editor when the
     // page is entered) and lets the toolbar show its format.
     virtual void setActiveEditor(QTextEdit *editor) { state().ActiveEditor = editor; }
     // Makes the toolbar show the format of ActiveEditor (after a load).
-    virtual void showEditorFormat() {}
+    virtual void showEditorFormat() { }
     // Enables or disables the nine formatting buttons together; the Find
     // page disables them while it shows.
-    virtual void setFormattingEnabled(bool) {}
+    virtual void setFormattingEnabled(bool) { }
 
     // Brings the calendar page to the front on date, as the user would by
     // changing the page and picking the day (a Find match or a report
     // heading double-clicked). Nothing happens in a host without a calendar.
-    virtual void openDay(const QDate &) {}
+    virtual void openDay(const QDate &) { }
 };

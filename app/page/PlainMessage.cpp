@@ -27,9 +27,9 @@ void PlainMessage::show(const QString &caption, const QString &text, Icon icon)
         sink(caption, text);
         return;
     }
-    const QMessageBox::Icon boxIcon = icon == Icon::Warning    ? QMessageBox::Warning
-                                      : icon == Icon::Critical ? QMessageBox::Critical
-                                                               : QMessageBox::NoIcon;
+    const QMessageBox::Icon boxIcon = icon == Icon::Warning ? QMessageBox::Warning
+        : icon == Icon::Critical                            ? QMessageBox::Critical
+                                                            : QMessageBox::NoIcon;
     QMessageBox box(boxIcon, caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();

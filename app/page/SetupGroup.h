@@ -10,7 +10,7 @@ class SetupGroup : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
     // Fills the group's controls (the page is being entered).
-    virtual void loadGroup() {}
+    virtual void loadGroup() { }
     // Stores and applies the group's values (the page is being left).
-    virtual void saveGroup() {}
+    virtual void saveGroup() { }
 };

@@ -117,8 +117,7 @@ QString TPasswordGroup::changeText(const DataKeys &before, const DataKeys &after
 void TPasswordGroup::OKBtnClick()
 {
     if (PasswordEdit->text() != PasswordEdit1->text()) {
-        PlainMessage::show(tr("Warning"), tr("Passwords do not match, try again"),
-                           PlainMessage::Icon::Warning);
+        PlainMessage::show(tr("Warning"), tr("Passwords do not match, try again"), PlainMessage::Icon::Warning);
         return;
     }
     AppState &state = m_host.state();

@@ -60,7 +60,7 @@ public:
     QLabel *Label2 = nullptr; // "重複輸入: "
     QLineEdit *PasswordEdit1 = nullptr;
     QPushButton *OKBtn = nullptr;
-    QCheckBox *SealBox = nullptr; // "加密保護（建議）": the password seals the diary
+    QCheckBox *SealBox = nullptr;    // "加密保護（建議）": the password seals the diary
     QLabel *PasswordState = nullptr; // "A password is set; the diary is sealed." ...
     QLabel *ProgressLabel = nullptr;
     QProgressBar *ConvertProgress = nullptr;

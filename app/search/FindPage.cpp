@@ -183,27 +183,26 @@ void FindPage::refreshHits()
     {
         SearchSession::Run run(m_session);
         ProgressPacer pacer;
-        end = m_session.Search.collectHits(
-            scanDayOf(FindFromDate->date()), scanDayOf(FindToDate->date()), phrase, options,
-            DiaryLocation{state.dataDir(), state.DataKey}, [this, &pacer](DiarySearch::MonthHits &&month) {
-                Hits->appendMonth(std::move(month));
-                if (pacer.due()) {
-                    // The first list of a session reads the months: it fills
-                    // as they come, and typing goes on meanwhile.
-                    HitCount->setText(tr("%1 matches so far…").arg(Hits->hitCount()));
-                    QCoreApplication::processEvents();
-                }
-                return !m_hitsPending && !m_session.stopRequested();
-            });
+        end = m_session.Search.collectHits(scanDayOf(FindFromDate->date()), scanDayOf(FindToDate->date()), phrase,
+                                           options, DiaryLocation{state.dataDir(), state.DataKey},
+                                           [this, &pacer](DiarySearch::MonthHits &&month) {
+                                               Hits->appendMonth(std::move(month));
+                                               if (pacer.due()) {
+                                                   // The first list of a session reads the months: it fills
+                                                   // as they come, and typing goes on meanwhile.
+                                                   HitCount->setText(tr("%1 matches so far…").arg(Hits->hitCount()));
+                                                   QCoreApplication::processEvents();
+                                               }
+                                               return !m_hitsPending && !m_session.stopRequested();
+                                           });
     }
     if (end == DiarySearch::HitsEnd::Stopped) {
         if (m_hitsPending)
             scheduleHits();
         return;
     }
-    HitCount->setText(Hits->hitCount() == 0
-                          ? tr("No matches")
-                          : tr("%1 matches on %2 days").arg(Hits->hitCount()).arg(Hits->dayCount()));
+    HitCount->setText(Hits->hitCount() == 0 ? tr("No matches")
+                                            : tr("%1 matches on %2 days").arg(Hits->hitCount()).arg(Hits->dayCount()));
 }
 
 void FindPage::openHit(int row)
@@ -299,14 +298,14 @@ void FindPage::ContinueSearch()
     {
         SearchSession::Run run(m_session);
         ProgressPacer pacer;
-        result = m_session.Search.ContinueSearch(
-            DiaryLocation{state.dataDir(), state.DataKey}, [this, &pacer](const DiaryDay &day) {
-                if (pacer.due()) {
-                    m_host.ShowStatus(searchingText(day));
-                    QCoreApplication::processEvents();
-                }
-                return !m_session.stopRequested();
-            });
+        result = m_session.Search.ContinueSearch(DiaryLocation{state.dataDir(), state.DataKey},
+                                                 [this, &pacer](const DiaryDay &day) {
+                                                     if (pacer.due()) {
+                                                         m_host.ShowStatus(searchingText(day));
+                                                         QCoreApplication::processEvents();
+                                                     }
+                                                     return !m_session.stopRequested();
+                                                 });
     }
 
     if (!result.skipped.isEmpty()) {
@@ -336,9 +335,7 @@ void FindPage::ContinueSearch()
         PlainMessage::show(tr(kNotFoundCaption), tr(kNotFoundText));
         break;
     }
-    case DiarySearch::Outcome::EmptyRange:
-        m_host.ShowStatus(QString());
-        break;
+    case DiarySearch::Outcome::EmptyRange: m_host.ShowStatus(QString()); break;
     case DiarySearch::Outcome::Stopped:
         // The window is closing: nothing more to show.
         break;
@@ -350,8 +347,7 @@ void FindPage::showMatch(int position, int length)
     FndEdit->setFocus();
     QTextCursor cursor(FndEdit->document());
     cursor.setPosition(position);
-    cursor.setPosition(qMin(position + length, FndEdit->document()->characterCount() - 1),
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(qMin(position + length, FndEdit->document()->characterCount() - 1), QTextCursor::KeepAnchor);
     FndEdit->setTextCursor(cursor);
     FndEdit->ensureCursorVisible();
 }

@@ -93,20 +93,15 @@ QVariant HitListModel::data(const QModelIndex &index, int role) const
         return {};
     const DiarySearch::Hit &h = m_hits.at(index.row());
     switch (role) {
-    case DateRole:
-        return h.day.toQDate().toString(Qt::ISODate);
+    case DateRole: return h.day.toQDate().toString(Qt::ISODate);
     case Qt::DisplayRole: {
         const Snippet s = snippet(index.row());
         return h.day.toQDate().toString(Qt::ISODate) + QStringLiteral("  ") + s.before + s.match + s.after;
     }
-    case BeforeRole:
-        return snippet(index.row()).before;
-    case MatchRole:
-        return snippet(index.row()).match;
-    case AfterRole:
-        return snippet(index.row()).after;
-    default:
-        return {};
+    case BeforeRole: return snippet(index.row()).before;
+    case MatchRole: return snippet(index.row()).match;
+    case AfterRole: return snippet(index.row()).after;
+    default: return {};
     }
 }
 

@@ -40,8 +40,7 @@ void moveCaretToEnd(QTextEdit &edit)
 
 } // namespace
 
-ReportPage::ReportPage(PageHost &host, SearchSession &session, std::function<QDate()> calendarDate,
-                       QWidget *parent)
+ReportPage::ReportPage(PageHost &host, SearchSession &session, std::function<QDate()> calendarDate, QWidget *parent)
     : Page(host, QStringLiteral("PageReport"), parent), m_session(session), m_calendarDate(std::move(calendarDate))
 {
     auto *layout = new QVBoxLayout(this);
@@ -113,8 +112,7 @@ void ReportPage::createBottomBar()
     ReportClear = button("ReportClear", tr("清除"), tr("清除這個報告視窗"));
     ReportPrint = button("ReportPrint", tr("列印"), tr("列印這個報告視窗說明主題"));
     ReportPreview = button("ReportPreview", tr("預覽"), tr("預覽列印這個報告視窗"));
-    ReportExport = button("ReportExport", tr("輸出"),
-                          tr("儲存這個報告視窗說明主題到磁碟檔案"));
+    ReportExport = button("ReportExport", tr("輸出"), tr("儲存這個報告視窗說明主題到磁碟檔案"));
     DebugSize = new QLabel(Panel6);
     DebugSize->setObjectName(QStringLiteral("DebugSize"));
     DebugSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -196,9 +194,7 @@ std::unique_ptr<ReportBuilder> ReportPage::makeBuilder(std::function<bool()> goO
     const AppState &state = m_host.state();
     ReportBuilder::Hooks hooks;
     hooks.goOn = std::move(goOn);
-    hooks.appending = [this](const QString &header) {
-        m_host.ShowStatus(tr("Processing... ") + header);
-    };
+    hooks.appending = [this](const QString &header) { m_host.ShowStatus(tr("Processing... ") + header); };
     if (!paced)
         hooks.appended = [this] { showReportEnd(); };
     return std::make_unique<ReportBuilder>(*ReportView->document(), DiaryLocation{state.dataDir(), state.DataKey},

@@ -35,8 +35,7 @@ class ReportPage : public Page {
 public:
     // session is shared with the Find page and outlives this page;
     // calendarDate gives the calendar's date.
-    ReportPage(PageHost &host, SearchSession &session, std::function<QDate()> calendarDate,
-               QWidget *parent = nullptr);
+    ReportPage(PageHost &host, SearchSession &session, std::function<QDate()> calendarDate, QWidget *parent = nullptr);
     ~ReportPage() override;
 
     // Entering the page: ReportView becomes the toolbar's editor, FromDate

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QWidget>
 
-SearchSession::SearchSession(QObject *parent) : QObject(parent) {}
+SearchSession::SearchSession(QObject *parent) : QObject(parent) { }
 
 void SearchSession::requestStop()
 {

@@ -68,7 +68,7 @@ private:
 // intervalMs.
 class ProgressPacer {
 public:
-    explicit ProgressPacer(int intervalMs = SearchSession::kProgressIntervalMs) : m_intervalMs(intervalMs) {}
+    explicit ProgressPacer(int intervalMs = SearchSession::kProgressIntervalMs) : m_intervalMs(intervalMs) { }
     bool due();
 
 private:

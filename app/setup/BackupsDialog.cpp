@@ -84,8 +84,8 @@ BackupsDialog::BackupsDialog(const QString &appDir, QWidget *parent) : QDialog(p
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(RestoreBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(FolderBtn, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, tr("Folder of the backups"),
-                                                                 Backup::folderOf(m_appDir));
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, tr("Folder of the backups"), Backup::folderOf(m_appDir));
         if (!folder.isEmpty())
             chooseFolder(folder);
     });

@@ -27,7 +27,7 @@ struct SourceChoice {
     bool folder;
 };
 const SourceChoice kChoices[] = {
-    {SourceKind::RedNotebook, true}, {SourceKind::DayOne, false}, {SourceKind::Jrnl, false},
+    {SourceKind::RedNotebook, true}, {SourceKind::DayOne, false},      {SourceKind::Jrnl, false},
     {SourceKind::Markdown, true},    {SourceKind::DayvaneJson, false},
 };
 
@@ -111,8 +111,7 @@ void ImportDialog::BrowseBtnClick()
     if (choice.folder) {
         path = QFileDialog::getExistingDirectory(this, tr("Import from"), PathEdit->text());
     } else {
-        const QString filter = choice.kind == SourceKind::DayOne ? tr("Day One export (*.zip)")
-                                                                 : tr("JSON (*.json)");
+        const QString filter = choice.kind == SourceKind::DayOne ? tr("Day One export (*.zip)") : tr("JSON (*.json)");
         path = QFileDialog::getOpenFileName(this, tr("Import from"), PathEdit->text(), filter);
     }
     if (!path.isEmpty())

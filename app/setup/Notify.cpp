@@ -12,8 +12,9 @@
 #include "core/setup/SchedulerJobs.h"
 
 TNotifyForm::TNotifyForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
 {
     LogMessage("Notify - Construct ");
     setObjectName(QStringLiteral("NotifyForm"));
@@ -58,9 +59,8 @@ void TNotifyForm::OkBtnClick()
     if (bytes > SchedulerKeys::kMaxMessageBytes) {
         // Cutting the message would hand the scheduler a different reminder
         // than the one typed.
-        MessageError->setText(tr("訊息太長：最多 %1 個位元組，目前有 %2 個。")
-                                  .arg(SchedulerKeys::kMaxMessageBytes)
-                                  .arg(bytes));
+        MessageError->setText(
+            tr("訊息太長：最多 %1 個位元組，目前有 %2 個。").arg(SchedulerKeys::kMaxMessageBytes).arg(bytes));
         MessageError->show();
         MessageEdit->setFocus();
         return;
@@ -104,8 +104,8 @@ void NotifyBtnClick(TNotifyForm &form, ReminderScheduler &scheduler, const Diary
     if (form.exec() != QDialog::Accepted || form.ReminderText.isEmpty())
         return;
     if (scheduler.ScheduleReminder(form.ReminderText, date) < 0)
-        PlainMessage::show(TNotifyForm::tr("備忘錄配置"),
-                           TNotifyForm::tr("所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。")
-                               .arg(SchedulerKeys::kJobCount),
-                           PlainMessage::Icon::Warning);
+        PlainMessage::show(
+            TNotifyForm::tr("備忘錄配置"),
+            TNotifyForm::tr("所有 %1 個備忘錄位置都已使用，這個備忘錄沒有存入。").arg(SchedulerKeys::kJobCount),
+            PlainMessage::Icon::Warning);
 }

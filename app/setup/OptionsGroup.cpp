@@ -26,14 +26,10 @@ OptionsGroup::OptionsGroup(const AppState &state, std::function<void(bool)> appl
         top += 20;
         return check;
     };
-    Inspiration = box("Inspiration", tr("啟動時顯示片語訊息"),
-                      tr("如果您要勾選，當這項程式開始時將會跳出片語訊息"));
-    HitliteDate = box("HitliteDate", tr("當表格組織被填滿時強調"),
-                      tr("包含在日記項目所強調顯示黃色的日子"));
-    BackupOnStartup = box("BackupOnStartup", tr("在啟動時備份"),
-                          tr("當這項程式開始執行時，備份目前的資訊"));
-    ShowAtStartup = box("ShowAtStartup", tr("於啟動顯示 Dayvane 日記本"),
-                        tr("於開始程式集啟動內放置 Dayvane 日記本"));
+    Inspiration = box("Inspiration", tr("啟動時顯示片語訊息"), tr("如果您要勾選，當這項程式開始時將會跳出片語訊息"));
+    HitliteDate = box("HitliteDate", tr("當表格組織被填滿時強調"), tr("包含在日記項目所強調顯示黃色的日子"));
+    BackupOnStartup = box("BackupOnStartup", tr("在啟動時備份"), tr("當這項程式開始執行時，備份目前的資訊"));
+    ShowAtStartup = box("ShowAtStartup", tr("於啟動顯示 Dayvane 日記本"), tr("於開始程式集啟動內放置 Dayvane 日記本"));
     TrayOnClose = box("TrayOnClose", tr("當關閉時縮小到工具列"), QString());
     OnThisDay = box("OnThisDay", tr("Show On this day beside the entry"),
                     tr("Lists what you wrote on the same date in earlier years"));

@@ -19,16 +19,15 @@
 
 namespace {
 const QRect kGroupPlaces[5] = {
-    QRect(16, 16, 289, 193),  // options
-    QRect(16, 216, 289, 117), // password change, with the line that tells its state
-    QRect(312, 16, 321, 129), // special days
+    QRect(16, 16, 289, 193),   // options
+    QRect(16, 216, 289, 117),  // password change, with the line that tells its state
+    QRect(312, 16, 321, 129),  // special days
     QRect(312, 152, 321, 161), // icon pictures
-    QRect(16, 340, 289, 66)   // spelling
+    QRect(16, 340, 289, 66)    // spelling
 };
 } // namespace
 
-SetupPage::SetupPage(PageHost &host, QWidget *parent)
-    : Page(host, QStringLiteral("PageSetup"), parent)
+SetupPage::SetupPage(PageHost &host, QWidget *parent) : Page(host, QStringLiteral("PageSetup"), parent)
 {
     DefFont = new QPushButton(tr("預設字型"), this);
     DefFont->setObjectName(QStringLiteral("DefFont"));
@@ -50,8 +49,8 @@ SetupPage::SetupPage(PageHost &host, QWidget *parent)
     BackupFolderBtn->setToolTip(tr("Choose the folder the backups go to (an external drive, say)"));
     BackupFolderBtn->setGeometry(312, 360, 121, 25);
     connect(BackupFolderBtn, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(
-            m_host.hostWindow(), tr("Folder of the backups"), Backup::folderOf(m_host.state().AppDir));
+        const QString folder = QFileDialog::getExistingDirectory(m_host.hostWindow(), tr("Folder of the backups"),
+                                                                 Backup::folderOf(m_host.state().AppDir));
         if (!folder.isEmpty())
             chooseBackupFolder(folder);
     });
@@ -79,8 +78,8 @@ void SetupPage::showBackupInfo()
 {
     const QString folder = QDir::toNativeSeparators(Backup::folderOf(m_host.state().AppDir));
     const QDateTime last = Backup::lastMade(folder);
-    const QString when = last.isValid() ? tr("last backup %1").arg(DateText::shortDateTime(last))
-                                        : tr("no backup there yet");
+    const QString when =
+        last.isValid() ? tr("last backup %1").arg(DateText::shortDateTime(last)) : tr("no backup there yet");
     // The folder gives way (its middle left out) so that the time always shows.
     const QFontMetrics metrics(BackupInfo->font());
     const QString pattern = tr("%1 · %2");
@@ -152,8 +151,7 @@ bool SetupPage::restoreFrom(const QString &archive)
     bool samePassword = false;
     try {
         samePassword = Backup::passwordMark(appDir) == passwordBefore;
-    } catch (const DayvaneError &) {
-    }
+    } catch (const DayvaneError &) { }
     // The boxes and lists show the restored values, so leaving the page
     // stores those and not the ones from before.
     if (samePassword)

@@ -58,9 +58,9 @@ public:
     // BackupInfo: the backup folder and when the last backup there was made.
     void showBackupInfo();
 
-    QPushButton *DefFont = nullptr;    // 352,328, 89 x 25
-    QPushButton *BackupNow = nullptr;  // 448,328, 89 x 25
-    QPushButton *RestoreBtn = nullptr; // 544,328, 89 x 25
+    QPushButton *DefFont = nullptr;         // 352,328, 89 x 25
+    QPushButton *BackupNow = nullptr;       // 448,328, 89 x 25
+    QPushButton *RestoreBtn = nullptr;      // 544,328, 89 x 25
     QPushButton *BackupFolderBtn = nullptr; // 312,360: the folder dialog, then chooseBackupFolder
     QLabel *BackupInfo = nullptr;           // beside it: "Backups in … · last backup …"
     // "Import..." and "Export diary..." at 312,392 (TransferButtons.h).

@@ -27,7 +27,7 @@ public:
     // Fills the list from the settings file.
     void loadGroup() override;
     // Nothing waits: every change is stored when it is made.
-    void saveGroup() override {}
+    void saveGroup() override { }
 
     void AddSDBtnClick();
     void DeleteSDBtnClick();

@@ -55,11 +55,10 @@ void TransferButtons::ExportBtnClick()
     if (!ok)
         return;
     const auto format = static_cast<ExportFormat>(formats.indexOf(chosen));
-    const QString path =
-        format == ExportFormat::MarkdownFolder
-            ? QFileDialog::getExistingDirectory(m_host.hostWindow(), tr("Export the diary into"))
-            : QFileDialog::getSaveFileName(m_host.hostWindow(), tr("Export the diary as"),
-                                           QDir::home().filePath(QStringLiteral("diary.json")), tr("JSON (*.json)"));
+    const QString path = format == ExportFormat::MarkdownFolder
+        ? QFileDialog::getExistingDirectory(m_host.hostWindow(), tr("Export the diary into"))
+        : QFileDialog::getSaveFileName(m_host.hostWindow(), tr("Export the diary as"),
+                                       QDir::home().filePath(QStringLiteral("diary.json")), tr("JSON (*.json)"));
     if (!path.isEmpty())
         exportTo(format, path);
 }

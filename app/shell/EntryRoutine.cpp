@@ -178,7 +178,8 @@ int runDayvane(const QStringList &givenArguments, const EntryHooks &hooks)
     // A file that could not be forced to the disk is told to the user, from
     // the interface's own thread.
     BackgroundSync::setErrorHandler([](const QString &message) {
-        QMetaObject::invokeMethod(qApp, [message] { ErrorBox::show(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [message] { ErrorBox::show(message); }, Qt::QueuedConnection);
     });
     DrainBackgroundSyncs drain;
     // The start-up backup runs beside the window; the program does not end
@@ -191,12 +192,11 @@ int runDayvane(const QStringList &givenArguments, const EntryHooks &hooks)
     std::unique_ptr<TDiary> diary;
     try {
         diary = std::make_unique<TDiary>(arguments);
-        QObject::connect(&instanceServer, &InstanceServer::showRequested, diary.get(),
-                         [window = diary.get()] {
-                             if (window->TrayIcon && window->TrayIcon->isVisible())
-                                 window->showFromTray(); // closed to the tray
-                             bringToFront(window);
-                         });
+        QObject::connect(&instanceServer, &InstanceServer::showRequested, diary.get(), [window = diary.get()] {
+            if (window->TrayIcon && window->TrayIcon->isVisible())
+                window->showFromTray(); // closed to the tray
+            bringToFront(window);
+        });
         try {
             diary->FormCreate();
         } catch (const std::exception &error) {

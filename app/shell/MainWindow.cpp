@@ -62,8 +62,7 @@
 
 using namespace SettingsKeys;
 
-TDiary::TDiary(const QStringList &arguments, QWidget *parent)
-    : QMainWindow(parent), m_arguments(arguments)
+TDiary::TDiary(const QStringList &arguments, QWidget *parent) : QMainWindow(parent), m_arguments(arguments)
 {
     setObjectName(QStringLiteral("Diary"));
     m_state.AppExeName = QCoreApplication::applicationFilePath();
@@ -74,8 +73,7 @@ TDiary::TDiary(const QStringList &arguments, QWidget *parent)
     m_state.BuildText = QCoreApplication::translate("ProductInfo", ProductInfo::kBuildText);
 
     const QScreen *screen = QGuiApplication::primaryScreen();
-    StartLog(m_state.AppDir, QStringLiteral("DEBUG.TXT"),
-             readSystemInfo(screen ? screen->depth() : 0, m_state.AppDir));
+    StartLog(m_state.AppDir, QStringLiteral("DEBUG.TXT"), readSystemInfo(screen ? screen->depth() : 0, m_state.AppDir));
     LogMessage("Diary - Construct");
 
     setWindowTitle(QCoreApplication::translate("ProductInfo", ProductInfo::kMainCaption));
@@ -595,9 +593,7 @@ bool TDiary::mergeConflictCopies()
     for (const DiaryMerge::FileResult &file : result.files) {
         LogMessage("Sync - %s: %d", qPrintable(file.copy.path), int(file.status));
         switch (file.status) {
-        case DiaryMerge::FileResult::Status::Merged:
-            merged = true;
-            break;
+        case DiaryMerge::FileResult::Status::Merged: merged = true; break;
         case DiaryMerge::FileResult::Status::Unmerged:
             // Days the user left undecided: asked again at the next start.
             merged = merged || !file.items.isEmpty();
@@ -611,8 +607,8 @@ bool TDiary::mergeConflictCopies()
     }
     if (!troubles.isEmpty()) {
         PlainMessage::show(QString::fromUtf8(ProductInfo::kApplicationTitle),
-                           tr("Conflict copies from a file-sync program were found in the diary folder.") + QLatin1String("\n\n")
-                               + troubles.join(QLatin1Char('\n')),
+                           tr("Conflict copies from a file-sync program were found in the diary folder.")
+                               + QLatin1String("\n\n") + troubles.join(QLatin1Char('\n')),
                            PlainMessage::Icon::Warning);
     }
     if (merged && m_state.DiaryReady && !m_state.FirstActivation) {

@@ -165,8 +165,8 @@ private:
 
     AppState m_state;
     QTimer *m_autoSaveTimer = nullptr;
-    QTimer *m_diskTimer = nullptr;      // gathers the folder's changes
-    QSet<QString> m_copiesTold;        // conflict copies whose trouble was told (path and stamp)
+    QTimer *m_diskTimer = nullptr; // gathers the folder's changes
+    QSet<QString> m_copiesTold;    // conflict copies whose trouble was told (path and stamp)
     bool m_merging = false;
     QStringList m_arguments;
     int m_currentPage = 0;

@@ -33,7 +33,9 @@ QString serverName(const QString &appDir)
     // A local socket's path must fit sockaddr_un (108 bytes with its NUL);
     // a runtime folder deep in a long path gives way to /tmp/dayvane-UID.
     const QString file = RuntimeDir::keyOf(appDir) + QStringLiteral(".socket");
-    const auto fits = [](const QString &path) { return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)); };
+    const auto fits = [](const QString &path) {
+        return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+    };
     if (const QString runtime = RuntimeDir::path(); !runtime.isEmpty() && fits(runtime + file))
         return runtime + file;
     if (const QString tmp = RuntimeDir::tmpPath(); !tmp.isEmpty() && fits(tmp + file))
@@ -69,7 +71,8 @@ bool requestShow(const QString &appDir, int connectWaitMs)
     QByteArray answer;
     const QDeadlineTimer answerDeadline(connectWaitMs);
     while (!answer.contains('\n') && answer.size() < kMaxRequest) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(qMax(qint64(1), answerDeadline.remainingTime()))))
+        if (socket.bytesAvailable() == 0
+            && !socket.waitForReadyRead(int(qMax(qint64(1), answerDeadline.remainingTime()))))
             break;
         answer += socket.readAll();
         if (answerDeadline.hasExpired())

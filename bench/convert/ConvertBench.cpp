@@ -39,7 +39,8 @@ void writeArchive(const QString &appDir, int linesPerDay)
                 for (int i = 0; i < linesPerDay; ++i) {
                     // Every fifth line empty: a paragraph break.
                     const QByteArray line = (i % 5 == 4) ? QByteArray() : sentence;
-                    text += QString::asprintf("Line%02d=", i).toLatin1() + OldScramble::ScrambleText(kPassword, line) + "\r\n";
+                    text += QString::asprintf("Line%02d=", i).toLatin1() + OldScramble::ScrambleText(kPassword, line)
+                        + "\r\n";
                 }
             }
             QFile file(appDir + QString::asprintf("DATA/CAL%d%d.DAT", month, year));
@@ -90,7 +91,8 @@ int main(int argc, char **argv)
         inProcess.push_back(timer.nsecsElapsed() / 1e6);
         carried = converter.report().daysCarried;
     }
-    std::printf("in-process conversion: median %.1f ms over %d runs (%d days carried)\n", median(inProcess), runs, carried);
+    std::printf("in-process conversion: median %.1f ms over %d runs (%d days carried)\n", median(inProcess), runs,
+                carried);
 
     std::vector<double> commandLine;
     for (int r = 0; r < runs; ++r) {
@@ -99,13 +101,15 @@ int main(int argc, char **argv)
         process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         QElapsedTimer timer;
         timer.start();
-        process.start(QStringLiteral(DAYCONV_PATH), {"--password", QString::fromLatin1(kPassword), "--dir", dir.path()});
+        process.start(QStringLiteral(DAYCONV_PATH),
+                      {"--password", QString::fromLatin1(kPassword), "--dir", dir.path()});
         if (!process.waitForFinished(600000) || process.exitCode() != 0)
             qFatal("dayconv failed: %s", process.readAllStandardError().constData());
         commandLine.push_back(timer.nsecsElapsed() / 1e6);
         if (r == 0)
             std::printf("dayconv says: %s", process.readAllStandardOutput().constData());
     }
-    std::printf("dayconv --password P --dir D: median %.1f ms over %d runs (whole process)\n", median(commandLine), runs);
+    std::printf("dayconv --password P --dir D: median %.1f ms over %d runs (whole process)\n", median(commandLine),
+                runs);
     return 0;
 }

@@ -50,8 +50,8 @@ inline QString location()
 inline QString ensure(const QString &dir)
 {
     const QString appDir = QDir(dir).absolutePath() + QLatin1Char('/');
-    const QByteArray stamp = QByteArray::number(kStartYear) + ' ' + QByteArray::number(kYears) + ' '
-        + QByteArray::number(kEntrySize) + '\n';
+    const QByteArray stamp =
+        QByteArray::number(kStartYear) + ' ' + QByteArray::number(kYears) + ' ' + QByteArray::number(kEntrySize) + '\n';
     QFile stampFile(appDir + QStringLiteral("dataset.stamp"));
     if (stampFile.open(QIODevice::ReadOnly) && stampFile.readAll() == stamp)
         return appDir;
@@ -84,8 +84,8 @@ inline void printSize(const QString &appDir)
 {
     const SetSize size = measure(appDir);
     if (!QFileInfo::exists(appDir + QStringLiteral("dataset.stamp"))) {
-        std::printf("data set: %s, made by other means; %d month files, %.1f MB\n", qPrintable(appDir),
-                    size.monthFiles, size.bytes / 1048576.0);
+        std::printf("data set: %s, made by other means; %d month files, %.1f MB\n", qPrintable(appDir), size.monthFiles,
+                    size.bytes / 1048576.0);
         return;
     }
     std::printf("data set: %d years from %d, an entry of about %d bytes of RTF every day; "

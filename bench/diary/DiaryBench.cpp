@@ -27,7 +27,7 @@ public:
     QString status;
     AppState &state() override { return appState; }
     void ShowStatus(const QString &text) override { status = text.isEmpty() ? page->statusDateText() : text; }
-    void ShowDiaryPage() override {}
+    void ShowDiaryPage() override { }
     QWidget *hostWindow() override { return nullptr; }
 };
 

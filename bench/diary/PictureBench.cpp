@@ -31,8 +31,8 @@
 
 namespace {
 
-QString g_plainDir;  // the data set
-QString g_photoDir;  // the same with photo months
+QString g_plainDir; // the data set
+QString g_photoDir; // the same with photo months
 constexpr int kPhotoMonth = 7;
 constexpr int kPhotoBytes = 150 * 1024; // the JPEG; its hexadecimal doubles it
 
@@ -116,7 +116,7 @@ public:
     QString status;
     AppState &state() override { return appState; }
     void ShowStatus(const QString &text) override { status = text.isEmpty() ? page->statusDateText() : text; }
-    void ShowDiaryPage() override {}
+    void ShowDiaryPage() override { }
     QWidget *hostWindow() override { return nullptr; }
 };
 
@@ -155,9 +155,9 @@ void BM_SwitchDayInPhotoMonth(benchmark::State &state)
         QCoreApplication::processEvents();
         delta = -delta;
     }
-    state.counters["entry_kb"] = double(MonthFile(g_photoDir + QStringLiteral("DATA1/"), kPhotoMonth, 2005, DataKeys{})
-                                            .journal(15)
-                                            .size()) / 1024.0;
+    state.counters["entry_kb"] =
+        double(MonthFile(g_photoDir + QStringLiteral("DATA1/"), kPhotoMonth, 2005, DataKeys{}).journal(15).size())
+        / 1024.0;
 }
 BENCHMARK(BM_SwitchDayInPhotoMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -33,7 +33,8 @@ QByteArray entryRtf()
         const QList<QByteArray> lines = dic.readAll().split('\n');
         QRandomGenerator pick(7);
         while (vocabulary.size() < 900 && lines.size() > 2) {
-            const QString word = QString::fromUtf8(lines.at(1 + pick.bounded(int(lines.size()) - 2)).split('/').first());
+            const QString word =
+                QString::fromUtf8(lines.at(1 + pick.bounded(int(lines.size()) - 2)).split('/').first());
             if (word.size() > 2 && word.at(0).isLower())
                 vocabulary << word;
         }

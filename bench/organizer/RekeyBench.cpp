@@ -37,8 +37,8 @@ QString makeDataSet()
 {
     const QString dir = qEnvironmentVariable("REKEY_BENCH_DIR", QStringLiteral(REKEY_BENCH_DATASET));
     const QString appDir = QDir(dir).absolutePath() + '/';
-    const QByteArray stamp = QByteArray::number(kStartYear) + ' ' + QByteArray::number(kYears) + ' '
-        + QByteArray::number(kEntrySize) + '\n';
+    const QByteArray stamp =
+        QByteArray::number(kStartYear) + ' ' + QByteArray::number(kYears) + ' ' + QByteArray::number(kEntrySize) + '\n';
     QFile stampFile(appDir + "dataset.stamp");
     if (stampFile.open(QIODevice::ReadOnly) && stampFile.readAll() == stamp)
         return appDir;

@@ -128,12 +128,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < rounds; ++i)
         unlockTimes.push_back(secondsOf([&] { Seal::unlock(lock, kPassword); }));
     std::printf("Argon2id, opslimit %lld, memlimit %lld MiB: lock %.3f s, unlock %.3f s (median of %d)\n",
-                static_cast<long long>(lock.opsLimit), static_cast<long long>(lock.memLimit >> 20),
-                median(lockTimes), median(unlockTimes), rounds);
+                static_cast<long long>(lock.opsLimit), static_cast<long long>(lock.memLimit >> 20), median(lockTimes),
+                median(unlockTimes), rounds);
 
-    const double sealPass = secondsOf([&] {
-        DataRekey(sealedDir).run(plainKeys, DataKeys(plainKeys.key, dataKey), lock);
-    });
+    const double sealPass =
+        secondsOf([&] { DataRekey(sealedDir).run(plainKeys, DataKeys(plainKeys.key, dataKey), lock); });
     std::printf("seal pass over the 20 years: %.2f s\n", sealPass);
 
     // Start-up parts: the gate, then the first month and day (15 June 2010,

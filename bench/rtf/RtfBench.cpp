@@ -34,11 +34,13 @@ QByteArray typicalEntry()
     c.insertText(QStringLiteral("Woke early and walked along the river before breakfast. The air was "), plain);
     c.insertText(QStringLiteral("cold"), italic);
     c.insertText(QStringLiteral(" but clear, and the first blossoms were out on the trees by the bridge. "
-                                "Met Anna at the market; we talked about the trip in May and the "), plain);
+                                "Met Anna at the market; we talked about the trip in May and the "),
+                 plain);
     c.insertText(QStringLiteral("tickets"), bold);
     c.insertText(QStringLiteral(" that still need booking."), plain);
     c.insertBlock();
-    c.insertText(QStringLiteral("今天天氣很好，我們去公園散步，看到很多花開了。晚上和家人一起吃飯，聊了很久。"), chinese);
+    c.insertText(QStringLiteral("今天天氣很好，我們去公園散步，看到很多花開了。晚上和家人一起吃飯，聊了很久。"),
+                 chinese);
     c.insertBlock();
     c.insertText(QStringLiteral("To do:"), bold);
     c.insertBlock();
@@ -51,7 +53,8 @@ QByteArray typicalEntry()
     c.insertBlock(QTextBlockFormat());
     c.insertText(QStringLiteral("Afternoon spent reading; finished the second part of the novel. "
                                 "The ending was not what I expected, and I kept thinking about it "
-                                "during the evening. "), plain);
+                                "during the evening. "),
+                 plain);
     c.insertText(QStringLiteral("Must remember"), italic);
     c.insertText(QStringLiteral(" to lend it to Anna next week."), plain);
     c.insertBlock();
@@ -59,10 +62,12 @@ QByteArray typicalEntry()
     c.insertBlock();
     c.insertText(QStringLiteral("Evening: "), bold);
     c.insertText(QStringLiteral("a long phone call with my sister about the garden, the new neighbours "
-                                "and the plans for the summer holiday by the sea. She sends her love."), plain);
+                                "and the plans for the summer holiday by the sea. She sends her love."),
+                 plain);
     c.insertBlock();
     c.insertText(QStringLiteral("Weather: sunny, 14 degrees, light wind from the west. "
-                                "Slept at eleven after a cup of tea and a few pages of poetry."), italic);
+                                "Slept at eleven after a cup of tea and a few pages of poetry."),
+                 italic);
     return saveRtf(doc);
 }
 

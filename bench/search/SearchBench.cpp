@@ -67,7 +67,7 @@ public:
         else if (text.startsWith(QStringLiteral("  正在尋找")))
             ++progressTexts;
     }
-    void ShowDiaryPage() override {}
+    void ShowDiaryPage() override { }
     QWidget *hostWindow() override { return &window; }
 };
 
@@ -144,8 +144,8 @@ void BM_SearchClassAbsentPhrase20Years(benchmark::State &state)
     const DiaryLocation location{g_appDir + QStringLiteral("DATA1/"), QByteArray()};
     for (auto _ : state) {
         DiarySearch search;
-        const auto r = search.startSearch(DiaryDay(kFirst.year(), 1, 1), DiaryDay(kLast.year(), 12, 31), kAbsent, false,
-                                          location);
+        const auto r =
+            search.startSearch(DiaryDay(kFirst.year(), 1, 1), DiaryDay(kLast.year(), 12, 31), kAbsent, false, location);
         if (r.outcome != DiarySearch::Outcome::EndOfRange)
             state.SkipWithError("unexpected match");
     }
@@ -240,8 +240,8 @@ void BM_DiaryFigures(benchmark::State &state)
         diaryFigures(kept, dataDir, QByteArray(), DiaryDay(kLast.year(), 12, 31));
     for (auto _ : state) {
         FiguresCache fresh;
-        const Figures f = diaryFigures(state.range(0) == 0 ? fresh : kept, dataDir, QByteArray(),
-                                       DiaryDay(kLast.year(), 12, 31));
+        const Figures f =
+            diaryFigures(state.range(0) == 0 ? fresh : kept, dataDir, QByteArray(), DiaryDay(kLast.year(), 12, 31));
         benchmark::DoNotOptimize(f.words);
     }
 }

@@ -87,7 +87,7 @@ int main(int argc, char **argv)
         const int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat st {};
+        struct stat st { };
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             buffer.resize(size_t(st.st_size));
             size_t got = 0;

@@ -33,7 +33,7 @@ namespace {
 // other work the wall-clock figure mostly measures the others.
 double cpuMs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
@@ -80,9 +80,10 @@ void makeConflicts(const QString &appDir)
     for (int year = kStartYear; year < kStartYear + kYears; ++year) {
         for (int month = 1; month <= 12; ++month, ++n) {
             const QString original = MonthFiles::fileName(data, month, year);
-            const QString copy = data + QStringLiteral("DIARY%1%2.sync-conflict-20261213-101500-ABCDEF1.DAT")
-                                            .arg(month, 2, 10, QLatin1Char('0'))
-                                            .arg(year);
+            const QString copy = data
+                + QStringLiteral("DIARY%1%2.sync-conflict-20261213-101500-ABCDEF1.DAT")
+                      .arg(month, 2, 10, QLatin1Char('0'))
+                      .arg(year);
             QFile::copy(original, copy);
             {
                 MonthFile here(data, month, year, DataKeys());
@@ -123,9 +124,10 @@ int main(int argc, char **argv)
                 return 1;
         }
         std::sort(ns.begin(), ns.end());
-        std::printf("conflict lookup, no copy, %lld files in DATA1: median %.3f ms, 99th percentile %.3f ms, max %.3f ms\n",
-                    qlonglong(QDir(dataSet + "DATA1").entryList(QDir::Files).size()), ns[ns.size() / 2] / 1e6,
-                    ns[ns.size() * 99 / 100] / 1e6, ns.last() / 1e6);
+        std::printf(
+            "conflict lookup, no copy, %lld files in DATA1: median %.3f ms, 99th percentile %.3f ms, max %.3f ms\n",
+            qlonglong(QDir(dataSet + "DATA1").entryList(QDir::Files).size()), ns[ns.size() / 2] / 1e6,
+            ns[ns.size() * 99 / 100] / 1e6, ns.last() / 1e6);
     }
 
     // 2. Merging 240 copies.
@@ -158,9 +160,10 @@ int main(int argc, char **argv)
                 taken += i.outcome == DiaryMerge::Outcome::TookTheirs;
             }
         }
-        std::printf("round %d: merged %lld conflict copies (%d days taken, %d kept twice) in %lld ms, processor %.0f ms%s\n",
-                    round, qlonglong(result.files.size()), taken, joined, qlonglong(ms), cpu,
-                    result.failed() || result.unmerged() ? " (NOT ALL MERGED)" : "");
+        std::printf(
+            "round %d: merged %lld conflict copies (%d days taken, %d kept twice) in %lld ms, processor %.0f ms%s\n",
+            round, qlonglong(result.files.size()), taken, joined, qlonglong(ms), cpu,
+            result.failed() || result.unmerged() ? " (NOT ALL MERGED)" : "");
     }
     return 0;
 }

@@ -26,10 +26,9 @@ QString DiaryDay::dateKey() const
     // dates are written digit by digit, the rest through the format.
     if (m_month >= 0 && m_month <= 99 && m_day >= 0 && m_day <= 99 && m_year >= 0 && m_year <= 9999) {
         const char16_t digits[8] = {
-            char16_t('0' + m_month / 10),        char16_t('0' + m_month % 10),
-            char16_t('0' + m_day / 10),          char16_t('0' + m_day % 10),
-            char16_t('0' + m_year / 1000),       char16_t('0' + m_year / 100 % 10),
-            char16_t('0' + m_year / 10 % 10),    char16_t('0' + m_year % 10),
+            char16_t('0' + m_month / 10),     char16_t('0' + m_month % 10),  char16_t('0' + m_day / 10),
+            char16_t('0' + m_day % 10),       char16_t('0' + m_year / 1000), char16_t('0' + m_year / 100 % 10),
+            char16_t('0' + m_year / 10 % 10), char16_t('0' + m_year % 10),
         };
         return QString(reinterpret_cast<const QChar *>(digits), 8);
     }
@@ -42,13 +41,12 @@ QString DiaryDay::monthFileName(const QString &dataDir) const
 }
 
 namespace {
-const char *const kMonthNames[12] = {
-    QT_TRANSLATE_NOOP("DiaryDay", "一月"), QT_TRANSLATE_NOOP("DiaryDay", "二月"),
-    QT_TRANSLATE_NOOP("DiaryDay", "三月"), QT_TRANSLATE_NOOP("DiaryDay", "四月"),
-    QT_TRANSLATE_NOOP("DiaryDay", "五月"), QT_TRANSLATE_NOOP("DiaryDay", "六月"),
-    QT_TRANSLATE_NOOP("DiaryDay", "七月"), QT_TRANSLATE_NOOP("DiaryDay", "八月"),
-    QT_TRANSLATE_NOOP("DiaryDay", "九月"), QT_TRANSLATE_NOOP("DiaryDay", "十月"),
-    QT_TRANSLATE_NOOP("DiaryDay", "十一月"), QT_TRANSLATE_NOOP("DiaryDay", "十二月")};
+const char *const kMonthNames[12] = {QT_TRANSLATE_NOOP("DiaryDay", "一月"),   QT_TRANSLATE_NOOP("DiaryDay", "二月"),
+                                     QT_TRANSLATE_NOOP("DiaryDay", "三月"),   QT_TRANSLATE_NOOP("DiaryDay", "四月"),
+                                     QT_TRANSLATE_NOOP("DiaryDay", "五月"),   QT_TRANSLATE_NOOP("DiaryDay", "六月"),
+                                     QT_TRANSLATE_NOOP("DiaryDay", "七月"),   QT_TRANSLATE_NOOP("DiaryDay", "八月"),
+                                     QT_TRANSLATE_NOOP("DiaryDay", "九月"),   QT_TRANSLATE_NOOP("DiaryDay", "十月"),
+                                     QT_TRANSLATE_NOOP("DiaryDay", "十一月"), QT_TRANSLATE_NOOP("DiaryDay", "十二月")};
 } // namespace
 
 QString DiaryDay::monthName(int month)

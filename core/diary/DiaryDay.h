@@ -19,7 +19,7 @@
 class DiaryDay {
 public:
     constexpr DiaryDay() = default;
-    constexpr DiaryDay(int year, int month, int day) : m_year(year), m_month(month), m_day(day) {}
+    constexpr DiaryDay(int year, int month, int day) : m_year(year), m_month(month), m_day(day) { }
 
     // An invalid QDate gives the null day.
     static DiaryDay fromQDate(const QDate &date);

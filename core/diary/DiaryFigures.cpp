@@ -184,7 +184,8 @@ YearFigures yearFigures(FiguresCache &cache, const QString &dataDir, const DataK
         qint64 words = 0;
         if (y.months[size_t(m)]->readable) {
             for (int day = 1; day <= DiaryDay::daysInMonth(year, m + 1); ++day)
-                words += y.months[size_t(m)]->days[size_t(day)].written() ? y.months[size_t(m)]->days[size_t(day)].words : 0;
+                words +=
+                    y.months[size_t(m)]->days[size_t(day)].written() ? y.months[size_t(m)]->days[size_t(day)].words : 0;
         }
         y.figures.wordsPerMonth.append(words);
     }

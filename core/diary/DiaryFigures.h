@@ -38,7 +38,7 @@ struct DayFigures {
 
 struct MonthFigures {
     FileStamp stamp;
-    bool readable = true; // false: the file did not read with the key (left out of every figure)
+    bool readable = true;              // false: the file did not read with the key (left out of every figure)
     std::array<DayFigures, 32> days{}; // by day number
 };
 

@@ -104,8 +104,7 @@ TDataFile::SalvageReport MonthFiles::repair(const QString &dataDir, int month, i
     return TDataFile::Salvage(fileName(dataDir, month, year), key);
 }
 
-MonthFile::MonthFile(const QString &dataDir, int month, int year, const DataKeys &keys,
-                     TDataFile::OpenMode mode)
+MonthFile::MonthFile(const QString &dataDir, int month, int year, const DataKeys &keys, TDataFile::OpenMode mode)
     : m_month(month), m_year(year), m_file(MonthFiles::fileName(dataDir, month, year), mode)
 {
     keys.applyTo(m_file);

@@ -45,8 +45,8 @@ Memories memoriesOf(const QString &dataDir, const DataKeys &keys, int month, int
                 const QByteArray rtf = file.journal(d);
                 if (rtf.isEmpty() && !file.hasEntry(d))
                     return;
-                result.entries.append(Memory{DiaryDay(year, month, d), file.ReadDayIcon(d),
-                                             firstLineOf(rtfSearchText(rtf))});
+                result.entries.append(
+                    Memory{DiaryDay(year, month, d), file.ReadDayIcon(d), firstLineOf(rtfSearchText(rtf))});
             };
             take(day);
             if (leapDayToo && QDate::isLeapYear(year))

@@ -12,10 +12,8 @@ bool isCjkCharacter(char32_t c)
     case QChar::Script_Hiragana:
     case QChar::Script_Katakana:
     case QChar::Script_Hangul:
-    case QChar::Script_Bopomofo:
-        return true;
-    default:
-        return false;
+    case QChar::Script_Bopomofo: return true;
+    default: return false;
     }
 }
 
@@ -31,7 +29,7 @@ bool isBreak(char32_t c)
 TextCounts countText(QStringView text)
 {
     TextCounts counts;
-    bool inRun = false;     // inside a run of non-space, non-CJK characters
+    bool inRun = false;      // inside a run of non-space, non-CJK characters
     bool runHasWord = false; // that run holds a letter or digit
     auto endRun = [&] {
         if (inRun && runHasWord)

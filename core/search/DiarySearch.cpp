@@ -86,8 +86,7 @@ qint32 DiarySearch::FindInEntry(const DiaryDay &day, const QString &phrase)
 }
 
 DiarySearch::Result DiarySearch::startSearch(const DiaryDay &first, const DiaryDay &last, const QString &phrase,
-                                             bool matchCase, const DiaryLocation &location,
-                                             const Progress &progress)
+                                             bool matchCase, const DiaryLocation &location, const Progress &progress)
 {
     return startSearch(first, last, phrase, FindOptions{matchCase}, location, progress);
 }
@@ -186,12 +185,14 @@ private:
 
     struct State {
         State(Work w, int month, int year, int lastYear)
-            : work(std::move(w)), firstMonth(month), firstYear(year),
+            : work(std::move(w)),
+              firstMonth(month),
+              firstYear(year),
               count((lastYear - year) * 12 + (12 - month) + 1),
               threads(std::max(0, QThreadPool::globalInstance()->maxThreadCount() - 1)),
-              window(std::max(2, threads + 1) * 4), ring(size_t(window))
-        {
-        }
+              window(std::max(2, threads + 1) * 4),
+              ring(size_t(window))
+        { }
 
         // The next month no thread has taken, or -1.
         int claim()
@@ -231,11 +232,11 @@ private:
         const Work work;
         const int firstMonth;
         const int firstYear;
-        const int count; // months in the walk's range
+        const int count;   // months in the walk's range
         const int threads; // pool threads beside the walk's own
         const int window;
-        std::vector<Slot> ring; // month index % window
-        std::atomic<int> next{0}; // the first month no thread has taken
+        std::vector<Slot> ring;    // month index % window
+        std::atomic<int> next{0};  // the first month no thread has taken
         std::atomic<int> taken{0}; // months the walk has taken
         std::atomic<int> waitingFor{-1};
         std::atomic<int> workers{0};

@@ -95,11 +95,11 @@ public:
     };
     struct Result {
         Outcome outcome = Outcome::EmptyRange;
-        DiaryDay day;          // the day of the match (Found)
-        qint32 position = -1;  // the match's character position in the entry (Found)
-        qint32 length = 0;     // and its length in characters (Found)
-        QByteArray entryRtf;   // the entry as stored (Found)
-        QString entryText;     // its plain text, paragraphs split by U+2029 (Found)
+        DiaryDay day;         // the day of the match (Found)
+        qint32 position = -1; // the match's character position in the entry (Found)
+        qint32 length = 0;    // and its length in characters (Found)
+        QByteArray entryRtf;  // the entry as stored (Found)
+        QString entryText;    // its plain text, paragraphs split by U+2029 (Found)
         // The months this walk skipped because their file did not open: the
         // month (day 1) and the record store's message.
         QList<QPair<DiaryDay, QString>> skipped;
@@ -132,8 +132,7 @@ public:
     // The matching rule: the first occurrence of phrase in text at or after
     // from, or -1. An empty phrase matches nothing.
     static qint32 findInText(const QString &text, const QString &phrase, qint32 from, bool matchCase);
-    static PhraseFinder::Match findInText(const QString &text, const QString &phrase, qint32 from,
-                                          FindOptions options);
+    static PhraseFinder::Match findInText(const QString &text, const QString &phrase, qint32 from, FindOptions options);
 
     // Every match of first..last, for the Find page's list: the days of the
     // walk Find takes (the same range and end test), each entry searched from

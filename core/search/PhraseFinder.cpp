@@ -52,7 +52,8 @@ bool hasWideTwin(char16_t c)
 
 bool hasFullWidth(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E; });
 }
 
 // Full-width Latin letters and digits become half-width; full-width
@@ -164,8 +165,8 @@ PhraseFinder::PhraseFinder(const QString &phrase, FindOptions options) : m_optio
     // A phrase that neither case nor width folds is Qt's exact search.
     if (!m_folds)
         return;
-    m_fast = unitsFoldingLike(m_phrase.front().unicode(), m_first)
-        && unitsFoldingLike(m_phrase.back().unicode(), m_last);
+    m_fast =
+        unitsFoldingLike(m_phrase.front().unicode(), m_first) && unitsFoldingLike(m_phrase.back().unicode(), m_last);
     scanUnits(m_first, m_firstScan, m_firstMask);
     scanUnits(m_last, m_lastScan, m_lastMask);
 }
@@ -289,10 +290,8 @@ qsizetype PhraseFinder::scan(QStringView text, qsizetype from) const
     const __m128i firstMask = _mm_set1_epi16(short(m_firstMask));
     const __m128i lastMask = _mm_set1_epi16(short(m_lastMask));
     for (; lastStart - i >= 7; i += 8) {
-        const __m128i head =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)), firstMask);
-        const __m128i tail =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + n - 1)), lastMask);
+        const __m128i head = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)), firstMask);
+        const __m128i tail = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + n - 1)), lastMask);
         __m128i atFirst = _mm_cmpeq_epi16(head, firstUnits[0]);
         for (int k = 1; k < m_firstScan.count; ++k)
             atFirst = _mm_or_si128(atFirst, _mm_cmpeq_epi16(head, firstUnits[k]));

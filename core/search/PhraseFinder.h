@@ -41,7 +41,7 @@ struct FindOptions {
 class PhraseFinder {
 public:
     PhraseFinder(const QString &phrase, FindOptions options);
-    PhraseFinder(const QString &phrase, bool matchCase) : PhraseFinder(phrase, FindOptions{matchCase}) {}
+    PhraseFinder(const QString &phrase, bool matchCase) : PhraseFinder(phrase, FindOptions{matchCase}) { }
     ~PhraseFinder();
 
     struct Match {
@@ -60,10 +60,7 @@ public:
 
     // The half-width form of a full-width ASCII character; any other unit
     // as it is.
-    static constexpr char16_t foldWidth(char16_t c)
-    {
-        return c >= 0xFF01 && c <= 0xFF5E ? char16_t(c - 0xFEE0) : c;
-    }
+    static constexpr char16_t foldWidth(char16_t c) { return c >= 0xFF01 && c <= 0xFF5E ? char16_t(c - 0xFEE0) : c; }
     static QString foldWidths(QStringView text);
 
 private:
@@ -81,7 +78,7 @@ private:
 
     QString m_phrase; // with its widths folded
     FindOptions m_options;
-    bool m_fast = false; // the first and last characters are no surrogates, nor any between
+    bool m_fast = false;  // the first and last characters are no surrogates, nor any between
     bool m_folds = false; // the phrase has a character that widths fold (or case, without matchCase)
     Units m_first;
     Units m_last;

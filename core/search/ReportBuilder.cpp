@@ -33,10 +33,8 @@ void appendAsRtf(QTextDocument &report, const QTextDocument &piece)
 } // namespace
 
 ReportBuilder::ReportBuilder(QTextDocument &report, DiaryLocation location, MonthName monthName, Hooks hooks)
-    : m_report(report), m_monthName(std::move(monthName)), m_hooks(std::move(hooks)),
-      m_source(std::move(location))
-{
-}
+    : m_report(report), m_monthName(std::move(monthName)), m_hooks(std::move(hooks)), m_source(std::move(location))
+{ }
 
 ReportBuilder::~ReportBuilder() = default;
 

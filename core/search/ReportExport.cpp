@@ -203,8 +203,7 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
                   std::vector<Attachment> *attachments, const QString &pictureFolder)
 {
     switch (format) {
-    case Format::Rtf:
-        return saveRtf(report, RtfWriteOptions{kRtfCodePage});
+    case Format::Rtf: return saveRtf(report, RtfWriteOptions{kRtfCodePage});
     case Format::Pdf: {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -212,9 +211,8 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
             QPdfWriter writer(&buffer);
             writer.setTitle(title);
             writer.setCreator(QCoreApplication::applicationName());
-            writer.setPageSize(QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem
-                                             ? QPageSize::Letter
-                                             : QPageSize::A4));
+            writer.setPageSize(QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                                    : QPageSize::A4));
             writer.setResolution(300);
             print(report, writer);
         }
@@ -230,7 +228,7 @@ QByteArray encode(const QTextDocument &report, Format format, const QString &tit
         renamePictures(report, *copy, [](const RtfPicture::Encoded &pic) {
             return QStringLiteral("data:image/%1;base64,")
                        .arg(pic.kind == RtfPicture::Kind::Jpeg ? QStringLiteral("jpeg") : QStringLiteral("png"))
-                 + QString::fromLatin1(pic.data.toBase64());
+                + QString::fromLatin1(pic.data.toBase64());
         });
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);

@@ -2,7 +2,7 @@
 
 #include "core/diary/MonthFile.h"
 
-ReportSource::ReportSource(DiaryLocation location) : m_location(std::move(location)) {}
+ReportSource::ReportSource(DiaryLocation location) : m_location(std::move(location)) { }
 
 ReportSource::~ReportSource() = default;
 

@@ -33,8 +33,7 @@ namespace {
 
 RegistryKey openSchedulerKey()
 {
-    return RegistryKey::open(RegistryRoot::LocalMachine, QString::fromLatin1(kKeyPath),
-                             RegistryKey::CreateIfMissing);
+    return RegistryKey::open(RegistryRoot::LocalMachine, QString::fromLatin1(kKeyPath), RegistryKey::CreateIfMissing);
 }
 
 bool validJobNumber(int number)
@@ -47,8 +46,9 @@ bool validJobNumber(int number)
 qint32 leadingNumber(const QByteArray &text)
 {
     qsizetype i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'
-                               || text[i] == '\v' || text[i] == '\f'))
+    while (i < text.size()
+           && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\v'
+               || text[i] == '\f'))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -204,9 +204,7 @@ ReminderScheduler::Environment ReminderScheduler::Environment::system()
     Environment env;
     env.entryExists = [](const QString &name) { return AutostartEntry::exists(name); };
     env.writeEntry = [](const QString &name, const QString &program, const QString &description,
-                        const QString &workingDir) {
-        AutostartEntry::write(name, program, description, workingDir);
-    };
+                        const QString &workingDir) { AutostartEntry::write(name, program, description, workingDir); };
     env.removeEntry = [](const QString &name) { return AutostartEntry::remove(name); };
     env.startProgram = [](const QString &program, const QString &workingDir) {
         return QProcess::startDetached(program, QStringList(), workingDir);
@@ -216,8 +214,7 @@ ReminderScheduler::Environment ReminderScheduler::Environment::system()
 
 ReminderScheduler::ReminderScheduler(const QString &appDir, Environment environment)
     : m_appDir(appDir), m_env(std::move(environment))
-{
-}
+{ }
 
 QString ReminderScheduler::schedulerPath() const
 {
@@ -228,14 +225,9 @@ bool ReminderScheduler::SchedulerShortcut(const QString &target, ShortcutMode mo
 {
     const QString name = QString::fromLatin1(kShortcutName);
     switch (mode) {
-    case ShortcutMode::Create:
-        m_env.writeEntry(name, target, name, QFileInfo(target).absolutePath());
-        return false;
-    case ShortcutMode::Delete:
-        m_env.removeEntry(name);
-        return false;
-    case ShortcutMode::Exists:
-        return m_env.entryExists(name);
+    case ShortcutMode::Create: m_env.writeEntry(name, target, name, QFileInfo(target).absolutePath()); return false;
+    case ShortcutMode::Delete: m_env.removeEntry(name); return false;
+    case ShortcutMode::Exists: return m_env.entryExists(name);
     }
     return false;
 }

@@ -25,8 +25,8 @@
 namespace SchedulerKeys {
 
 inline constexpr char kKeyPath[] = "Software\\Brellin\\Skivern"; // under HKEY_LOCAL_MACHINE
-inline constexpr char kProgramName[] = "SKIVERN.EXE";           // in the application directory
-inline constexpr char kShortcutName[] = "Skivern Scheduler";    // its autostart entry
+inline constexpr char kProgramName[] = "SKIVERN.EXE";            // in the application directory
+inline constexpr char kShortcutName[] = "Skivern Scheduler";     // its autostart entry
 // The scheduler that ships with Dayvane, installed beside the application.
 inline constexpr char kOwnProgramName[] = "dayvane-scheduler";
 

@@ -33,9 +33,7 @@ QByteArray trimmed(const char *begin, const char *end)
 // ending in an ideographic space or U+0085 would then be listed but not found).
 QString trimBlanks(const QString &name)
 {
-    const auto blank = [](QChar c) {
-        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
-    };
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; };
     qsizetype begin = 0;
     qsizetype end = name.size();
     while (begin < end && blank(name[begin]))

@@ -41,10 +41,8 @@ public:
 
     // The raw bytes of a value; nothing when the section or key is missing.
     std::optional<QByteArray> value(const QString &section, const QString &key) const;
-    QByteArray readBytes(const QString &section, const QString &key,
-                         const QByteArray &defaultValue = {}) const;
-    QString readString(const QString &section, const QString &key,
-                       const QString &defaultValue = {}) const;
+    QByteArray readBytes(const QString &section, const QString &key, const QByteArray &defaultValue = {}) const;
+    QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
 
     // TIniFile.ReadInteger: the value must be a whole number in its entirety
     // (see toInteger); anything else, and a missing key, gives defaultValue.

@@ -66,7 +66,7 @@ QString nativePath(const QString &path)
 bool makePrivatePath(const QString &dir)
 {
     const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(clean).constData(), &st) == 0)
         return S_ISDIR(st.st_mode);
     const QString parent = QFileInfo(clean).path();
@@ -110,21 +110,21 @@ public:
         // QLockFile reads a lock file it cannot create; a FIFO there would
         // make it wait forever.
         const QString lockPath = path + QStringLiteral(".lock");
-        struct stat lockSt {};
+        struct stat lockSt { };
         if (::lstat(QFile::encodeName(lockPath).constData(), &lockSt) == 0 && !S_ISREG(lockSt.st_mode))
-            throw EFileError(QCoreApplication::translate("Registry",
-                    "Cannot create the lock file of the registry file %1.")
-                                 .arg(nativePath(path)));
+            throw EFileError(
+                QCoreApplication::translate("Registry", "Cannot create the lock file of the registry file %1.")
+                    .arg(nativePath(path)));
 
         QLockFile lock(lockPath);
         lock.setStaleLockTime(kStaleLockMs);
         if (!lock.tryLock(kLockWaitMs)) {
             if (lock.error() == QLockFile::LockFailedError)
-                throw EFileError(QStringLiteral("The registry file %1 is in use by another program.")
-                                     .arg(nativePath(path)));
-            throw EFileError(QCoreApplication::translate("Registry",
-                    "Cannot create the lock file of the registry file %1.")
-                                 .arg(nativePath(path)));
+                throw EFileError(
+                    QStringLiteral("The registry file %1 is in use by another program.").arg(nativePath(path)));
+            throw EFileError(
+                QCoreApplication::translate("Registry", "Cannot create the lock file of the registry file %1.")
+                    .arg(nativePath(path)));
         }
 
         CachedRoot &cached = m_cache[path];
@@ -153,7 +153,7 @@ private:
     static void refresh(CachedRoot &cached, const QString &path, const QString &rootName)
     {
         const QByteArray encoded = QFile::encodeName(path);
-        struct stat st {};
+        struct stat st { };
         if (::stat(encoded.constData(), &st) != 0) {
             if (errno != ENOENT && errno != ENOTDIR)
                 throw EFileError(QStringLiteral("Cannot read the registry file %1: %2.")
@@ -177,8 +177,8 @@ private:
         const RegularFile::Opened opened = RegularFile::openForReading(path);
         if (opened.fd < 0)
             throw EFileError(QCoreApplication::translate("Registry", "Cannot read the registry file %1: %2.")
-                                 .arg(nativePath(path), opened.missing ? QString::fromLocal8Bit(std::strerror(ENOENT))
-                                                                       : opened.reason));
+                                 .arg(nativePath(path),
+                                      opened.missing ? QString::fromLocal8Bit(std::strerror(ENOENT)) : opened.reason));
         QFile file;
         if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             ::close(opened.fd);
@@ -187,7 +187,7 @@ private:
         }
         // Stamp and bytes must describe the same file, which may have been
         // replaced since the stat above.
-        struct stat openSt {};
+        struct stat openSt { };
         if (::fstat(file.handle(), &openSt) != 0)
             throw EFileError(QCoreApplication::translate("Registry", "Cannot read the registry file %1: %2.")
                                  .arg(nativePath(path), QString::fromLocal8Bit(std::strerror(errno))));
@@ -220,12 +220,11 @@ private:
         // The files hold reminder texts: readable by their owner only, also
         // when an older file was readable by others.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)
-            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             || file.write(bytes) != bytes.size() || !file.commit())
-            throw EFileError(QStringLiteral("Cannot write the registry file %1: %2.")
-                                 .arg(nativePath(path), file.errorString()));
-        struct stat st {};
+            throw EFileError(
+                QStringLiteral("Cannot write the registry file %1: %2.").arg(nativePath(path), file.errorString()));
+        struct stat st { };
         if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
             cached.valid = false;
             return;
@@ -245,9 +244,10 @@ private:
 void checkStorableName(const QString &name)
 {
     if (!RegistryFormat::isStorableName(name))
-        throw EInvalidOperation(QCoreApplication::translate(
-                                    "Registry", "The registry name \"%1\" cannot be stored: it holds a lone UTF-16 surrogate.")
-                                    .arg(name));
+        throw EInvalidOperation(
+            QCoreApplication::translate("Registry",
+                                        "The registry name \"%1\" cannot be stored: it holds a lone UTF-16 surrogate.")
+                .arg(name));
 }
 
 } // namespace
@@ -290,7 +290,7 @@ QString directory()
         return fromEnv;
     LocalNames::fromEnvironment("XDG_CONFIG_HOME"); // the same check for the folder below
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/dayvane/registry");
+        + QStringLiteral("/dayvane/registry");
 }
 
 QString filePath(RegistryRoot root)
@@ -340,9 +340,8 @@ void dropCache()
 RegistryKey RegistryKey::open(RegistryRoot root, const QString &path, OpenMode mode)
 {
     QStringList components = Registry::splitPath(path);
-    bool exists = RegistryStore::instance().read(root, [&](const RegistryNode &tree) {
-        return tree.find(components) != nullptr;
-    });
+    bool exists = RegistryStore::instance().read(
+        root, [&](const RegistryNode &tree) { return tree.find(components) != nullptr; });
     if (!exists && mode == CreateIfMissing) {
         for (const QString &component : components)
             checkStorableName(component);

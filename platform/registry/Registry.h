@@ -59,8 +59,7 @@ QStringList splitPath(const QString &path);
 // One-step helpers for callers that read or write single values. A missing
 // key or value reads as nothing; writing creates the key and its parents.
 std::optional<QByteArray> readValue(RegistryRoot root, const QString &keyPath, const QString &name);
-void writeValue(RegistryRoot root, const QString &keyPath, const QString &name,
-                const QByteArray &value);
+void writeValue(RegistryRoot root, const QString &keyPath, const QString &name, const QByteArray &value);
 bool keyExists(RegistryRoot root, const QString &keyPath);
 // Deletes a key with all its subkeys and values. Gives false when it was not
 // there. The root itself cannot be deleted (EInvalidOperation).
@@ -120,7 +119,8 @@ public:
 
 private:
     RegistryKey(RegistryRoot root, QStringList components)
-        : m_root(root), m_components(std::move(components)), m_open(true) {}
+        : m_root(root), m_components(std::move(components)), m_open(true)
+    { }
 
     RegistryRoot m_root = RegistryRoot::CurrentUser;
     QStringList m_components;

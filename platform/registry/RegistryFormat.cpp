@@ -127,11 +127,26 @@ QByteArray escapeQuoted(const QByteArray &bytes)
     while (i < bytes.size()) {
         const char c = bytes[i];
         switch (c) {
-        case '\\': out += "\\\\"; ++i; continue;
-        case '"': out += "\\\""; ++i; continue;
-        case '\n': out += "\\n"; ++i; continue;
-        case '\r': out += "\\r"; ++i; continue;
-        case '\t': out += "\\t"; ++i; continue;
+        case '\\':
+            out += "\\\\";
+            ++i;
+            continue;
+        case '"':
+            out += "\\\"";
+            ++i;
+            continue;
+        case '\n':
+            out += "\\n";
+            ++i;
+            continue;
+        case '\r':
+            out += "\\r";
+            ++i;
+            continue;
+        case '\t':
+            out += "\\t";
+            ++i;
+            continue;
         default: break;
         }
         const int len = printableSequence(bytes, i);
@@ -177,8 +192,7 @@ bool unescapeQuoted(const QByteArray &body, QByteArray *out)
             i += 2;
             break;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
     *out = result;

@@ -25,7 +25,7 @@ inline constexpr char kSignature[] = "Dayvane Registry 1";
 
 // Thrown by parse(); the store turns it into an EFileError that names the file.
 struct ParseError {
-    int line;       // 1-based
+    int line; // 1-based
     QString reason;
 };
 

@@ -22,7 +22,7 @@ public:
         QByteArray data;
     };
 
-    explicit RegistryNode(QString name = {}) : m_name(std::move(name)) {}
+    explicit RegistryNode(QString name = {}) : m_name(std::move(name)) { }
 
     const QString &name() const { return m_name; }
 

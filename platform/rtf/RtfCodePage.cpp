@@ -12,26 +12,26 @@ namespace RtfCodePage {
 int fromCharset(int charset)
 {
     switch (charset) {
-    case 0: return 1252;     // ANSI
-    case 2: return 1252;     // Symbol: glyph bytes, read as their Latin-1 look-alikes
-    case 77: return 10000;   // Mac Roman
-    case 128: return 932;    // Shift-JIS
-    case 129: return 949;    // Hangul
-    case 130: return 1361;   // Johab
-    case 134: return 936;    // GB2312 / GBK
-    case 136: return 950;    // Big5
-    case 161: return 1253;   // Greek
-    case 162: return 1254;   // Turkish
-    case 163: return 1258;   // Vietnamese
-    case 177: return 1255;   // Hebrew
-    case 178: return 1256;   // Arabic
-    case 186: return 1257;   // Baltic
-    case 204: return 1251;   // Cyrillic
-    case 222: return 874;    // Thai
-    case 238: return 1250;   // Eastern Europe
-    case 254: return 437;    // PC 437
-    case 255: return 850;    // OEM
-    default: return 0;       // 1 (default) and anything unknown: the document's code page
+    case 0: return 1252;   // ANSI
+    case 2: return 1252;   // Symbol: glyph bytes, read as their Latin-1 look-alikes
+    case 77: return 10000; // Mac Roman
+    case 128: return 932;  // Shift-JIS
+    case 129: return 949;  // Hangul
+    case 130: return 1361; // Johab
+    case 134: return 936;  // GB2312 / GBK
+    case 136: return 950;  // Big5
+    case 161: return 1253; // Greek
+    case 162: return 1254; // Turkish
+    case 163: return 1258; // Vietnamese
+    case 177: return 1255; // Hebrew
+    case 178: return 1256; // Arabic
+    case 186: return 1257; // Baltic
+    case 204: return 1251; // Cyrillic
+    case 222: return 874;  // Thai
+    case 238: return 1250; // Eastern Europe
+    case 254: return 437;  // PC 437
+    case 255: return 850;  // OEM
+    default: return 0;     // 1 (default) and anything unknown: the document's code page
     }
 }
 
@@ -59,17 +59,16 @@ namespace {
 
 bool isDoubleByte(int codePage)
 {
-    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950
-        || codePage == 1361;
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
 }
 
 QByteArray icuName(int codePage)
 {
     switch (codePage) {
-    case 932: return "windows-31j";      // Shift-JIS with the NEC and IBM extensions
+    case 932: return "windows-31j"; // Shift-JIS with the NEC and IBM extensions
     case 936: return "GBK";
     case 949: return "windows-949";
-    case 950: return "Big5";             // ICU maps this to Microsoft's code page 950
+    case 950: return "Big5"; // ICU maps this to Microsoft's code page 950
     case 10000: return "macintosh";
     case 437: return "ibm-437";
     case 850: return "ibm-850";
@@ -105,8 +104,7 @@ Codec &codec(int codePage)
     c->codePage = codePage;
     if (codePage > 0) {
         const QByteArray name = icuName(codePage);
-        c->decoder = std::make_unique<QStringDecoder>(name.constData(),
-                                                      QStringDecoder::Flag::Stateless);
+        c->decoder = std::make_unique<QStringDecoder>(name.constData(), QStringDecoder::Flag::Stateless);
         c->valid = c->decoder->isValid();
     }
     c->doubleByte = c->valid && isDoubleByte(codePage);
@@ -163,8 +161,7 @@ QByteArray encodeChar(int codePage, char32_t ch)
     if (!c.valid)
         return {};
     if (!c.encoder) {
-        c.encoder = std::make_unique<QStringEncoder>(icuName(codePage).constData(),
-                                                     QStringEncoder::Flag::Stateless);
+        c.encoder = std::make_unique<QStringEncoder>(icuName(codePage).constData(), QStringEncoder::Flag::Stateless);
     }
     if (!c.encoder->isValid())
         return {};

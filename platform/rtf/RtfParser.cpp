@@ -51,12 +51,16 @@ int clampTwips(long long v)
 ListKind bulletKind(QChar glyph)
 {
     switch (glyph.unicode()) {
-    case 'o': case 0x25cb: case 0x25e6:
-        return ListKind::Circle;
-    case 'n': case 0xa7: case 0x25a0: case 0x25aa: case 0xf0a7: case 0xf06e:
-        return ListKind::Square;
-    default:
-        return ListKind::Disc;
+    case 'o':
+    case 0x25cb:
+    case 0x25e6: return ListKind::Circle;
+    case 'n':
+    case 0xa7:
+    case 0x25a0:
+    case 0x25aa:
+    case 0xf0a7:
+    case 0xf06e: return ListKind::Square;
+    default: return ListKind::Disc;
     }
 }
 
@@ -284,10 +288,8 @@ bool Parser::prepareRun()
     case Dest::PnTextBefore:
     case Dest::PnTextAfter:
     case Dest::FieldInst:
-    case Dest::ListLevelText:
-        break;
-    default:
-        return false;
+    case Dest::ListLevelText: break;
+    default: return false;
     }
     const int cp = codePageFor(g);
     if (m_runActive && (m_runDest != g.dest || m_runCp != cp || !(m_runChr == g.chr)))
@@ -353,16 +355,10 @@ void Parser::flushRun()
 void Parser::deliver(Dest dest, const QString &text)
 {
     switch (dest) {
-    case Dest::Body:
-        emitBody(text);
-        break;
-    case Dest::FontTable:
-        m_fontName += text;
-        break;
+    case Dest::Body: emitBody(text); break;
+    case Dest::FontTable: m_fontName += text; break;
     case Dest::PnTextBefore:
-    case Dest::PnTextAfter:
-        m_pnText += text;
-        break;
+    case Dest::PnTextAfter: m_pnText += text; break;
     case Dest::FieldInst:
         if (m_fieldInst.size() < 4096)
             m_fieldInst += text;
@@ -374,8 +370,7 @@ void Parser::deliver(Dest dest, const QString &text)
                 t += text;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -463,8 +458,7 @@ ParaInfo Parser::resolve(const ParaState &p) const
             if (def->levels.empty()) {
                 info.list = ListKind::Decimal;
             } else {
-                const ListLevelDef &lv =
-                    def->levels[std::min<size_t>(size_t(level), def->levels.size() - 1)];
+                const ListLevelDef &lv = def->levels[std::min<size_t>(size_t(level), def->levels.size() - 1)];
                 info.list = kindFromNfc(lv.nfc);
                 // \leveltext: a length character, then the text with the
                 // number placeholders \'00..\'08.
@@ -667,8 +661,7 @@ void Parser::closeGroup()
             m_overrideLs = m_overrideId = 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -698,8 +691,7 @@ void Parser::text(const char *begin, const char *end)
     Group &g = top();
     switch (g.dest) {
     case Dest::Skip:
-    case Dest::Upr:
-        return;
+    case Dest::Upr: return;
     case Dest::FontTable:
         for (const char *p = begin; p < end; ++p) {
             if (*p == ';') {
@@ -785,11 +777,8 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
         m_fieldInst.clear();
         break;
     case Kw::Fldrslt:
-    case Kw::Field:
-        break;
-    case Kw::Listtable:
-        g.dest = Dest::ListTable;
-        break;
+    case Kw::Field: break;
+    case Kw::Listtable: g.dest = Dest::ListTable; break;
     case Kw::List:
         if (g.dest == Dest::ListTable) {
             g.dest = Dest::List;
@@ -817,9 +806,7 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
             g.dest = Dest::Skip;
         }
         break;
-    case Kw::Listoverridetable:
-        g.dest = Dest::ListOverrideTable;
-        break;
+    case Kw::Listoverridetable: g.dest = Dest::ListOverrideTable; break;
     case Kw::Listoverride:
         if (g.dest == Dest::ListOverrideTable) {
             g.dest = Dest::ListOverride;
@@ -836,14 +823,12 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
             g.dest = g.udTarget;
         break;
     case Kw::Bin:
-    case Kw::Pict:
-        break; // handled while tokenising
+    case Kw::Pict: break; // handled while tokenising
     case Kw::Shppict:
         break; // {\*\shppict{\pict ...}}: the picture inside is read
 
     // ---- document
-    case Kw::Rtf:
-        break;
+    case Kw::Rtf: break;
     case Kw::Ansi:
     case Kw::Mac:
     case Kw::Pc:
@@ -854,17 +839,14 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
         codePageWord(k.kw, hasParam, value, g.dest == Dest::FontTable,
                      CodePages{m_tables.codePage, m_codePageSet, m_font});
         break;
-    case Kw::Deff:
-        m_tables.defaultFont = value;
-        break;
+    case Kw::Deff: m_tables.defaultFont = value; break;
 
     // ---- text
     case Kw::Par:
     case Kw::Line:
     case Kw::Tab:
     case Kw::U:
-    case Kw::Symbol:
-        break; // handled while tokenising
+    case Kw::Symbol: break; // handled while tokenising
     case Kw::Cell:
         if (g.dest == Dest::Body) {
             flushRun();
@@ -883,30 +865,18 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
             paragraphEnd();
         }
         break;
-    case Kw::Uc:
-        g.uc = std::clamp(value, 0, kMaxUnicodeSkip);
-        break;
+    case Kw::Uc: g.uc = std::clamp(value, 0, kMaxUnicodeSkip); break;
 
     // ---- character format
     case Kw::Plain:
         g.chr = CharState{};
         g.chr.halfPoints = kDefaultHalfPoints;
         break;
-    case Kw::B:
-        g.chr.bold = on;
-        break;
-    case Kw::I:
-        g.chr.italic = on;
-        break;
-    case Kw::Ul:
-        g.chr.underline = on;
-        break;
-    case Kw::Ulnone:
-        g.chr.underline = false;
-        break;
-    case Kw::Strike:
-        g.chr.strike = on;
-        break;
+    case Kw::B: g.chr.bold = on; break;
+    case Kw::I: g.chr.italic = on; break;
+    case Kw::Ul: g.chr.underline = on; break;
+    case Kw::Ulnone: g.chr.underline = false; break;
+    case Kw::Strike: g.chr.strike = on; break;
     case Kw::Fs:
         g.chr.halfPoints = hasParam ? std::clamp(value, kMinHalfPoints, kMaxHalfPoints) : kDefaultHalfPoints;
         break;
@@ -920,82 +890,40 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
             g.chr.font = value;
         }
         break;
-    case Kw::Cf:
-        g.chr.fg = value;
-        break;
+    case Kw::Cf: g.chr.fg = value; break;
     case Kw::Highlight:
-    case Kw::Cb:
-        g.chr.bg = value;
-        break;
-    case Kw::Super:
-        g.chr.vAlign = on ? 1 : 0;
-        break;
-    case Kw::Sub:
-        g.chr.vAlign = on ? 2 : 0;
-        break;
-    case Kw::Nosupersub:
-        g.chr.vAlign = 0;
-        break;
-    case Kw::Up:
-        g.chr.vAlign = on ? 1 : 0;
-        break;
-    case Kw::Dn:
-        g.chr.vAlign = on ? 2 : 0;
-        break;
-    case Kw::V:
-        g.chr.hidden = on;
-        break;
+    case Kw::Cb: g.chr.bg = value; break;
+    case Kw::Super: g.chr.vAlign = on ? 1 : 0; break;
+    case Kw::Sub: g.chr.vAlign = on ? 2 : 0; break;
+    case Kw::Nosupersub: g.chr.vAlign = 0; break;
+    case Kw::Up: g.chr.vAlign = on ? 1 : 0; break;
+    case Kw::Dn: g.chr.vAlign = on ? 2 : 0; break;
+    case Kw::V: g.chr.hidden = on; break;
 
     // ---- paragraph format
-    case Kw::Pard:
-        g.para = ParaState{};
-        break;
-    case Kw::Ql:
-        g.para.align = 0;
-        break;
-    case Kw::Qr:
-        g.para.align = 1;
-        break;
-    case Kw::Qc:
-        g.para.align = 2;
-        break;
-    case Kw::Qj:
-        g.para.align = 3;
-        break;
-    case Kw::Li:
-        g.para.left = clampTwips(param);
-        break;
-    case Kw::Ri:
-        g.para.right = clampTwips(param);
-        break;
-    case Kw::Fi:
-        g.para.first = clampTwips(param);
-        break;
-    case Kw::Sb:
-        g.para.before = clampTwips(param);
-        break;
-    case Kw::Sa:
-        g.para.after = clampTwips(param);
-        break;
+    case Kw::Pard: g.para = ParaState{}; break;
+    case Kw::Ql: g.para.align = 0; break;
+    case Kw::Qr: g.para.align = 1; break;
+    case Kw::Qc: g.para.align = 2; break;
+    case Kw::Qj: g.para.align = 3; break;
+    case Kw::Li: g.para.left = clampTwips(param); break;
+    case Kw::Ri: g.para.right = clampTwips(param); break;
+    case Kw::Fi: g.para.first = clampTwips(param); break;
+    case Kw::Sb: g.para.before = clampTwips(param); break;
+    case Kw::Sa: g.para.after = clampTwips(param); break;
     case Kw::Sl:
         g.para.lineSpacing = clampTwips(param);
         g.para.lineMultiple = false;
         break;
-    case Kw::Slmult:
-        g.para.lineMultiple = on;
-        break;
+    case Kw::Slmult: g.para.lineMultiple = on; break;
     case Kw::Ls:
         if (g.dest == Dest::ListOverride)
             m_overrideLs = value;
         else
             g.para.ls = value;
         break;
-    case Kw::Ilvl:
-        g.para.ilvl = value;
-        break;
-    case Kw::Intbl:
-        g.para.inTable = on;
-        break;
+    case Kw::Ilvl: g.para.ilvl = value; break;
+    case Kw::Intbl: g.para.inTable = on; break;
 
     // ---- tables
     case Kw::Red:
@@ -1015,8 +943,7 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
             g.para.pnKind = ListKind::Disc;
         break;
     case Kw::Pnlvlbody:
-    case Kw::Pnlvl:
-        break;
+    case Kw::Pnlvl: break;
     case Kw::Pnlvlcont:
         if (g.dest == Dest::Pn)
             g.para.pnKind = ListKind::None;
@@ -1027,11 +954,11 @@ void Parser::keyword(const Keyword &k, bool hasParam, long long param)
     case Kw::Pnucrm:
     case Kw::Pnlcrm:
         if (g.dest == Dest::Pn && g.para.pnKind != ListKind::Disc) {
-            g.para.pnKind = k.kw == Kw::Pndec     ? ListKind::Decimal
-                          : k.kw == Kw::Pnucltr   ? ListKind::UpperAlpha
-                          : k.kw == Kw::Pnlcltr   ? ListKind::LowerAlpha
-                          : k.kw == Kw::Pnucrm    ? ListKind::UpperRoman
-                                                  : ListKind::LowerRoman;
+            g.para.pnKind = k.kw == Kw::Pndec ? ListKind::Decimal
+                : k.kw == Kw::Pnucltr         ? ListKind::UpperAlpha
+                : k.kw == Kw::Pnlcltr         ? ListKind::LowerAlpha
+                : k.kw == Kw::Pnucrm          ? ListKind::UpperRoman
+                                              : ListKind::LowerRoman;
         }
         break;
     case Kw::Listid:

@@ -20,8 +20,8 @@ struct CharState {
     int halfPoints = -1; // -1: not given (plain text), the document's default font applies
     int fg = -1;         // colour-table index; -1: automatic
     int bg = -1;
-    int link = -1;       // index into Tables::links; -1: no hyperlink
-    int8_t vAlign = 0;   // 0 normal, 1 superscript, 2 subscript
+    int link = -1;     // index into Tables::links; -1: no hyperlink
+    int8_t vAlign = 0; // 0 normal, 1 superscript, 2 subscript
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -30,9 +30,7 @@ struct CharState {
     bool operator==(const CharState &) const = default;
 };
 
-enum class ListKind : uint8_t {
-    None, Disc, Circle, Square, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman
-};
+enum class ListKind : uint8_t { None, Disc, Circle, Square, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
 
 // Paragraph format of a group, in twips.
 struct ParaState {
@@ -58,9 +56,9 @@ struct ParaState {
 struct ParaInfo {
     ParaState para;
     ListKind list = ListKind::None;
-    int level = 0;          // 0-based nesting level of a list paragraph
-    int source = 0;         // paragraphs of one list share kind, level and source
-    QString prefix;         // numbered lists: text before and after the number
+    int level = 0;  // 0-based nesting level of a list paragraph
+    int source = 0; // paragraphs of one list share kind, level and source
+    QString prefix; // numbered lists: text before and after the number
     QString suffix;
 };
 
@@ -95,11 +93,11 @@ struct Picture {
     // Png, Jpeg: the image file's bytes. Other: the whole group as written,
     // "{\pict ...}". Empty when the sink asked for no picture data.
     QByteArray data;
-    int width = 0;      // \picwN, \pichN: pixels of a bitmap, 0.01 mm of a metafile
+    int width = 0; // \picwN, \pichN: pixels of a bitmap, 0.01 mm of a metafile
     int height = 0;
-    int goalWidth = 0;  // \picwgoalN, \pichgoalN: the shown size in twips; 0: not given
+    int goalWidth = 0; // \picwgoalN, \pichgoalN: the shown size in twips; 0: not given
     int goalHeight = 0;
-    int scaleX = 100;   // \picscalexN, \picscaleyN: percent of the goal size
+    int scaleX = 100; // \picscalexN, \picscaleyN: percent of the goal size
     int scaleY = 100;
 };
 

@@ -127,8 +127,7 @@ public:
         return size;
     }
 
-    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int,
-                    const QTextFormat &format) override
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int, const QTextFormat &format) override
     {
         const QTextImageFormat f = format.toImageFormat();
         if (!isPictureFormat(f) || Kind(f.intProperty(kKindProperty)) == Kind::Other) {
@@ -140,10 +139,10 @@ public:
         // Decoded at the size it shows on the device (a printer's dots, a
         // screen's device pixels).
         const qreal scale = std::max(std::abs(painter->transform().m11()), std::abs(painter->transform().m12()))
-                          * (painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+            * (painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
         const QSize want = (rect.size() * std::max(scale, 0.01)).toSize().expandedTo(QSize(1, 1));
         const QString key = f.name() + QLatin1Char(' ') + QString::number(want.width()) + QLatin1Char('x')
-                          + QString::number(want.height());
+            + QString::number(want.height());
         QCache<QString, QImage> &cache = decodedCache();
         const QImage *img = cache.object(key);
         if (img) {
@@ -180,7 +179,7 @@ void attach(QTextDocument &document)
 QString resourceName(const QByteArray &data)
 {
     return QStringLiteral("dayvane-pict:")
-         + QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+        + QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
 }
 
 QSize pixelSize(const QByteArray &data)

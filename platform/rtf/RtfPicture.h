@@ -40,8 +40,7 @@ QString resourceName(const QByteArray &data);
 
 // A format showing the picture at shown (pixels; an empty size: the picture's
 // own size), its image put into the document's resources.
-QTextImageFormat pictureFormat(QTextDocument &document, Kind kind, const QByteArray &data,
-                               QSizeF shown = {});
+QTextImageFormat pictureFormat(QTextDocument &document, Kind kind, const QByteArray &data, QSizeF shown = {});
 
 // The size in pixels of a PNG or JPEG picture from its header (nothing is
 // decoded); invalid when the bytes are no readable image.

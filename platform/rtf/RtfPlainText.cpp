@@ -15,11 +15,11 @@ namespace {
 
 class TextSink final : public Sink {
 public:
-    explicit TextSink(QChar separator) : m_separator(separator) {}
+    explicit TextSink(QChar separator) : m_separator(separator) { }
     void text(const QString &text, const CharState &) override { m_text += text; }
     void startBlock(const CharState &) override { m_text += m_separator; }
-    void finishBlock(const ParaInfo &, const CharState &) override {}
-    void finishLast(const ParaInfo &, const CharState &) override {}
+    void finishBlock(const ParaInfo &, const CharState &) override { }
+    void finishLast(const ParaInfo &, const CharState &) override { }
     void picture(const Picture &, const CharState &) override { m_text += QChar(QChar::ObjectReplacementCharacter); }
     QString m_text;
     QChar m_separator;
@@ -29,8 +29,8 @@ class CountSink final : public Sink {
 public:
     void text(const QString &text, const CharState &) override { m_count += text.size(); }
     void startBlock(const CharState &) override { ++m_count; }
-    void finishBlock(const ParaInfo &, const CharState &) override {}
-    void finishLast(const ParaInfo &, const CharState &) override {}
+    void finishBlock(const ParaInfo &, const CharState &) override { }
+    void finishLast(const ParaInfo &, const CharState &) override { }
     void picture(const Picture &, const CharState &) override { ++m_count; }
     qsizetype m_count = 0;
 };

@@ -54,9 +54,9 @@ public:
     void picture(const Picture &pic, const CharState &format) override
     {
         QTextDocument *doc = m_cursor.document();
-        const RtfPicture::Kind kind = pic.kind == PictureKind::Png    ? RtfPicture::Kind::Png
-                                    : pic.kind == PictureKind::Jpeg ? RtfPicture::Kind::Jpeg
-                                                                    : RtfPicture::Kind::Other;
+        const RtfPicture::Kind kind = pic.kind == PictureKind::Png ? RtfPicture::Kind::Png
+            : pic.kind == PictureKind::Jpeg                        ? RtfPicture::Kind::Jpeg
+                                                                   : RtfPicture::Kind::Other;
         // The shown size: the goal size, else the picture's own (pixels of a
         // bitmap, hundredths of a millimetre of a metafile), scaled.
         QSizeF shown;
@@ -77,10 +77,7 @@ public:
         m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), merged);
     }
 
-    void text(const QString &text, const CharState &format) override
-    {
-        m_cursor.insertText(text, charFormat(format));
-    }
+    void text(const QString &text, const CharState &format) override { m_cursor.insertText(text, charFormat(format)); }
 
     void startBlock(const CharState &format) override
     {

@@ -34,7 +34,7 @@ class TextScanner : Tokenizer<TextScanner> {
     friend class Tokenizer<TextScanner>;
 
 public:
-    explicit TextScanner(QString &out) : m_out(out) {}
+    explicit TextScanner(QString &out) : m_out(out) { }
     bool run(QByteArrayView data);
 
 private:
@@ -50,7 +50,7 @@ private:
         bool doubleByte = false;
         std::array<char16_t, 128> high{};
     };
-    struct GiveUp {};
+    struct GiveUp { };
 
     G &top() { return m_stack[m_depth - 1]; }
     // What the tokenizer's tokens mean here.
@@ -97,7 +97,11 @@ private:
     void paragraphEnd();
     void finishFont();
     const ByteTable &tableFor(const G &g);
-    bool bodyText() { const G &g = top(); return g.dest == D::Body && !g.hidden; }
+    bool bodyText()
+    {
+        const G &g = top();
+        return g.dest == D::Body && !g.hidden;
+    }
 
     QString &m_out;
     char16_t *m_dst = nullptr;
@@ -251,8 +255,7 @@ void TextScanner::text(const char *begin, const char *end)
                 m_font.pending = true;
         }
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -291,33 +294,20 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
     const bool on = !hasParam || param != 0;
     const int value = int(std::clamp<long long>(param, INT_MIN, INT_MAX));
     switch (k.kw) {
-    case Kw::Fonttbl:
-        g.dest = D::FontTable;
-        break;
-    case Kw::Colortbl:
-        g.dest = D::ColourTable;
-        break;
-    case Kw::SkipDest:
-        g.dest = D::Skip;
-        break;
-    case Kw::Pn:
-        g.dest = g.dest == D::Body ? D::Pn : D::Skip;
-        break;
+    case Kw::Fonttbl: g.dest = D::FontTable; break;
+    case Kw::Colortbl: g.dest = D::ColourTable; break;
+    case Kw::SkipDest: g.dest = D::Skip; break;
+    case Kw::Pn: g.dest = g.dest == D::Body ? D::Pn : D::Skip; break;
     case Kw::Pntxtb:
-    case Kw::Pntxta:
-        g.dest = g.dest == D::Pn ? D::PnText : D::Skip;
-        break;
-    case Kw::Fldinst:
-        g.dest = g.dest == D::Body ? D::FieldInst : D::Skip;
-        break;
+    case Kw::Pntxta: g.dest = g.dest == D::Pn ? D::PnText : D::Skip; break;
+    case Kw::Fldinst: g.dest = g.dest == D::Body ? D::FieldInst : D::Skip; break;
     case Kw::Leveltext:
         // Outside a list level (the only place the scanner meets it).
         g.dest = D::Skip;
         break;
     case Kw::Listtable:
     case Kw::Listoverridetable:
-    case Kw::Upr:
-        throw GiveUp{};
+    case Kw::Upr: throw GiveUp{};
     case Kw::Ansi:
     case Kw::Mac:
     case Kw::Pc:
@@ -325,20 +315,15 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
     case Kw::Ansicpg:
     case Kw::Fcharset:
     case Kw::Cpg:
-        codePageWord(k.kw, hasParam, value, g.dest == D::FontTable,
-                     CodePages{m_codePage, m_codePageSet, m_font});
+        codePageWord(k.kw, hasParam, value, g.dest == D::FontTable, CodePages{m_codePage, m_codePageSet, m_font});
         break;
-    case Kw::Deff:
-        m_defaultFont = value;
-        break;
+    case Kw::Deff: m_defaultFont = value; break;
     case Kw::Cell:
     case Kw::Row:
         if (g.dest == D::Body)
             throw GiveUp{};
         break;
-    case Kw::Uc:
-        g.uc = uint8_t(std::clamp(value, 0, kMaxUnicodeSkip));
-        break;
+    case Kw::Uc: g.uc = uint8_t(std::clamp(value, 0, kMaxUnicodeSkip)); break;
     case Kw::Plain:
         g.font = -1;
         g.hidden = false;
@@ -352,9 +337,7 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
             g.font = value;
         }
         break;
-    case Kw::V:
-        g.hidden = on;
-        break;
+    case Kw::V: g.hidden = on; break;
     default:
         // Formats, list levels and colours: they change no character.
         break;

@@ -25,22 +25,94 @@ namespace RtfParse {
 
 enum class Kw : uint8_t {
     // destinations
-    Fonttbl, Colortbl, SkipDest, Pn, Pntxtb, Pntxta, Fldinst, Fldrslt, Field,
-    Listtable, List, Listlevel, Leveltext, Listoverridetable, Listoverride, Upr, Ud, Bin,
-    Pict, Shppict,
+    Fonttbl,
+    Colortbl,
+    SkipDest,
+    Pn,
+    Pntxtb,
+    Pntxta,
+    Fldinst,
+    Fldrslt,
+    Field,
+    Listtable,
+    List,
+    Listlevel,
+    Leveltext,
+    Listoverridetable,
+    Listoverride,
+    Upr,
+    Ud,
+    Bin,
+    Pict,
+    Shppict,
     // document
-    Rtf, Ansi, Mac, Pc, Pca, Ansicpg, Deff,
+    Rtf,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    Ansicpg,
+    Deff,
     // text; the words from Par to Symbol stand for characters (isCharacterWord)
-    Par, Line, Tab, U, Symbol, Cell, Row, Uc,
+    Par,
+    Line,
+    Tab,
+    U,
+    Symbol,
+    Cell,
+    Row,
+    Uc,
     // character format
-    Plain, B, I, Ul, Ulnone, Strike, Fs, F, Cf, Highlight, Cb, Super, Sub, Nosupersub,
-    Up, Dn, V,
+    Plain,
+    B,
+    I,
+    Ul,
+    Ulnone,
+    Strike,
+    Fs,
+    F,
+    Cf,
+    Highlight,
+    Cb,
+    Super,
+    Sub,
+    Nosupersub,
+    Up,
+    Dn,
+    V,
     // paragraph format
-    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Ls, Ilvl, Intbl,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Sl,
+    Slmult,
+    Ls,
+    Ilvl,
+    Intbl,
     // tables
-    Fcharset, Cpg, Red, Green, Blue,
-    Pnlvlblt, Pnlvlbody, Pnlvlcont, Pnlvl, Pndec, Pnucltr, Pnlcltr, Pnucrm, Pnlcrm,
-    Listid, Levelnfc,
+    Fcharset,
+    Cpg,
+    Red,
+    Green,
+    Blue,
+    Pnlvlblt,
+    Pnlvlbody,
+    Pnlvlcont,
+    Pnlvl,
+    Pndec,
+    Pnucltr,
+    Pnlcltr,
+    Pnucrm,
+    Pnlcrm,
+    Listid,
+    Levelnfc,
 };
 
 struct Keyword {
@@ -97,8 +169,8 @@ private:
     }
 
     std::vector<Keyword> m_keywords;
-    std::array<const Keyword *, kSlots> m_slots{};      // names of more than eight letters
-    std::array<uint64_t, kSlots> m_short{};              // names of up to eight, packed; 0: empty
+    std::array<const Keyword *, kSlots> m_slots{}; // names of more than eight letters
+    std::array<uint64_t, kSlots> m_short{};        // names of up to eight, packed; 0: empty
     std::array<const Keyword *, kSlots> m_shortSlots{};
 };
 
@@ -123,13 +195,25 @@ inline bool isCharacterWord(Kw kw)
 inline bool isKnownDestination(Kw kw)
 {
     switch (kw) {
-    case Kw::Fonttbl: case Kw::Colortbl: case Kw::Pn: case Kw::Pntxtb: case Kw::Pntxta:
-    case Kw::Fldinst: case Kw::Fldrslt: case Kw::Listtable: case Kw::List: case Kw::Listlevel:
-    case Kw::Leveltext: case Kw::Listoverridetable: case Kw::Listoverride: case Kw::Upr:
-    case Kw::Ud: case Kw::SkipDest: case Kw::Pict: case Kw::Shppict:
-        return true;
-    default:
-        return false;
+    case Kw::Fonttbl:
+    case Kw::Colortbl:
+    case Kw::Pn:
+    case Kw::Pntxtb:
+    case Kw::Pntxta:
+    case Kw::Fldinst:
+    case Kw::Fldrslt:
+    case Kw::Listtable:
+    case Kw::List:
+    case Kw::Listlevel:
+    case Kw::Leveltext:
+    case Kw::Listoverridetable:
+    case Kw::Listoverride:
+    case Kw::Upr:
+    case Kw::Ud:
+    case Kw::SkipDest:
+    case Kw::Pict:
+    case Kw::Shppict: return true;
+    default: return false;
     }
 }
 
@@ -196,8 +280,14 @@ inline const char *plainRunEnd(const char *p, const char *end)
     }
 }
 
-inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 constexpr std::array<signed char, 256> makeHexValues()
 {
@@ -228,8 +318,8 @@ inline int hexValue(char c)
         // negative and fall outside).
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                             _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
         const unsigned notLetters = ~unsigned(_mm_movemask_epi8(letter));
         if (notLetters & 0xffffu) {
             const size_t length = size_t(__builtin_ctz(notLetters));
@@ -326,7 +416,7 @@ protected:
     const char *m_end = nullptr;
     bool m_done = false;
     bool m_ignorable = false;
-    int m_skip = 0; // fallback characters of \uN still to skip
+    int m_skip = 0;            // fallback characters of \uN still to skip
     uint64_t m_lastPacked = 0; // the last control word of up to eight letters, packed
     const Keyword *m_lastKeyword = nullptr;
 
@@ -349,14 +439,10 @@ protected:
                 m_ignorable = false;
                 reader().closeGroup();
                 break;
-            case '\\':
-                p = controlWord(p + 1);
-                break;
+            case '\\': p = controlWord(p + 1); break;
             case '\r':
             case '\n':
-            case '\0':
-                ++p;
-                break;
+            case '\0': ++p; break;
             case '\t':
                 ++p;
                 if (m_skip > 0)
@@ -397,15 +483,11 @@ private:
     [[gnu::always_inline]] void characterWord(const Keyword &k, bool hasParam, long long param)
     {
         switch (k.kw) {
-        case Kw::Par:
-            reader().paragraphWord();
-            break;
+        case Kw::Par: reader().paragraphWord(); break;
         case Kw::Line:
             reader().appendUnicode(0x2028); // QChar::LineSeparator
             break;
-        case Kw::Tab:
-            reader().appendUnicode('\t');
-            break;
+        case Kw::Tab: reader().appendUnicode('\t'); break;
         case Kw::U:
             if (hasParam) {
                 reader().appendUnicode(unicodeOf(param));
@@ -529,9 +611,7 @@ private:
                 --m_skip;
             return p;
         }
-        case '*':
-            m_ignorable = true;
-            return p;
+        case '*': m_ignorable = true; return p;
         case '\r':
         case '\n':
             if (m_skip > 0) {
@@ -542,9 +622,7 @@ private:
             return p;
         case '{':
         case '}':
-        case '\\':
-            reader().escapedByte(uchar(c), false);
-            return p;
+        case '\\': reader().escapedByte(uchar(c), false); return p;
         case '~':
         case '-':
         case '_':

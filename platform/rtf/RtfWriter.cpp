@@ -50,8 +50,7 @@ int twips(qreal pixels)
 
 bool isBulletStyle(QTextListFormat::Style s)
 {
-    return s == QTextListFormat::ListDisc || s == QTextListFormat::ListCircle
-        || s == QTextListFormat::ListSquare;
+    return s == QTextListFormat::ListDisc || s == QTextListFormat::ListCircle || s == QTextListFormat::ListSquare;
 }
 
 class Writer {
@@ -313,14 +312,9 @@ private:
                 p.lineMultiple = true;
             }
             break;
-        case QTextBlockFormat::MinimumHeight:
-            p.lineSpacing = std::max(0, twips(f.lineHeight()));
-            break;
-        case QTextBlockFormat::FixedHeight:
-            p.lineSpacing = -std::max(0, twips(f.lineHeight()));
-            break;
-        default:
-            break;
+        case QTextBlockFormat::MinimumHeight: p.lineSpacing = std::max(0, twips(f.lineHeight())); break;
+        case QTextBlockFormat::FixedHeight: p.lineSpacing = -std::max(0, twips(f.lineHeight())); break;
+        default: break;
         }
         return p;
     }
@@ -342,11 +336,10 @@ private:
                 font = fontIndex(QStringLiteral("Symbol"), true);
                 glyph = "\\'b7";
             }
-            m_out += "{\\pntext\\f" + QByteArray::number(font) + (glyph[0] == '\\' ? "" : " ")
-                   + glyph + "\\tab}";
+            m_out += "{\\pntext\\f" + QByteArray::number(font) + (glyph[0] == '\\' ? "" : " ") + glyph + "\\tab}";
             if (definition) {
-                m_out += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(font)
-                       + "\\pnindent0{\\pntxtb" + (glyph[0] == '\\' ? "" : " ") + glyph + "}}";
+                m_out += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(font) + "\\pnindent0{\\pntxtb"
+                    + (glyph[0] == '\\' ? "" : " ") + glyph + "}}";
             }
             m_needSpace = false;
             return;
@@ -508,12 +501,11 @@ QByteArray Writer::write()
         }
     }
 
-    QByteArray head = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(m_codePage)
-                    + "\\deff0\\deflang1033{\\fonttbl";
+    QByteArray head = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(m_codePage) + "\\deff0\\deflang1033{\\fonttbl";
     const int charset = RtfCodePage::toCharset(m_codePage);
     for (int i = 0; i < m_fonts.size(); ++i) {
         head += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset"
-              + QByteArray::number(m_fonts[i].second ? 2 : charset) + " ";
+            + QByteArray::number(m_fonts[i].second ? 2 : charset) + " ";
         for (QChar c : m_fonts[i].first) {
             const char16_t u = c.unicode();
             if (u == ';' || u == '\\' || u == '{' || u == '}' || u < 0x20)
@@ -539,8 +531,8 @@ QByteArray Writer::write()
     if (!m_colours.isEmpty()) {
         head += "{\\colortbl ;";
         for (QRgb c : m_colours) {
-            head += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c))
-                  + "\\blue" + QByteArray::number(qBlue(c)) + ";";
+            head += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) + "\\blue"
+                + QByteArray::number(qBlue(c)) + ";";
         }
         head += "}\r\n";
     }

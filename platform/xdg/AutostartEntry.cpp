@@ -21,8 +21,8 @@ bool isControl(QChar c)
 
 void checkName(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QChar(0)))
         throw EInvalidOperation(QStringLiteral("\"%1\" cannot name an autostart entry.").arg(name));
 }
 
@@ -74,8 +74,7 @@ QString execArgument(const QString &programPath)
     if (quote) {
         QString inner;
         for (QChar c : programPath) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
-                || c == QLatin1Char('\\'))
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
                 inner += QLatin1Char('\\');
             inner += c;
         }
@@ -107,8 +106,7 @@ QString escapeValue(const QString &value)
     return out;
 }
 
-void write(const QString &name, const QString &programPath, const QString &description,
-           const QString &workingDir)
+void write(const QString &name, const QString &programPath, const QString &description, const QString &workingDir)
 {
     const QString file = path(name);
     checkPath(QStringLiteral("program path"), programPath);

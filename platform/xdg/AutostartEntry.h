@@ -32,8 +32,7 @@ QString path(const QString &name);
 // not contain control characters other than tab, newline and carriage
 // return, which the format can carry (EInvalidOperation); in the name and
 // description other control characters become spaces.
-void write(const QString &name, const QString &programPath, const QString &description,
-           const QString &workingDir = {});
+void write(const QString &name, const QString &programPath, const QString &description, const QString &workingDir = {});
 
 // Deletes the entry. Gives false when there was none.
 bool remove(const QString &name);

@@ -48,7 +48,7 @@ void writeFile(const QString &path, const QByteArray &data)
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -115,7 +115,8 @@ protected:
             settings.WriteInteger(QStringLiteral("Sys"), QStringLiteral("HitliteDate"), 1);
             settings.WriteString(QStringLiteral("System"), QStringLiteral("Handle"), "scrambled-key");
         }
-        writeFile(appDir + QStringLiteral("DATA1/DIARY012020.DAT"), QByteArray(3000, '\x5a') + QByteArray("\0\x01\xff", 3));
+        writeFile(appDir + QStringLiteral("DATA1/DIARY012020.DAT"),
+                  QByteArray(3000, '\x5a') + QByteArray("\0\x01\xff", 3));
         writeFile(appDir + QStringLiteral("DATA1/STORE.DAT"), QByteArray("store"));
         writeFile(appDir + QString::fromUtf8("Images/圖 1.bmp"), QByteArray("BM\0\0binary", 10));
     }
@@ -295,7 +296,7 @@ TEST_F(BackupTest, ARestoreStageIsNeverFollowedOutOfTheDiary)
     const struct {
         const char *name;
         std::function<void()> make;
-        bool refused;   // recovery raises and leaves the name as it is
+        bool refused; // recovery raises and leaves the name as it is
     } cases[] = {
         {"a link to a folder", [&] { QFile::link(outside, stage); }, false},
         {"a link to a folder holding a journal",
@@ -306,7 +307,12 @@ TEST_F(BackupTest, ARestoreStageIsNeverFollowedOutOfTheDiary)
          false},
         {"a regular file", [&] { writeFile(stage, "x"); }, false},
         {"a FIFO", [&] { ::mkfifo(QFile::encodeName(stage).constData(), 0600); }, false},
-        {"a folder others may read", [&] { QDir().mkpath(stage); ::chmod(QFile::encodeName(stage).constData(), 0755); }, true},
+        {"a folder others may read",
+         [&] {
+             QDir().mkpath(stage);
+             ::chmod(QFile::encodeName(stage).constData(), 0755);
+         },
+         true},
         {"our folder with a link inside",
          [&] {
              QDir().mkpath(stage);
@@ -334,7 +340,7 @@ TEST_F(BackupTest, ARestoreStageIsNeverFollowedOutOfTheDiary)
             EXPECT_THROW(PendingWork::finish(appDir), EFileError);
         } else {
             EXPECT_NO_THROW(PendingWork::finish(appDir));
-            struct stat st {};
+            struct stat st { };
             EXPECT_NE(::lstat(QFile::encodeName(stage).constData(), &st), 0); // the name is gone
         }
         EXPECT_EQ(treeOf(outside), outsideBefore);
@@ -393,9 +399,14 @@ TEST_F(BackupTest, EveryWriterFinishesAnInterruptedRestoreFirst)
         QStringList args;
         QByteArray input;
     } cases[] = {
-        {"put", {QStringLiteral("put"), appDir + QStringLiteral("calstore.dat"), QStringLiteral("Sys"), QStringLiteral("Later"),
-                 QStringLiteral("--int"), QStringLiteral("7")}, {}},
-        {"delete", {QStringLiteral("delete"), appDir + QStringLiteral("calstore.dat"), QStringLiteral("Sys"), QStringLiteral("Gone")}, {}},
+        {"put",
+         {QStringLiteral("put"), appDir + QStringLiteral("calstore.dat"), QStringLiteral("Sys"),
+          QStringLiteral("Later"), QStringLiteral("--int"), QStringLiteral("7")},
+         {}},
+        {"delete",
+         {QStringLiteral("delete"), appDir + QStringLiteral("calstore.dat"), QStringLiteral("Sys"),
+          QStringLiteral("Gone")},
+         {}},
         {"salvage", {QStringLiteral("salvage"), appDir + QStringLiteral("calstore.dat")}, {}},
         {"rekey", {QStringLiteral("rekey"), appDir, QStringLiteral("--password-stdin")}, "pw\nqq\n"},
         {"seal", {QStringLiteral("seal"), appDir, QStringLiteral("--password-stdin")}, "pw\n"},
@@ -479,9 +490,10 @@ TEST_F(BackupTest, RestoredFilesAndBackupsAreTheOwnersOnly)
     const mode_t oldMask = ::umask(022);
     // An archive from elsewhere whose members say 0644.
     const QString archive = scratch.filePath(QStringLiteral("other.zip"));
-    craftZip(archive, {{"calstore.dat", bytesOf(appDir + QStringLiteral("calstore.dat"))},
-                       {"DATA1/DIARY012020.DAT", "month"},
-                       {"Images/new/pic.bmp", "BM"}});
+    craftZip(archive,
+             {{"calstore.dat", bytesOf(appDir + QStringLiteral("calstore.dat"))},
+              {"DATA1/DIARY012020.DAT", "month"},
+              {"Images/new/pic.bmp", "BM"}});
     ::chmod(QFile::encodeName(appDir + QStringLiteral("DATA1")).constData(), 0755);
     Backup::restore(appDir, archive, backups);
     ::umask(oldMask);
@@ -687,7 +699,8 @@ TEST_F(BackupTest, UnsealingByARestoreIsSaidAndNeedsToBeAskedFor)
     EXPECT_EQ(refused.status, 2);
     EXPECT_TRUE(refused.err.contains("--allow-unseal")) << refused.err.constData();
     EXPECT_EQ(bytesOf(appDir + QStringLiteral("calstore.dat")), sealedSettings);
-    const ToolRun allowed = runRecordsTool({QStringLiteral("restore"), appDir, archive, QStringLiteral("--allow-unseal")});
+    const ToolRun allowed =
+        runRecordsTool({QStringLiteral("restore"), appDir, archive, QStringLiteral("--allow-unseal")});
     EXPECT_EQ(allowed.status, 0) << allowed.err.constData();
     EXPECT_TRUE(allowed.out.contains("UNSEALS")) << allowed.out.constData();
 }
@@ -726,21 +739,26 @@ TEST_F(BackupTest, AFullDiskIsReportedAsSuch)
     const QString small = scratch.filePath(QStringLiteral("small"));
     QDir().mkpath(small);
     const QString mount = QStringLiteral("mount -t tmpfs -o size=96k tmpfs '%1' && ").arg(small);
-    const QString copy = QStringLiteral("mkdir -p '%1/d/DATA1' && cp '%2calstore.dat' '%1/d/' && cp '%2DATA1/DIARY012020.DAT' '%1/d/DATA1/' && ")
-                             .arg(small, appDir);
+    const QString copy =
+        QStringLiteral(
+            "mkdir -p '%1/d/DATA1' && cp '%2calstore.dat' '%1/d/' && cp '%2DATA1/DIARY012020.DAT' '%1/d/DATA1/' && ")
+            .arg(small, appDir);
     const struct {
         const char *name;
         QString script;
     } cases[] = {
         {"backup", mount + QStringLiteral("exec '%1' backup '%2' --to '%3/out'").arg(tool, appDir, small)},
         {"restore", mount + copy + QStringLiteral("exec '%1' restore '%2/d' '%3'").arg(tool, small, archive)},
-        {"put", mount + copy
-             + QStringLiteral("head -c 200000 /dev/zero > '%2/../zeros' ; exec '%1' put '%2/d/DATA1/STORE.DAT' A B --key scrambled-key --from-file '%2/../zeros'")
+        {"put",
+         mount + copy
+             + QStringLiteral("head -c 200000 /dev/zero > '%2/../zeros' ; exec '%1' put '%2/d/DATA1/STORE.DAT' A B "
+                              "--key scrambled-key --from-file '%2/../zeros'")
                    .arg(tool, small)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolRun run = runProgram(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), c.script});
+        const ToolRun run = runProgram(QStringLiteral("unshare"),
+                                       {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), c.script});
         EXPECT_EQ(run.status, 2) << run.err.constData();
         EXPECT_TRUE(run.err.contains("No space left on device")) << run.err.constData();
         EXPECT_TRUE(run.err.contains(small.toUtf8())) << run.err.constData();

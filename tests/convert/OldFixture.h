@@ -51,8 +51,8 @@ inline QByteArray monthText(int month, int year, const QList<Day> &days, const Q
         for (int i = 0; i < d.lines.size(); ++i) {
             if (d.skipLines.contains(i))
                 continue;
-            text += QString::asprintf("Line%02d=", i).toLatin1()
-                    + OldScramble::ScrambleText(password, d.lines[i]) + "\r\n";
+            text +=
+                QString::asprintf("Line%02d=", i).toLatin1() + OldScramble::ScrambleText(password, d.lines[i]) + "\r\n";
         }
     }
     return text;
@@ -91,7 +91,7 @@ struct Entry {
     QString text; // paragraphs joined by '\n'
     qint32 icon;
     qint32 size;
-    int length;   // entryTextLength of the loaded document
+    int length; // entryTextLength of the loaded document
 };
 inline std::optional<Entry> readEntry(const QString &appDir, int month, int day, int year, const QByteArray &key)
 {

@@ -24,7 +24,7 @@ struct Outcome {
 };
 
 Outcome dayconv(const QStringList &arguments, const QByteArray &input = {},
-            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+                const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -60,8 +60,10 @@ TEST_F(CommandLineTest, ConvertsAndSummarises)
     writeMonth(m_appDir, 8, 1993, {{1, 1, std::nullopt, {"early"}}}, "pw");
     const Outcome run = dayconv({"--password", "pw", "--dir", m_dir.path()});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    EXPECT_EQ(run.out, QStringLiteral("dayconv: 3 days carried, 121 month files written, 2 old month files "
-                                      "read, in %1\n").arg(m_appDir));
+    EXPECT_EQ(run.out,
+              QStringLiteral("dayconv: 3 days carried, 121 month files written, 2 old month files "
+                             "read, in %1\n")
+                  .arg(m_appDir));
     EXPECT_TRUE(run.err.contains("dayconv: 3/1999: 2 days\n"));
     EXPECT_TRUE(run.err.contains("dayconv: 12/2004: 0 days\n"));
     EXPECT_TRUE(run.err.contains("dayconv: converted 8/1993 too, outside 1995-2004\n")) << qPrintable(run.err);
@@ -167,8 +169,9 @@ TEST_F(CommandLineTest, RefusesWhileTheFolderIsHeld)
         // The message in English: the lock's message is the same in either language.
         const Outcome run = dayconv({"--lang", "en", "--password", "pw", "--dir", m_dir.path()});
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err, QStringLiteral("dayconv: dayvane (pid %1) has this diary open; close it first.\n")
-                               .arg(QCoreApplication::applicationPid()));
+        EXPECT_EQ(run.err,
+                  QStringLiteral("dayconv: dayvane (pid %1) has this diary open; close it first.\n")
+                      .arg(QCoreApplication::applicationPid()));
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(m_appDir + "DATA1"));
         EXPECT_FALSE(QFileInfo::exists(m_appDir + "calstore.dat"));

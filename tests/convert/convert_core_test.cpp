@@ -54,9 +54,9 @@ TEST(OldScrambleTest, KnownAnswersOfThePreviousWriter)
     EXPECT_EQ(ScrambleText(OldScramble::kPasswordKeyText, "Secret 1"), QByteArray("\x32\x78\x4f\x41\x78\x6e\x2c\x33"));
     EXPECT_EQ(DescrambleText(OldScramble::kPasswordKeyText, "\x32\x78\x4f\x41\x78\x6e\x2c\x33"), "Secret 1");
     // A key with bytes above 127: each counts as a negative signed byte in the seed.
-    EXPECT_EQ(DescrambleText(QStringLiteral("密碼").toUtf8(),
-                             "\x4e\x70\x32\x32\x77\x40\x46\x21\x77\x5f\x32\x74\x46\x4c"),
-              "Hello, World }");
+    EXPECT_EQ(
+        DescrambleText(QStringLiteral("密碼").toUtf8(), "\x4e\x70\x32\x32\x77\x40\x46\x21\x77\x5f\x32\x74\x46\x4c"),
+        "Hello, World }");
     const OldScramble::SubstitutionTable table = OldScramble::BuildSubstitutionTable(OldScramble::kPasswordKeyText);
     const unsigned char firstTen[] = {44, 82, 111, 123, 61, 63, 60, 86, 70, 104};
     for (int i = 0; i < 10; ++i)
@@ -69,11 +69,10 @@ TEST(OldScrambleTest, EveryPlainByteRoundTripsAndNoSpaceIsStored)
     for (int b = 32; b <= 125; ++b)
         alphabet += char(b);
     for (const QByteArray &key : {QByteArray("K7dQ#pLz"), QByteArray("a"), QByteArray("\xff\xfe\x80"),
-                                 QByteArray("a much longer password with spaces")}) {
+                                  QByteArray("a much longer password with spaces")}) {
         const OldScramble::SubstitutionTable table = OldScramble::BuildSubstitutionTable(key);
         QByteArray sortedCipher(reinterpret_cast<const char *>(table.cipher.data()), 94);
-        std::sort(sortedCipher.begin(), sortedCipher.end(),
-                  [](char a, char b) { return uchar(a) < uchar(b); });
+        std::sort(sortedCipher.begin(), sortedCipher.end(), [](char a, char b) { return uchar(a) < uchar(b); });
         QByteArray expected = alphabet.mid(1) + '\x81';
         EXPECT_EQ(sortedCipher, expected) << "C is a permutation of P with 0x81 for the space";
 
@@ -118,7 +117,7 @@ struct DayCase {
     int icon;
 };
 
-class ReadOldDayTest : public ::testing::TestWithParam<DayCase> {};
+class ReadOldDayTest : public ::testing::TestWithParam<DayCase> { };
 
 TEST_P(ReadOldDayTest, GivesTheEditorLines)
 {
@@ -139,16 +138,16 @@ TEST_P(ReadOldDayTest, GivesTheEditorLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadOldDayTest,
-    ::testing::Values(
-        DayCase{"ParagraphsJoinedBySpaces", {5, 4, std::nullopt, {"Dear", "diary", "", "Bye"}},
-                {"Dear diary ", "", "Bye "}, -1},
-        DayCase{"MissingLinesAreEmpty", {5, 3, std::nullopt, {"Hello"}},
-                {"Hello ", "", "", "", ""}, -1},
-        DayCase{"IconCarried", {5, 1, 4, {"x"}}, {"x "}, 4},
-        DayCase{"EmptyFirstLineStartsWithASpace", {5, 2, std::nullopt, {"", "a"}}, {" a "}, -1},
-        DayCase{"CntZeroWithIconNotCarried", {5, 0, 3, {"ignored"}}, {}, 0},
-        DayCase{"NegativeCntNotCarried", {5, -2, std::nullopt, {"ignored"}}, {}, 0},
-        DayCase{"NoCntNotCarried", {5, std::nullopt, 2, {"ignored"}}, {}, 0}),
+    ::testing::Values(DayCase{"ParagraphsJoinedBySpaces",
+                              {5, 4, std::nullopt, {"Dear", "diary", "", "Bye"}},
+                              {"Dear diary ", "", "Bye "},
+                              -1},
+                      DayCase{"MissingLinesAreEmpty", {5, 3, std::nullopt, {"Hello"}}, {"Hello ", "", "", "", ""}, -1},
+                      DayCase{"IconCarried", {5, 1, 4, {"x"}}, {"x "}, 4},
+                      DayCase{"EmptyFirstLineStartsWithASpace", {5, 2, std::nullopt, {"", "a"}}, {" a "}, -1},
+                      DayCase{"CntZeroWithIconNotCarried", {5, 0, 3, {"ignored"}}, {}, 0},
+                      DayCase{"NegativeCntNotCarried", {5, -2, std::nullopt, {"ignored"}}, {}, 0},
+                      DayCase{"NoCntNotCarried", {5, std::nullopt, 2, {"ignored"}}, {}, 0}),
     [](const ::testing::TestParamInfo<DayCase> &info) { return info.param.name; });
 
 TEST(ReadOldDayMoreTest, ScrambledLinesAndBig5Text)
@@ -160,8 +159,8 @@ TEST(ReadOldDayMoreTest, ScrambledLinesAndBig5Text)
     EXPECT_EQ(blocks(converter.dayText), QStringList{"Tea at five xy "}) << "'~' is outside the old alphabet";
     EXPECT_EQ(converter.report().droppedBytes, 0) << "ScrambleText already dropped it";
 
-    const IniFile legacy = IniFile::fromBytes(
-        monthText(1, 2000, {{8, 3, std::nullopt, {big5(QStringLiteral("親愛的日記")), "", big5(QStringLiteral("再見"))}}}));
+    const IniFile legacy = IniFile::fromBytes(monthText(
+        1, 2000, {{8, 3, std::nullopt, {big5(QStringLiteral("親愛的日記")), "", big5(QStringLiteral("再見"))}}}));
     converter.ReadOldDay(legacy, 1, 8, 2000, {});
     EXPECT_EQ(blocks(converter.dayText), (QStringList{"親愛的日記 ", "", "再見 "}));
 }
@@ -310,8 +309,8 @@ TEST_F(ConversionTest, WrongPasswordWritesNothing)
 {
     setOldPassword("Secret");
     writeMonth(m_appDir, 3, 1999, {{5, 1, std::nullopt, {"x"}}}, "Secret");
-    for (const QString &typed : {QStringLiteral("secret"), QString(), QStringLiteral("Secret "),
-                                 QStringLiteral("Secre")}) {
+    for (const QString &typed :
+         {QStringLiteral("secret"), QString(), QStringLiteral("Secret "), QStringLiteral("Secre")}) {
         EXPECT_EQ(convert(typed), DataConverter::Outcome::WrongPassword) << qPrintable(typed);
         EXPECT_FALSE(QFileInfo::exists(m_appDir + "DATA1"));
         EXPECT_FALSE(QFileInfo::exists(m_appDir + "calstore.dat"));
@@ -349,8 +348,7 @@ TEST_F(ConversionTest, DaysWithoutOldLinesKeepTheirEntries)
         existing.writeEntry(11, "{\\rtf1 replaced\\par}", 1, 8);
         existing.writeEntry(12, "{\\rtf1 icon only\\par}", 5, 9);
     }
-    writeMonth(m_appDir, 7, 2002,
-               {{11, 1, 2, {"new"}}, {12, 0, 4, {"no lines"}}}, password);
+    writeMonth(m_appDir, 7, 2002, {{11, 1, 2, {"new"}}, {12, 0, 4, {"no lines"}}}, password);
     ASSERT_EQ(convert(QStringLiteral("k")), DataConverter::Outcome::Converted);
 
     const auto kept = readEntry(m_appDir, 7, 10, 2002, keyOf(password));
@@ -502,7 +500,7 @@ TEST_F(ConversionTest, ADiaryOfAnotherPasswordIsRefusedAndNothingWritten)
         const char *name;
         QByteArray diaryPassword; // of the diary already there
         bool diaryHasMonth;
-        QByteArray oldPassword;   // of the old version
+        QByteArray oldPassword; // of the old version
         bool refused;
     };
     const QList<Case> cases{
@@ -591,9 +589,7 @@ TEST_F(ConversionTest, MonthsAndThePasswordRecordReachTheDiskMonthsFirst)
     ASSERT_EQ(convert(QString()), DataConverter::Outcome::Converted);
 
     const QStringList synced = SyncProbe::synced();
-    auto lastSync = [&synced](const QString &path) {
-        return synced.lastIndexOf(QFileInfo(path).canonicalFilePath());
-    };
+    auto lastSync = [&synced](const QString &path) { return synced.lastIndexOf(QFileInfo(path).canonicalFilePath()); };
     const qsizetype march = lastSync(m_appDir + "DATA1/DIARY031999.DAT");
     const qsizetype april = lastSync(m_appDir + "DATA1/DIARY042003.DAT");
     const qsizetype settings = lastSync(SettingsFile::path(m_appDir));

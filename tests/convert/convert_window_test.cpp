@@ -64,10 +64,7 @@ class ConvertWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        TDataFile::SetMessageLanguage(TDataFile::MessageLanguage::TraditionalChinese);
-    }
+    void initTestCase() { TDataFile::SetMessageLanguage(TDataFile::MessageLanguage::TraditionalChinese); }
 
     void init()
     {
@@ -200,8 +197,9 @@ private slots:
         form.show();
         form.Button1Click();
         QVERIFY(form.DoneLine->isVisible());
-        QCOMPARE(form.DoneLine->text(), QStringLiteral("Done, no old DATA folder found: 0 old month files read, "
-                                                       "0 days carried, 120 month files written."));
+        QCOMPARE(form.DoneLine->text(),
+                 QStringLiteral("Done, no old DATA folder found: 0 old month files read, "
+                                "0 days carried, 120 month files written."));
     }
 
     void aRecordStoreErrorIsShownAndStopsTheRun()
@@ -235,8 +233,9 @@ private slots:
             form.Button1Click();
             QVERIFY(answer.seen().shown);
             QCOMPARE(answer.seen().icon, QMessageBox::Critical);
-            QCOMPARE(answer.seen().text, QStringLiteral("dayvane (pid %1) has this diary open; close it first.")
-                                             .arg(QCoreApplication::applicationPid()));
+            QCOMPARE(answer.seen().text,
+                     QStringLiteral("dayvane (pid %1) has this diary open; close it first.")
+                         .arg(QCoreApplication::applicationPid()));
         }
         QVERIFY(!QFileInfo::exists(m_appDir + "DATA1"));
         QVERIFY(!QFileInfo::exists(m_appDir + "calstore.dat"));

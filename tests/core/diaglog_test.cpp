@@ -142,7 +142,7 @@ TEST_F(DiagLogTest, LogIsPrivateAndNeverWaitsOnAFifo)
     const mode_t oldMask = ::umask(0);
     StartLog(appDir, QStringLiteral("DEBUG.TXT"), info);
     ::umask(oldMask);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(logPath).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 

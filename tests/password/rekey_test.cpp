@@ -64,8 +64,8 @@ protected:
     // What a start does after its gate: the gate asks for the password
     // "Handle" holds; the recovery runs; the data must then open with it and
     // hold what it held before the change.
-    void restartAndCheck(const QMap<QString, QByteArray> &before, const QByteArray &oldKey,
-                         const QByteArray &newKey, const std::string &where)
+    void restartAndCheck(const QMap<QString, QByteArray> &before, const QByteArray &oldKey, const QByteArray &newKey,
+                         const std::string &where)
     {
         SCOPED_TRACE(where);
         const QByteArray gateKey = handle(appDir);
@@ -273,7 +273,8 @@ TEST_F(RekeyTest, ErrorAtEveryStepIsFinishedOrUndone)
         } catch (const ERekeyFailed &e) {
             EXPECT_EQ(e.changed, handle(appDir) == keyOf("new"));
             EXPECT_TRUE(e.message().contains("No space left on device (test)"));
-            EXPECT_TRUE(e.message().contains(e.changed ? "The new password is in force." : "The password was not changed."))
+            EXPECT_TRUE(
+                e.message().contains(e.changed ? "The new password is in force." : "The password was not changed."))
                 << e.what();
         }
         EXPECT_FALSE(DataRekey(appDir).pending());
@@ -463,9 +464,10 @@ TEST_F(RekeyTest, ToolRefusesWhileTheFolderIsHeld)
         ASSERT_TRUE(held && held->holds());
         const ToolRun run = runRekeyTool(appDir, "old", "new");
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, QStringLiteral("dayvane-records: dayvane (pid %1) has this diary open; close it first.\n")
-                               .arg(QCoreApplication::applicationPid())
-                               .toUtf8());
+        EXPECT_EQ(run.err,
+                  QStringLiteral("dayvane-records: dayvane (pid %1) has this diary open; close it first.\n")
+                      .arg(QCoreApplication::applicationPid())
+                      .toUtf8());
         EXPECT_EQ(rawFiles(appDir), raw);
 
         QProcess list;

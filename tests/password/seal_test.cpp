@@ -41,8 +41,7 @@ ToolRun runTool(const QStringList &args, const QByteArray &stdinText = {}, int s
     p.write(stdinText);
     p.closeWriteChannel();
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::CrashExit, p.exitCode(), p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return {p.exitStatus() == QProcess::CrashExit, p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
 // Locks with libsodium's smallest limits: the passes' logic without the cost

@@ -182,7 +182,10 @@ TEST_F(SealedDiaryTest, ALostLockStopsEveryWriter)
         std::function<void(const QString &)> apply;
     };
     const QList<Damage> damages{
-        {"section deleted", [](const QString &dir) { runTool({"delete", SettingsFile::path(dir), "Seal"}); }},
+        {"section deleted",
+         [](const QString &dir) {
+             runTool({"delete", SettingsFile::path(dir), "Seal"});
+         }},
         {"calstore.dat emptied", [](const QString &dir) { writeBytes(SettingsFile::path(dir), {}); }},
     };
     for (const Damage &damage : damages) {
@@ -244,8 +247,10 @@ TEST_F(SealedDiaryTest, WritesIntoADiarysDataFilesNeedItsOwnKeys)
         for (const auto &[month, year] : QList<QPair<int, int>>{{1, 2031}, {3, 1990}}) {
             const QString file = MonthFiles::fileName(dataDir(appDir), month, year);
             const QByteArray before = bytesOf(file);
-            const ToolRun run = runTool(QStringList{"put", file, "Journal", DiaryDay(year, month, 9).dateKey(),
-                                                    "--string", "new entry"} + c.options, c.input);
+            const ToolRun run =
+                runTool(QStringList{"put", file, "Journal", DiaryDay(year, month, 9).dateKey(), "--string", "new entry"}
+                            + c.options,
+                        c.input);
             EXPECT_EQ(run.status, c.status) << run.err.toStdString();
             if (c.status != 0) {
                 EXPECT_EQ(bytesOf(file), before);

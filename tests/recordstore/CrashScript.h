@@ -26,21 +26,15 @@ void step(Store &store, int n)
     const QString section = QStringLiteral("Sec%1").arg(n % 4);
     const QString ident = QStringLiteral("Id%1").arg(n % 6);
     switch (n % 10) {
-    case 9:
-        store.Delete(section, ident);
-        break;
-    case 5:
-        store.DeleteSection(section.toLower());
-        break;
+    case 9: store.Delete(section, ident); break;
+    case 5: store.DeleteSection(section.toLower()); break;
     case 7:
         store.BeginBatch();
         for (int k = 0; k < 3; ++k)
             store.WriteStream(QStringLiteral("Day%1").arg(n % 3), QStringLiteral("Part%1").arg(k), payload(n + k));
         store.CommitBatch();
         break;
-    default:
-        store.WriteStream(n % 3 == 0 ? section.toUpper() : section, ident, payload(n));
-        break;
+    default: store.WriteStream(n % 3 == 0 ? section.toUpper() : section, ident, payload(n)); break;
     }
 }
 
@@ -67,8 +61,8 @@ public:
     {
         records.removeIf([&](const PlainRecord &r) { return same(r.section, section); });
     }
-    void BeginBatch() {}
-    void CommitBatch() {}
+    void BeginBatch() { }
+    void CommitBatch() { }
 
 private:
     static bool same(const QByteArray &stored, const QString &wanted)

@@ -46,10 +46,7 @@ protected:
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
 
-    QStringList dirEntries() const
-    {
-        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    }
+    QStringList dirEntries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 };
 
 // Runs f and returns the message of the EInvalidOperation it raises.
@@ -76,7 +73,8 @@ TEST_F(DataFileTest, MissingFileIsCreatedEmptyAndEveryReadGivesItsDefault)
     EXPECT_TRUE(QFileInfo::exists(path()));
     EXPECT_EQ(QFileInfo(path()).size(), 0);
     // Private to its owner, whatever the umask allows others.
-    EXPECT_EQ(QFileInfo(path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFileInfo(path()).permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     store.WriteInteger("A", "b", 1); // the replacement keeps that
     EXPECT_EQ(QFileInfo(path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
@@ -231,7 +229,11 @@ TEST_F(DataFileTest, TypedValuesHaveTheirExactEncodings)
          [](TDataFile &s) { EXPECT_EQ(s.ReadString("S", "v", "x"), QByteArray("a")); }},
         {"text", [](TDataFile &s) { s.WriteText("S", "v", QString::fromUtf8("日記")); }, hex("e697a5e8a89800"),
          [](TDataFile &s) { EXPECT_EQ(s.ReadText("S", "v"), QString::fromUtf8("日記")); }},
-        {"strings", [](TDataFile &s) { s.WriteStrings("S", "v", {"x", "", "yz"}); }, QByteArray("x\r\n\r\nyz\r\n"),
+        {"strings",
+         [](TDataFile &s) {
+             s.WriteStrings("S", "v", {"x", "", "yz"});
+         },
+         QByteArray("x\r\n\r\nyz\r\n"),
          [](TDataFile &s) {
              QStringList l;
              s.ReadStrings("S", "v", l);
@@ -392,9 +394,9 @@ TEST_F(DataFileTest, DeleteSectionKeepsTheOtherRecordsInOrder)
     store.WriteInteger("DROP", "c", 0);
 
     store.DeleteSection("Drop");
-    EXPECT_EQ(bytesOf(path()), fileBytes({{"Keep", "1", hex("01000000")},
-                                          {"Other", "2", hex("02000000")},
-                                          {"Keep", "3", hex("03000000")}}));
+    EXPECT_EQ(
+        bytesOf(path()),
+        fileBytes({{"Keep", "1", hex("01000000")}, {"Other", "2", hex("02000000")}, {"Keep", "3", hex("03000000")}}));
     EXPECT_FALSE(store.SectionExists("drop"));
 }
 
@@ -479,7 +481,8 @@ TEST_F(DataFileTest, AKeyThatDoesNotOpenTheWholeFileNeitherReadsNorWrites)
     // to 2; the keys that agree there are caught by the names' padding or by
     // the chain of sizes. The near miss of two passwords sharing their first
     // three letters is the case that once let a write through.
-    const QList<QByteArray> wrong{"xbcdefg", "axcdefg", "abxdefg", "",      "abcXXXX", "abc",
+    const QList<QByteArray> wrong{"xbcdefg",    "axcdefg", "abxdefg",
+                                  "",           "abcXXXX", "abc",
                                   "abcdefgabc", "abcdefh", PasswordTransform("abcXYZ", TransformDirection::Forward)};
     for (const QByteArray &k : wrong) {
         SCOPED_TRACE(k.toHex().constData());
@@ -525,7 +528,8 @@ TEST_F(DataFileTest, ForeignPaddingUnderTheRightKeyIsAccepted)
     QByteArray file;
     std::mt19937 random(7);
     for (int i = 0; i < 4; ++i) {
-        QByteArray header = le32(274) + QByteArray("Sec").leftJustified(36, '\0') + QByteArray("Id").append(char('0' + i)).leftJustified(36, '\0') + le32(1);
+        QByteArray header = le32(274) + QByteArray("Sec").leftJustified(36, '\0')
+            + QByteArray("Id").append(char('0' + i)).leftJustified(36, '\0') + le32(1);
         for (int at = 8; at < 40; ++at)
             header[at] = static_cast<char>(random());
         for (int at = 44; at < 76; ++at)
@@ -688,7 +692,7 @@ TEST_F(DataFileTest, BatchesWriteOnceAtCommit)
     store.WriteInteger("Day", "Icon", 2);
     store.WriteString("Day", "Journal", "text");
     store.Delete("Keep", "k");
-    EXPECT_EQ(bytesOf(path()), before); // nothing on disk yet
+    EXPECT_EQ(bytesOf(path()), before);                // nothing on disk yet
     EXPECT_EQ(store.ReadInteger("Day", "Icon", 0), 2); // but visible to this store
     EXPECT_FALSE(store.ValueExists("Keep", "k"));
     EXPECT_THROW(store.BeginBatch(), EInvalidOperation);
@@ -786,7 +790,7 @@ TEST_F(DataFileTest, ReplacementKeepsSymlinksAndMakesTheFileTheOwnersOnly)
             store.Flush();
         }
         EXPECT_TRUE(QFileInfo(path("link.dat")).isSymLink());
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::stat(QFile::encodeName(path("target.dat")).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
         EXPECT_EQ(TDataFile(path("target.dat")).ReadInteger("A", "x", 0), 1);
@@ -810,7 +814,7 @@ TEST_F(DataFileTest, FilesThatCannotBeOpenedOrReplacedRaiseFileErrorsNamingThem)
     store.WriteInteger("A", "x", 1);
     const QByteArray before = bytesOf(path());
     ::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = 1000;

@@ -30,8 +30,17 @@ TEST(PasswordTransformTest, CasesOfBothDirections)
         {"ascii reverse", "def", R, "abc"},
         {"wraps above 255", QByteArray("\xfe\xff", 2), F, QByteArray("\x01\x02", 2)},
         {"wraps below 0", QByteArray("\x01\x02", 2), R, QByteArray("\xfe\xff", 2)},
-        {"253 cuts the forward result", QByteArray("ab\xfd" "cd", 5), F, "de"},
-        {"253 first gives nothing", QByteArray("\xfd" "abc", 4), F, {}},
+        {"253 cuts the forward result",
+         QByteArray("ab\xfd"
+                    "cd",
+                    5),
+         F, "de"},
+        {"253 first gives nothing",
+         QByteArray("\xfd"
+                    "abc",
+                    4),
+         F,
+         {}},
         {"3 cuts the reverse result", QByteArray("de\x03gh", 5), R, "ab"},
         {"text ends at its first NUL", QByteArray("ab\0cd", 5), F, "de"},
     };
@@ -51,8 +60,7 @@ TEST(PasswordTransformTest, ReverseUndoesForward)
     const QList<QByteArray> texts{
         "secret",
         QString::fromUtf8("密碼 Ünïcödé ✓ 😀").toUtf8(), // UTF-8 never holds 0xFD
-        everyByte,
-        QByteArray(1000, 'x') + "tail", // no length limit
+        everyByte, QByteArray(1000, 'x') + "tail",      // no length limit
     };
     for (const QByteArray &text : texts) {
         const QByteArray key = PasswordTransform(text, TransformDirection::Forward);

@@ -185,18 +185,26 @@ TEST_F(SealedFileTest, FilesThatDoNotOpenAreRefusedNamingThemAndLeftAlone)
         Raised::Kind expected;
     };
     const QList<Case> cases{
-        {"a flipped bit in the text", [&] { QByteArray b = sealed; b[Seal::kHeaderSize + 3] ^= 1; return b; }, true,
-         Raised::Damaged},
-        {"a flipped bit in the nonce", [&] { QByteArray b = sealed; b[Seal::kMagicSize] ^= 1; return b; }, true,
-         Raised::Damaged},
+        {"a flipped bit in the text",
+         [&] {
+             QByteArray b = sealed;
+             b[Seal::kHeaderSize + 3] ^= 1;
+             return b;
+         },
+         true, Raised::Damaged},
+        {"a flipped bit in the nonce",
+         [&] {
+             QByteArray b = sealed;
+             b[Seal::kMagicSize] ^= 1;
+             return b;
+         },
+         true, Raised::Damaged},
         {"a cut file", [&] { return sealed.left(sealed.size() - 5); }, true, Raised::Damaged},
         {"another month copied over it", [&] { return bytesOf(path(QStringLiteral("DIARY022024.DAT"))); }, true,
          Raised::Damaged},
-        {"another diary's file",
-         [&] { return Seal::sealBytes(*SealKey::random(), QByteArray(), "DIARY012024.DAT"); }, true,
-         Raised::Damaged},
-        {"a plain record file under a seal key", [] { return QByteArray(80, '\x01'); }, true,
-         Raised::InvalidOperation},
+        {"another diary's file", [&] { return Seal::sealBytes(*SealKey::random(), QByteArray(), "DIARY012024.DAT"); },
+         true, Raised::Damaged},
+        {"a plain record file under a seal key", [] { return QByteArray(80, '\x01'); }, true, Raised::InvalidOperation},
         {"a sealed file without the seal key", [&] { return sealed; }, false, Raised::InvalidOperation},
     };
     for (const Case &c : cases) {

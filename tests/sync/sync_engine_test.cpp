@@ -109,13 +109,16 @@ public:
         QDir().mkpath(folder + QStringLiteral("/.stfolder"));
         QProcess generate;
         generate.setProcessEnvironment(environment(home));
-        generate.start(program, {QStringLiteral("generate"), QStringLiteral("--home=") + home,
-                                 QStringLiteral("--no-default-folder"), QStringLiteral("--skip-port-probing")});
+        generate.start(program,
+                       {QStringLiteral("generate"), QStringLiteral("--home=") + home,
+                        QStringLiteral("--no-default-folder"), QStringLiteral("--skip-port-probing")});
         if (!generate.waitForFinished(60000) || generate.exitCode() != 0)
-            return QStringLiteral("syncthing generate failed: ") + QString::fromLocal8Bit(generate.readAllStandardError());
+            return QStringLiteral("syncthing generate failed: ")
+                + QString::fromLocal8Bit(generate.readAllStandardError());
         QProcess deviceId;
         deviceId.setProcessEnvironment(environment(home));
-        deviceId.start(program, {QStringLiteral("serve"), QStringLiteral("--home=") + home, QStringLiteral("--device-id")});
+        deviceId.start(program,
+                       {QStringLiteral("serve"), QStringLiteral("--home=") + home, QStringLiteral("--device-id")});
         if (!deviceId.waitForFinished(60000) || deviceId.exitCode() != 0)
             return QStringLiteral("syncthing --device-id failed");
         id = QString::fromLatin1(deviceId.readAllStandardOutput()).trimmed();
@@ -158,8 +161,9 @@ public:
         process.setProcessEnvironment(environment(home));
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setStandardOutputFile(home + QStringLiteral("/syncthing.log"));
-        process.start(program, {QStringLiteral("serve"), QStringLiteral("--home=") + home, QStringLiteral("--no-browser"),
-                                QStringLiteral("--no-restart"), QStringLiteral("--no-upgrade")});
+        process.start(program,
+                      {QStringLiteral("serve"), QStringLiteral("--home=") + home, QStringLiteral("--no-browser"),
+                       QStringLiteral("--no-restart"), QStringLiteral("--no-upgrade")});
     }
 
     void stop()
@@ -283,7 +287,8 @@ TEST(SyncEngine, ConflictCopyMergedAndSyncedBack)
     b.start(program);
     Rest rest;
     for (Instance *i : {&a, &b}) {
-        const bool up = waitFor(30000, [&] { return rest.call(*i, "GET", QStringLiteral("/rest/system/ping")).has_value(); });
+        const bool up =
+            waitFor(30000, [&] { return rest.call(*i, "GET", QStringLiteral("/rest/system/ping")).has_value(); });
         if (!up) {
             const QString log = i->log();
             GTEST_SKIP() << "syncthing did not come up on 127.0.0.1 (" << rest.lastError.toStdString()
@@ -294,10 +299,10 @@ TEST(SyncEngine, ConflictCopyMergedAndSyncedBack)
     // The peer and the shared folder, through the API (which fills in every
     // default), with conflict copies kept.
     for (auto [self, peer] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        const QJsonObject device{{QStringLiteral("deviceID"), peer->id},
-                                 {QStringLiteral("name"), peer == &a ? QStringLiteral("A") : QStringLiteral("B")},
-                                 {QStringLiteral("addresses"),
-                                  QJsonArray{QStringLiteral("tcp://127.0.0.1:%1").arg(peer->listenPort)}}};
+        const QJsonObject device{
+            {QStringLiteral("deviceID"), peer->id},
+            {QStringLiteral("name"), peer == &a ? QStringLiteral("A") : QStringLiteral("B")},
+            {QStringLiteral("addresses"), QJsonArray{QStringLiteral("tcp://127.0.0.1:%1").arg(peer->listenPort)}}};
         ASSERT_TRUE(rest.call(*self, "POST", QStringLiteral("/rest/config/devices"), QJsonDocument(device).toJson()))
             << rest.lastError.toStdString();
         const QJsonObject folder{
@@ -305,8 +310,9 @@ TEST(SyncEngine, ConflictCopyMergedAndSyncedBack)
             {QStringLiteral("label"), QStringLiteral("diary")},
             {QStringLiteral("path"), self->folder},
             {QStringLiteral("type"), QStringLiteral("sendreceive")},
-            {QStringLiteral("devices"), QJsonArray{QJsonObject{{QStringLiteral("deviceID"), a.id}},
-                                                   QJsonObject{{QStringLiteral("deviceID"), b.id}}}},
+            {QStringLiteral("devices"),
+             QJsonArray{QJsonObject{{QStringLiteral("deviceID"), a.id}},
+                        QJsonObject{{QStringLiteral("deviceID"), b.id}}}},
             {QStringLiteral("rescanIntervalS"), 3600},
             {QStringLiteral("fsWatcherEnabled"), false},
             {QStringLiteral("maxConflicts"), 10},
@@ -315,15 +321,18 @@ TEST(SyncEngine, ConflictCopyMergedAndSyncedBack)
             << rest.lastError.toStdString();
     }
     auto scan = [&](Instance &i) {
-        return rest.call(i, "POST", QStringLiteral("/rest/db/scan?folder=%1").arg(QLatin1String(kFolderId))).has_value();
+        return rest.call(i, "POST", QStringLiteral("/rest/db/scan?folder=%1").arg(QLatin1String(kFolderId)))
+            .has_value();
     };
 
     // Both copies agree.
-    ASSERT_TRUE(waitFor(60000, [&] {
-        scan(a);
-        return !bytesOf(monthOf(a)).isEmpty() && bytesOf(monthOf(b)) == bytesOf(monthOf(a))
-            && QFile::exists(b.folder + QStringLiteral("/calstore.dat"));
-    })) << "the diary never reached B\n"
+    ASSERT_TRUE(waitFor(60000,
+                        [&] {
+                            scan(a);
+                            return !bytesOf(monthOf(a)).isEmpty() && bytesOf(monthOf(b)) == bytesOf(monthOf(a))
+                                && QFile::exists(b.folder + QStringLiteral("/calstore.dat"));
+                        }))
+        << "the diary never reached B\n"
         << b.log().right(2000).toStdString();
     EXPECT_FALSE(QFile::exists(b.folder + QStringLiteral("/DEBUG.TXT")));
 
@@ -340,11 +349,12 @@ TEST(SyncEngine, ConflictCopyMergedAndSyncedBack)
     // Together again: the engine keeps one month and renames the other.
     for (auto [self, peer] : {std::pair{&a, &b}, std::pair{&b, &a}})
         ASSERT_TRUE(rest.call(*self, "POST", QStringLiteral("/rest/system/resume?device=%1").arg(peer->id)));
-    ASSERT_TRUE(waitFor(55000, [&] {
-        return !conflictNames(a).isEmpty() && conflictNames(a) == conflictNames(b)
-            && bytesOf(monthOf(a)) == bytesOf(monthOf(b));
-    })) << "no conflict copy within 55 s; A has "
-        << conflictNames(a).join(QLatin1Char(' ')).toStdString() << ", B has "
+    ASSERT_TRUE(waitFor(55000,
+                        [&] {
+                            return !conflictNames(a).isEmpty() && conflictNames(a) == conflictNames(b)
+                                && bytesOf(monthOf(a)) == bytesOf(monthOf(b));
+                        }))
+        << "no conflict copy within 55 s; A has " << conflictNames(a).join(QLatin1Char(' ')).toStdString() << ", B has "
         << conflictNames(b).join(QLatin1Char(' ')).toStdString();
 
     const ToolRun merge = runRecordsTool({QStringLiteral("merge"), a.folder, QStringLiteral("--keep-both")});
@@ -353,18 +363,20 @@ TEST(SyncEngine, ConflictCopyMergedAndSyncedBack)
     EXPECT_EQ(dayText(merged, 1).trimmed(), QStringLiteral("A only"));
     EXPECT_EQ(dayText(merged, 2).trimmed(), QStringLiteral("B only"));
     const QString both = dayText(merged, 3);
-    EXPECT_TRUE(both.contains(QStringLiteral("A both")) && both.contains(QStringLiteral("B both"))) << both.toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("A both")) && both.contains(QStringLiteral("B both")))
+        << both.toStdString();
     EXPECT_EQ(dayText(merged, 4).trimmed(), QStringLiteral("base 4"));
     EXPECT_TRUE(conflictNames(a).isEmpty());
 
     // The merged month goes back to B, the copy leaves B's DATA1 for Merged/,
     // and no new conflict appears on either side.
-    ASSERT_TRUE(waitFor(55000, [&] {
-        scan(a);
-        return bytesOf(monthOf(b)) == bytesOf(monthOf(a)) && conflictNames(b).isEmpty()
-            && !QDir(b.folder + QStringLiteral("/Merged")).isEmpty();
-    })) << "the merge did not reach B; B has "
-        << conflictNames(b).join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(waitFor(55000,
+                        [&] {
+                            scan(a);
+                            return bytesOf(monthOf(b)) == bytesOf(monthOf(a)) && conflictNames(b).isEmpty()
+                                && !QDir(b.folder + QStringLiteral("/Merged")).isEmpty();
+                        }))
+        << "the merge did not reach B; B has " << conflictNames(b).join(QLatin1Char(' ')).toStdString();
     QThread::msleep(2000);
     scan(a);
     scan(b);

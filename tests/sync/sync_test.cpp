@@ -151,24 +151,24 @@ TEST(ConflictNames, EachEngineAndEachDataFile)
     const Case cases[] = {
         {"DIARY032021.sync-conflict-20261213-101500-ABCDEF1.DAT", true, Engine::Syncthing, Kind::Month,
          "DIARY032021.DAT", "2026-12-13 10:15:00", "ABCDEF1"},
-        {"DIARY032021 (conflicted copy 2026-12-13 101500).DAT", true, Engine::Nextcloud, Kind::Month,
-         "DIARY032021.DAT", "2026-12-13 10:15:00", ""},
-        {"DIARY032021 (Laptop's conflicted copy 2026-12-13).DAT", true, Engine::Dropbox, Kind::Month,
-         "DIARY032021.DAT", "2026-12-13", "Laptop"},
+        {"DIARY032021 (conflicted copy 2026-12-13 101500).DAT", true, Engine::Nextcloud, Kind::Month, "DIARY032021.DAT",
+         "2026-12-13 10:15:00", ""},
+        {"DIARY032021 (Laptop's conflicted copy 2026-12-13).DAT", true, Engine::Dropbox, Kind::Month, "DIARY032021.DAT",
+         "2026-12-13", "Laptop"},
         {"DIARY032021 (Anna's Laptop's conflicted copy 2026-12-13 (1)).DAT", true, Engine::Dropbox, Kind::Month,
          "DIARY032021.DAT", "2026-12-13", "Anna's Laptop"},
         {"STORE.sync-conflict-20261213-101500-ABCDEF1.DAT", true, Engine::Syncthing, Kind::Store, "STORE.DAT",
          "2026-12-13 10:15:00", "ABCDEF1"},
         {"STORE (conflicted copy 2026-12-13 101500).DAT", true, Engine::Nextcloud, Kind::Store, "STORE.DAT",
          "2026-12-13 10:15:00", ""},
-        {"STORE (Desk's conflicted copy 2026-12-13).DAT", true, Engine::Dropbox, Kind::Store, "STORE.DAT",
-         "2026-12-13", "Desk"},
-        {"calstore.sync-conflict-20261213-101500-ABCDEF1.dat", true, Engine::Syncthing, Kind::Settings,
-         "calstore.dat", "2026-12-13 10:15:00", "ABCDEF1"},
-        {"calstore (conflicted copy 2026-12-13 101500).dat", true, Engine::Nextcloud, Kind::Settings,
-         "calstore.dat", "2026-12-13 10:15:00", ""},
-        {"calstore (Laptop's conflicted copy 2026-12-13).dat", true, Engine::Dropbox, Kind::Settings,
-         "calstore.dat", "2026-12-13", "Laptop"},
+        {"STORE (Desk's conflicted copy 2026-12-13).DAT", true, Engine::Dropbox, Kind::Store, "STORE.DAT", "2026-12-13",
+         "Desk"},
+        {"calstore.sync-conflict-20261213-101500-ABCDEF1.dat", true, Engine::Syncthing, Kind::Settings, "calstore.dat",
+         "2026-12-13 10:15:00", "ABCDEF1"},
+        {"calstore (conflicted copy 2026-12-13 101500).dat", true, Engine::Nextcloud, Kind::Settings, "calstore.dat",
+         "2026-12-13 10:15:00", ""},
+        {"calstore (Laptop's conflicted copy 2026-12-13).dat", true, Engine::Dropbox, Kind::Settings, "calstore.dat",
+         "2026-12-13", "Laptop"},
         {"diary031999.sync-conflict-19991231-235959-ZZZZZZZ.dat", true, Engine::Syncthing, Kind::Month,
          "diary031999.dat", "1999-12-31 23:59:59", "ZZZZZZZ"},
         // Not data, or not a copy:
@@ -217,12 +217,14 @@ TEST_F(SyncTest, LookupFindsDataFilesInTheirFolders)
     const QList<ConflictCopies::Copy> found = ConflictCopies::find(appDir);
     QStringList paths;
     for (const ConflictCopies::Copy &c : found)
-        paths << QDir(appDir).relativeFilePath(c.path) + QLatin1Char('>') + QDir(appDir).relativeFilePath(c.originalPath);
-    EXPECT_EQ(paths, (QStringList{
-                         QStringLiteral("DATA1/DIARY032021.sync-conflict-20261213-101500-ABCDEF1.DAT>DATA1/DIARY032021.DAT"),
-                         QStringLiteral("DATA1/STORE (conflicted copy 2026-12-13 101500).DAT>DATA1/STORE.DAT"),
-                         QStringLiteral("calstore (Laptop's conflicted copy 2026-12-13).dat>calstore.dat"),
-                     }));
+        paths << QDir(appDir).relativeFilePath(c.path) + QLatin1Char('>')
+                + QDir(appDir).relativeFilePath(c.originalPath);
+    EXPECT_EQ(paths,
+              (QStringList{
+                  QStringLiteral("DATA1/DIARY032021.sync-conflict-20261213-101500-ABCDEF1.DAT>DATA1/DIARY032021.DAT"),
+                  QStringLiteral("DATA1/STORE (conflicted copy 2026-12-13 101500).DAT>DATA1/STORE.DAT"),
+                  QStringLiteral("calstore (Laptop's conflicted copy 2026-12-13).dat>calstore.dat"),
+              }));
 }
 
 // ---- merge rules ----------------------------------------------------------
@@ -235,24 +237,25 @@ TEST_F(SyncTest, DayByDayRules)
         writeDay(month(), day, QStringLiteral("base %1").arg(day));
     copyFile(month(), syncthingCopy()); // the two devices part here
 
-    writeDay(month(), 1, QStringLiteral("ours only"));            // 1: changed here only
-    writeDay(syncthingCopy(), 2, QStringLiteral("theirs only"));   // 2: changed there only
-    writeDay(month(), 3, QStringLiteral("same edit"));             // 3: the same edit on both
+    writeDay(month(), 1, QStringLiteral("ours only"));           // 1: changed here only
+    writeDay(syncthingCopy(), 2, QStringLiteral("theirs only")); // 2: changed there only
+    writeDay(month(), 3, QStringLiteral("same edit"));           // 3: the same edit on both
     writeDay(syncthingCopy(), 3, QStringLiteral("same edit"));
-    writeDay(month(), 4, QStringLiteral("ours 4"));                // 4: both changed
+    writeDay(month(), 4, QStringLiteral("ours 4")); // 4: both changed
     writeDay(syncthingCopy(), 4, QStringLiteral("theirs 4"));
-    removeDay(syncthingCopy(), 5);                                 // 5: removed there only
-    writeDay(syncthingCopy(), 10, QStringLiteral("new there"));    // 10: only the copy has it
-    writeDay(month(), 11, QStringLiteral("new here"));             // 11: only this side has it
-    writeDay(month(), 12, QStringLiteral("added here"));           // 12: added on both
+    removeDay(syncthingCopy(), 5);                              // 5: removed there only
+    writeDay(syncthingCopy(), 10, QStringLiteral("new there")); // 10: only the copy has it
+    writeDay(month(), 11, QStringLiteral("new here"));          // 11: only this side has it
+    writeDay(month(), 12, QStringLiteral("added here"));        // 12: added on both
     writeDay(syncthingCopy(), 12, QStringLiteral("added there"));
     {
         // 6: changed there by a program that keeps no stamp (a raw put)
         TDataFile raw(syncthingCopy());
         keys.applyTo(raw);
-        raw.WriteStream(QLatin1String(MonthFiles::kJournal), DiaryDay(2021, 3, 6).dateKey(), rtfOf(QStringLiteral("raw put")));
+        raw.WriteStream(QLatin1String(MonthFiles::kJournal), DiaryDay(2021, 3, 6).dateKey(),
+                        rtfOf(QStringLiteral("raw put")));
     }
-    writeDay(month(), 7, QStringLiteral("ours 7"));                // 7: both changed, first edit then back
+    writeDay(month(), 7, QStringLiteral("ours 7")); // 7: both changed, first edit then back
     writeDay(month(), 7, QStringLiteral("base 7"));
     writeDay(syncthingCopy(), 7, QStringLiteral("theirs 7"));
 
@@ -260,7 +263,11 @@ TEST_F(SyncTest, DayByDayRules)
     DiaryMerge::Options options;
     options.keys = keys;
     const QByteArray before = bytesOf(month());
-    DiaryMerge::Result dry = DiaryMerge::mergeAll(appDir, [&] { auto o = options; o.dryRun = true; return o; }());
+    DiaryMerge::Result dry = DiaryMerge::mergeAll(appDir, [&] {
+        auto o = options;
+        o.dryRun = true;
+        return o;
+    }());
     EXPECT_EQ(bytesOf(month()), before);
     ASSERT_EQ(dry.files.size(), 1);
 
@@ -270,17 +277,18 @@ TEST_F(SyncTest, DayByDayRules)
     QMap<QString, Outcome> outcomes;
     for (const DiaryMerge::ItemResult &i : first.files[0].items)
         outcomes.insert(i.label, i.outcome);
-    EXPECT_EQ(outcomes, (QMap<QString, Outcome>{
-                            {QStringLiteral("2021-03-01"), Outcome::KeptOurs},
-                            {QStringLiteral("2021-03-02"), Outcome::TookTheirs},
-                            {QStringLiteral("2021-03-04"), Outcome::Unmerged},
-                            {QStringLiteral("2021-03-05"), Outcome::TookTheirs},
-                            {QStringLiteral("2021-03-06"), Outcome::TookTheirs},
-                            {QStringLiteral("2021-03-07"), Outcome::Unmerged},
-                            {QStringLiteral("2021-03-10"), Outcome::TookTheirs},
-                            {QStringLiteral("2021-03-11"), Outcome::KeptOurs},
-                            {QStringLiteral("2021-03-12"), Outcome::Unmerged},
-                        }));
+    EXPECT_EQ(outcomes,
+              (QMap<QString, Outcome>{
+                  {QStringLiteral("2021-03-01"), Outcome::KeptOurs},
+                  {QStringLiteral("2021-03-02"), Outcome::TookTheirs},
+                  {QStringLiteral("2021-03-04"), Outcome::Unmerged},
+                  {QStringLiteral("2021-03-05"), Outcome::TookTheirs},
+                  {QStringLiteral("2021-03-06"), Outcome::TookTheirs},
+                  {QStringLiteral("2021-03-07"), Outcome::Unmerged},
+                  {QStringLiteral("2021-03-10"), Outcome::TookTheirs},
+                  {QStringLiteral("2021-03-11"), Outcome::KeptOurs},
+                  {QStringLiteral("2021-03-12"), Outcome::Unmerged},
+              }));
     // Dry run told the same.
     ASSERT_EQ(dry.files[0].items.size(), first.files[0].items.size());
     EXPECT_TRUE(QFileInfo::exists(syncthingCopy()));
@@ -305,8 +313,9 @@ TEST_F(SyncTest, DayByDayRules)
     EXPECT_FALSE(QFileInfo::exists(syncthingCopy()));
     EXPECT_EQ(second.files[0].movedTo, appDir + QStringLiteral("Merged/") + QFileInfo(syncthingCopy()).fileName());
     EXPECT_TRUE(QFileInfo::exists(second.files[0].movedTo));
-    EXPECT_EQ(dayText(month(), 4), QStringLiteral("ours 4\n") + DiaryMerge::separatorText(QStringLiteral("2026-12-13 10:15:00"))
-                                       + QStringLiteral("\ntheirs 4"));
+    EXPECT_EQ(dayText(month(), 4),
+              QStringLiteral("ours 4\n") + DiaryMerge::separatorText(QStringLiteral("2026-12-13 10:15:00"))
+                  + QStringLiteral("\ntheirs 4"));
     EXPECT_EQ(dayText(month(), 7), QStringLiteral("base 7"));
     EXPECT_EQ(dayText(month(), 12), QStringLiteral("added there"));
     {
@@ -361,7 +370,7 @@ TEST_F(SyncTest, OrganizerAndSettings)
     copyFile(store, copy);
     {
         OrganizerStore here(dataDir, keys);
-        here.writeCell(1, 1, QStringLiteral("anna2"));                       // both changed
+        here.writeCell(1, 1, QStringLiteral("anna2"));                                 // both changed
         here.writeText(QStringLiteral("ToDo"), rtfOf(QStringLiteral("todo here")), 9); // here only
     }
     {
@@ -370,7 +379,7 @@ TEST_F(SyncTest, OrganizerAndSettings)
         {
             OrganizerStore there(dataDir, keys);
             there.writeCell(1, 1, QStringLiteral("anna3"));
-            there.writeCell(2, 1, QStringLiteral("secret"));                  // there only
+            there.writeCell(2, 1, QStringLiteral("secret")); // there only
             there.writeText(QStringLiteral("Notes"), rtfOf(QStringLiteral("notes there")), 11);
         }
         QFile::rename(store, copy);
@@ -525,10 +534,10 @@ TEST_F(SyncTest, OtherPasswordAndDamagedCopy)
 TEST_F(SyncTest, ToolPutKeepsTheStamp)
 {
     auto put = [&](const QString &text) {
-        const ToolRun run = runRecordsTool({QStringLiteral("put"), month(), QStringLiteral("Journal"),
-                                            DiaryDay(2021, 3, 1).dateKey(), QStringLiteral("--key="),
-                                            QStringLiteral("--from-file"), QStringLiteral("-")},
-                                           rtfOf(text));
+        const ToolRun run =
+            runRecordsTool({QStringLiteral("put"), month(), QStringLiteral("Journal"), DiaryDay(2021, 3, 1).dateKey(),
+                            QStringLiteral("--key="), QStringLiteral("--from-file"), QStringLiteral("-")},
+                           rtfOf(text));
         ASSERT_EQ(run.status, 0) << run.err.constData();
     };
     put(QStringLiteral("base"));
@@ -593,9 +602,9 @@ TEST_F(SyncTest, ToolMergeKilledAtEachStepAndRunAgain)
         }
         const ToolRun again = runRecordsTool({QStringLiteral("merge"), appDir, QStringLiteral("--keep-both")});
         EXPECT_EQ(again.status, 0) << again.err.constData();
-        EXPECT_EQ(dayText(month(), 1), QStringLiteral("here 1\n")
-                                           + DiaryMerge::separatorText(QStringLiteral("2026-12-13 10:15:00"))
-                                           + QStringLiteral("\nthere 1"));
+        EXPECT_EQ(dayText(month(), 1),
+                  QStringLiteral("here 1\n") + DiaryMerge::separatorText(QStringLiteral("2026-12-13 10:15:00"))
+                      + QStringLiteral("\nthere 1"));
         EXPECT_EQ(dayText(month(), 2), QStringLiteral("there 2"));
         EXPECT_FALSE(QFileInfo::exists(syncthingCopy()));
         EXPECT_FALSE(QFileInfo::exists(copyApril));

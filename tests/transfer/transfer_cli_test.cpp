@@ -29,7 +29,7 @@ void bigRedNotebook(const QString &folder, int months)
         QByteArray text;
         for (int d = 1; d <= DiaryDay::daysInMonth(year, month); ++d) {
             text += QByteArray::number(d) + ":\n  text: |-\n    **Day** marker-"
-                    + DiaryDay(year, month, d).dateKey().toLatin1() + "\n    second line\n";
+                + DiaryDay(year, month, d).dateKey().toLatin1() + "\n    second line\n";
         }
         Fixture::write(QStringLiteral("%1/%2-%3.txt").arg(folder).arg(year).arg(month, 2, 10, QLatin1Char('0')), text);
     }
@@ -102,10 +102,12 @@ TEST(TransferCliTest, AKilledImportAndARerunLeaveEveryEntryOnce)
     ASSERT_EQ(last.status, 0) << last.err.toStdString();
     EXPECT_EQ(wrongDays(appDir, months), QStringList());
     MonthFile february(MonthFiles::dataDir(appDir), 2, 2020, DataKeys());
-    EXPECT_TRUE(rtfPlainText(february.journal(10)).startsWith(QStringLiteral("My own day.\u2029--- Imported from RedNotebook ---")));
+    EXPECT_TRUE(rtfPlainText(february.journal(10))
+                    .startsWith(QStringLiteral("My own day.\u2029--- Imported from RedNotebook ---")));
 
     const ToolRun again = runRecordsTool(args);
-    EXPECT_TRUE(again.out.contains("Days with a new entry: 0\nDays with text appended: 0\n")) << again.out.toStdString();
+    EXPECT_TRUE(again.out.contains("Days with a new entry: 0\nDays with text appended: 0\n"))
+        << again.out.toStdString();
     EXPECT_FALSE(again.err.contains("Backup made first"));
 }
 
@@ -119,7 +121,8 @@ TEST(TransferCliTest, ASealedDiaryImportsSealedAndADryRunWritesNothing)
     ASSERT_EQ(seal.status, 0) << seal.err.toStdString();
 
     const QStringList import{"import", appDir, dir.filePath("jrnl.json"), "--from", "jrnl", "--password", "pw"};
-    const ToolRun wrong = runRecordsTool({"import", appDir, dir.filePath("jrnl.json"), "--from", "jrnl", "--password", "no"});
+    const ToolRun wrong =
+        runRecordsTool({"import", appDir, dir.filePath("jrnl.json"), "--from", "jrnl", "--password", "no"});
     EXPECT_EQ(wrong.status, 2);
     const ToolRun dry = runRecordsTool(import + QStringList{"--dry-run"});
     ASSERT_EQ(dry.status, 0) << dry.err.toStdString();

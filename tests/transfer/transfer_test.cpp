@@ -87,28 +87,27 @@ QString entryText(const QString &appDir, const DiaryDay &day, const DataKeys &ke
 
 TEST(MiniYamlTest, ScalarsOfEveryStyle)
 {
-    const QString text = QStringLiteral(
-        "# comment\n"
-        "1:\n"
-        "  text: |-\n"
-        "    line one\n"
-        "\n"
-        "    line three\n"
-        "  Tags: {a: null, 'b c': ~}\n"
-        "2: {text: 'it''s\n"
-        "\n"
-        "    two'}\n"
-        "3:\n"
-        "  text: \"tab\\there \\u4e2d\\\n"
-        "    joined\"\n"
-        "4:\n"
-        "  text: >\n"
-        "    folded\n"
-        "    lines\n"
-        "5:\n"
-        "  text: a plain text\n"
-        "    over two lines\n"
-        "6:\n");
+    const QString text = QStringLiteral("# comment\n"
+                                        "1:\n"
+                                        "  text: |-\n"
+                                        "    line one\n"
+                                        "\n"
+                                        "    line three\n"
+                                        "  Tags: {a: null, 'b c': ~}\n"
+                                        "2: {text: 'it''s\n"
+                                        "\n"
+                                        "    two'}\n"
+                                        "3:\n"
+                                        "  text: \"tab\\there \\u4e2d\\\n"
+                                        "    joined\"\n"
+                                        "4:\n"
+                                        "  text: >\n"
+                                        "    folded\n"
+                                        "    lines\n"
+                                        "5:\n"
+                                        "  text: a plain text\n"
+                                        "    over two lines\n"
+                                        "6:\n");
     MiniYaml::Node root;
     MiniYaml::Error error;
     ASSERT_TRUE(MiniYaml::parse(text, &root, &error)) << error.line << error.message.toStdString();
@@ -162,10 +161,11 @@ TEST(TransferReadTest, RedNotebookMarksBecomeFormatting)
     const SourceEntry *fifth = entryOn(data, DiaryDay(2024, 3, 5));
     ASSERT_TRUE(fifth);
     const QTextDocument &doc = *fifth->document;
-    EXPECT_EQ(doc.toPlainText(),
-              QStringLiteral("Holiday\nWe went out and far away today with friends and no umbrella.\nfirst thing\n"
-                             "second thing\nnested thing\nSee the map and \uFFFC and Picture not found: pics/gone.png.\n"
-                             "今天很好。粗體字\nCategories: Tags: work, 旅行"));
+    EXPECT_EQ(
+        doc.toPlainText(),
+        QStringLiteral("Holiday\nWe went out and far away today with friends and no umbrella.\nfirst thing\n"
+                       "second thing\nnested thing\nSee the map and \uFFFC and Picture not found: pics/gone.png.\n"
+                       "今天很好。粗體字\nCategories: Tags: work, 旅行"));
     EXPECT_EQ(doc.begin().blockFormat().headingLevel(), 1);
     EXPECT_EQ(formatOf(doc, "out and").fontWeight(), QFont::Bold);
     EXPECT_FALSE(formatOf(doc, "out and").fontItalic());
@@ -182,8 +182,10 @@ TEST(TransferReadTest, RedNotebookMarksBecomeFormatting)
     EXPECT_EQ(first.textList(), doc.findBlock(doc.find("second thing").position()).textList());
     EXPECT_GT(nested.textList()->format().indent(), first.textList()->format().indent());
 
-    EXPECT_EQ(entryOn(data, DiaryDay(2024, 3, 6))->document->toPlainText(), QStringLiteral("Short day\nwith a second line"));
-    EXPECT_EQ(entryOn(data, DiaryDay(2024, 3, 7))->document->toPlainText(), QStringLiteral("Quoted \"text\"\nnext line"));
+    EXPECT_EQ(entryOn(data, DiaryDay(2024, 3, 6))->document->toPlainText(),
+              QStringLiteral("Short day\nwith a second line"));
+    EXPECT_EQ(entryOn(data, DiaryDay(2024, 3, 7))->document->toPlainText(),
+              QStringLiteral("Quoted \"text\"\nnext line"));
 }
 
 TEST(TransferReadTest, TextThatOnlyLooksLikeMarks)
@@ -213,7 +215,8 @@ TEST(TransferReadTest, DayOneDaysInTheirTimeZonesWithPhotos)
     EXPECT_EQ(tokyo->icon, kStarredIcon);
     EXPECT_EQ(la->icon, 0);
     const QString tokyoText = tokyo->document->toPlainText();
-    EXPECT_TRUE(tokyoText.startsWith(QStringLiteral("Tokyo morning *not italic* 1. not a list"))) << tokyoText.toStdString();
+    EXPECT_TRUE(tokyoText.startsWith(QStringLiteral("Tokyo morning *not italic* 1. not a list")))
+        << tokyoText.toStdString();
     EXPECT_TRUE(tokyoText.contains(QChar::ObjectReplacementCharacter)); // the photo
     EXPECT_TRUE(tokyoText.endsWith(QStringLiteral("Tags: travel, japan")));
     EXPECT_EQ(formatOf(*la->document, "evening").fontWeight(), QFont::Bold);
@@ -222,7 +225,8 @@ TEST(TransferReadTest, DayOneDaysInTheirTimeZonesWithPhotos)
     QTextCursor at(photo);
     at.setPosition(photo.selectionStart() + 1);
     const QImage image =
-        tokyo->document->resource(QTextDocument::ImageResource, QUrl(at.charFormat().toImageFormat().name())).value<QImage>();
+        tokyo->document->resource(QTextDocument::ImageResource, QUrl(at.charFormat().toImageFormat().name()))
+            .value<QImage>();
     EXPECT_EQ(image.size(), QSize(12, 10));
     // The entry without a date is reported by file and line and skipped.
     ASSERT_EQ(data.problems.size(), 1);
@@ -254,12 +258,13 @@ TEST(TransferReadTest, BadInputIsReportedByFileAndLineAndSkipped)
                    "{\"date\": \"2024-03-01\", \"time\": \"10:00\", \"body\": \"kept\"}]}");
     Fixture::write(d + "/broken.json", "{\"entries\": [\n{\"date\": }\n]}");
     // Day One zip: a member outside the folder, a link, a broken JSON beside a good one.
-    Fixture::writeZip(d + "/dayone.zip",
-                      {{"../escape.json", "{}"},
-                       {"photos/link.png", "/etc/passwd", true},
-                       {"Broken.json", "{\n\"entries\": [\n"},
-                       {"Journal.json",
-                        R"({"entries": [{"creationDate": "2024-03-05T10:00:00Z", "timeZone": "Mars/Base", "text": "kept"}]})"}});
+    Fixture::writeZip(
+        d + "/dayone.zip",
+        {{"../escape.json", "{}"},
+         {"photos/link.png", "/etc/passwd", true},
+         {"Broken.json", "{\n\"entries\": [\n"},
+         {"Journal.json",
+          R"({"entries": [{"creationDate": "2024-03-05T10:00:00Z", "timeZone": "Mars/Base", "text": "kept"}]})"}});
 
     const struct {
         SourceKind kind;
@@ -268,11 +273,29 @@ TEST(TransferReadTest, BadInputIsReportedByFileAndLineAndSkipped)
         int skipped;
         QStringList problems; // the start of each problem's description
     } cases[] = {
-        {SourceKind::RedNotebook, d + "/rn", 2, 3, {"2024-01.txt:1: malformed", "2024-02.txt:2: \"30\" is not a day", "2024-04.txt: the text is not UTF-8"}},
-        {SourceKind::Markdown, d + "/md", 1, 4, {"2024-02-30.md: the name's date", "2024-03-01.md: cannot be read: larger than", "2024-03-02.md: cannot be read: a link", "20240303.txt: the text is not UTF-8"}},
-        {SourceKind::Jrnl, d + "/jrnl.json", 1, 2, {"jrnl.json:2: entry 1: \"2024-13-01\" is not a date", "jrnl.json:3: entry 2: \"25:99\" is not a time"}},
+        {SourceKind::RedNotebook,
+         d + "/rn",
+         2,
+         3,
+         {"2024-01.txt:1: malformed", "2024-02.txt:2: \"30\" is not a day", "2024-04.txt: the text is not UTF-8"}},
+        {SourceKind::Markdown,
+         d + "/md",
+         1,
+         4,
+         {"2024-02-30.md: the name's date", "2024-03-01.md: cannot be read: larger than",
+          "2024-03-02.md: cannot be read: a link", "20240303.txt: the text is not UTF-8"}},
+        {SourceKind::Jrnl,
+         d + "/jrnl.json",
+         1,
+         2,
+         {"jrnl.json:2: entry 1: \"2024-13-01\" is not a date", "jrnl.json:3: entry 2: \"25:99\" is not a time"}},
         {SourceKind::Jrnl, d + "/broken.json", 0, 1, {"broken.json:2: malformed JSON"}},
-        {SourceKind::DayOne, d + "/dayone.zip", 1, 3, {"dayone.zip:../escape.json: a member outside", "dayone.zip:photos/link.png: not a regular file", "dayone.zip:Broken.json:3: malformed JSON", "dayone.zip:Journal.json:1: entry 1: unknown time zone"}},
+        {SourceKind::DayOne,
+         d + "/dayone.zip",
+         1,
+         3,
+         {"dayone.zip:../escape.json: a member outside", "dayone.zip:photos/link.png: not a regular file",
+          "dayone.zip:Broken.json:3: malformed JSON", "dayone.zip:Journal.json:1: entry 1: unknown time zone"}},
     };
     for (const auto &c : cases) {
         const SourceData data = readSource(c.kind, c.source);
@@ -315,8 +338,9 @@ TEST(TransferImportTest, EntriesOfADayJoinInTimeOrderAndAnImportRunTwiceAddsNoth
     EXPECT_FALSE(first.backup.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(first.backup));
     const QString fifth = entryText(appDir, DiaryDay(2024, 3, 5));
-    EXPECT_EQ(fifth, QStringLiteral("My own words.\n--- Imported from jrnl ---\n07:45\nMorning\nCoffee first.\nThen @work.\n"
-                                    "Tags: @work\n18:15\nEvening walk\nCold but clear."));
+    EXPECT_EQ(fifth,
+              QStringLiteral("My own words.\n--- Imported from jrnl ---\n07:45\nMorning\nCoffee first.\nThen @work.\n"
+                             "Tags: @work\n18:15\nEvening walk\nCold but clear."));
     EXPECT_EQ(entryText(appDir, DiaryDay(2024, 3, 6)), QStringLiteral("12:00\nNext day"));
     {
         MonthFile file(MonthFiles::dataDir(appDir), 3, 2024, DataKeys());
@@ -333,10 +357,14 @@ TEST(TransferImportTest, EntriesOfADayJoinInTimeOrderAndAnImportRunTwiceAddsNoth
 
     // A source that gained an entry adds only that one, under a new separator.
     Fixture::write(dir.filePath("more.json"),
-                   QByteArray(Fixture::jrnlJson()).replace("\"entries\": [", "\"entries\": [\n{\"title\": \"Late\", \"body\": \"Tea.\", \"date\": \"2024-03-05\", \"time\": \"22:00\"},"));
+                   QByteArray(Fixture::jrnlJson())
+                       .replace("\"entries\": [",
+                                "\"entries\": [\n{\"title\": \"Late\", \"body\": \"Tea.\", \"date\": \"2024-03-05\", "
+                                "\"time\": \"22:00\"},"));
     const ImportSummary more = importDiary(readJrnl(dir.filePath("more.json")), appDir, DataKeys());
     EXPECT_EQ(more.entriesAdded, 1);
-    EXPECT_EQ(entryText(appDir, DiaryDay(2024, 3, 5)), fifth + QStringLiteral("\n--- Imported from jrnl ---\n22:00\nLate\nTea."));
+    EXPECT_EQ(entryText(appDir, DiaryDay(2024, 3, 5)),
+              fifth + QStringLiteral("\n--- Imported from jrnl ---\n22:00\nLate\nTea."));
 }
 
 TEST(TransferImportTest, AShortEntryIsNotTakenForAWordOfAnother)
@@ -373,7 +401,8 @@ TEST(TransferImportTest, RedNotebookAndDayOneImportOnceEach)
         EXPECT_EQ(d1.daysAppended, run == 0 ? 2 : 0);
     }
     const QString sixth = entryText(appDir, DiaryDay(2024, 3, 6));
-    EXPECT_TRUE(sixth.startsWith(QStringLiteral("Short day\nwith a second line\n--- Imported from Day One ---\n08:30\nTokyo morning")))
+    EXPECT_TRUE(sixth.startsWith(
+        QStringLiteral("Short day\nwith a second line\n--- Imported from Day One ---\n08:30\nTokyo morning")))
         << sixth.toStdString();
     EXPECT_EQ(sixth.count(QStringLiteral("Tokyo morning")), 1);
     MonthFile file(MonthFiles::dataDir(appDir), 3, 2024, DataKeys());
@@ -437,13 +466,15 @@ TEST(TransferRoundTripTest, MarkdownFolderKeepsTextBoldItalicAndLists)
     const SourceData data = readMarkdownFolder(out);
     EXPECT_TRUE(data.problems.isEmpty());
     importDiary(data, target, DataKeys());
-    for (const DiaryDay &day : {DiaryDay(2024, 3, 5), DiaryDay(2024, 3, 6), DiaryDay(2024, 3, 7), DiaryDay(2023, 1, 2)}) {
+    for (const DiaryDay &day :
+         {DiaryDay(2024, 3, 5), DiaryDay(2024, 3, 6), DiaryDay(2024, 3, 7), DiaryDay(2023, 1, 2)}) {
         QTextDocument before;
         QTextDocument after;
         MonthFile(MonthFiles::dataDir(source), day.month(), day.year(), DataKeys()).loadEntry(day.day(), before);
         MonthFile(MonthFiles::dataDir(target), day.month(), day.year(), DataKeys()).loadEntry(day.day(), after);
         EXPECT_EQ(after.toPlainText(), before.toPlainText()) << day.dateKey().toStdString();
-        for (const char *word : {"far away", "out and", "粗體字", "second thing", "nested thing", "under_scores", "second"}) {
+        for (const char *word :
+             {"far away", "out and", "粗體字", "second thing", "nested thing", "under_scores", "second"}) {
             if (before.find(QString::fromUtf8(word)).isNull())
                 continue;
             const QTextCharFormat b = formatOf(before, QString::fromUtf8(word));

@@ -25,7 +25,7 @@ namespace {
 // splitmix64: small, fast and the same everywhere.
 class Random {
 public:
-    explicit Random(quint64 seed) : m_state(seed) {}
+    explicit Random(quint64 seed) : m_state(seed) { }
     quint64 next()
     {
         quint64 z = (m_state += 0x9E3779B97F4A7C15ull);
@@ -40,24 +40,15 @@ private:
 };
 
 const char *const kSentences[] = {
-    "今天早上下了一場小雨，空氣很清新。",
-    "和朋友在咖啡店聊了一個下午。",
-    "工作進度比預期的快，心情很好。",
-    "晚上讀完了一本關於旅行的書。",
-    "去市場買了新鮮的水果和蔬菜。",
-    "公園裡的花都開了，散步的人很多。",
-    "寫信給遠方的家人，告訴他們最近的生活。",
-    "學了一首新的歌，練習了很久。",
-    "會議拖得太長，下次要先準備好議程。",
-    "天氣轉涼了，記得多穿一件外套。",
-    "整理書架時找到了以前的日記本。",
-    "嘗試做了一道新菜，味道還不錯。",
-    "Met the team for the quarterly review.",
-    "Long walk by the river after dinner.",
-    "Fixed the bicycle and oiled the chain.",
-    "Finished the draft of the report, two pages left.",
-    "Called the bank about the new account.",
-    "Planted tomatoes and basil on the balcony.",
+    "今天早上下了一場小雨，空氣很清新。",     "和朋友在咖啡店聊了一個下午。",
+    "工作進度比預期的快，心情很好。",         "晚上讀完了一本關於旅行的書。",
+    "去市場買了新鮮的水果和蔬菜。",           "公園裡的花都開了，散步的人很多。",
+    "寫信給遠方的家人，告訴他們最近的生活。", "學了一首新的歌，練習了很久。",
+    "會議拖得太長，下次要先準備好議程。",     "天氣轉涼了，記得多穿一件外套。",
+    "整理書架時找到了以前的日記本。",         "嘗試做了一道新菜，味道還不錯。",
+    "Met the team for the quarterly review.", "Long walk by the river after dinner.",
+    "Fixed the bicycle and oiled the chain.", "Finished the draft of the report, two pages left.",
+    "Called the bank about the new account.", "Planted tomatoes and basil on the balcony.",
 };
 
 const char *const kFaces[] = {"新細明體", "標楷體", "Arial", "Times New Roman"};
@@ -180,7 +171,8 @@ Summary generate(const Options &options)
             for (int day = 1; day <= days; ++day) {
                 const QByteArray rtf = entryRtf(year, month, day, options.entrySize, options.textChars);
                 if (!options.rednotebookDir.isEmpty())
-                    rednotebook += QByteArray::number(day) + ": {text: " + yamlQuoted(rtfPlainText(rtf, RtfBreaks::Newlines)) + "}\n";
+                    rednotebook += QByteArray::number(day)
+                        + ": {text: " + yamlQuoted(rtfPlainText(rtf, RtfBreaks::Newlines)) + "}\n";
                 const QString dateKey = DiaryDay(year, month, day).dateKey();
                 MonthFiles::writeDay(records, dateKey, rtf, entryIcon(year, month, day), entryTextLength(rtf));
                 ++summary.entries;
@@ -189,10 +181,11 @@ Summary generate(const Options &options)
             batch.commit();
             if (!options.rednotebookDir.isEmpty()) {
                 QDir().mkpath(options.rednotebookDir);
-                QFile out(options.rednotebookDir + QStringLiteral("/%1-%2.txt").arg(year).arg(month, 2, 10, QLatin1Char('0')));
+                QFile out(options.rednotebookDir
+                          + QStringLiteral("/%1-%2.txt").arg(year).arg(month, 2, 10, QLatin1Char('0')));
                 if (!out.open(QIODevice::WriteOnly) || out.write(rednotebook) != rednotebook.size())
-                    throw EFileError(QCoreApplication::translate("dayvane-dataset",
-                            "Cannot write %1.").arg(out.fileName()));
+                    throw EFileError(
+                        QCoreApplication::translate("dayvane-dataset", "Cannot write %1.").arg(out.fileName()));
             }
             ++summary.months;
             summary.fileBytes += QFileInfo(path).size();

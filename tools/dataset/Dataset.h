@@ -16,7 +16,7 @@
 namespace Dataset {
 
 struct Options {
-    QString appDir;       // the application directory; month files go to appDir/DATA1
+    QString appDir; // the application directory; month files go to appDir/DATA1
     int startYear = 2000;
     int years = 20;
     QString password;     // empty: unscrambled files, an empty "Handle"

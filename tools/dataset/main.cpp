@@ -25,14 +25,13 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: dayvane-dataset DIR --years N --start-year Y [--password P | --password-stdin]\n"
-    "                       [--entry-size BYTES | --text-chars N] [--rednotebook DIR]\n"
-    "\n"
-    "Writes a generated diary into the application directory DIR (calstore.dat and\n"
-    "DATA1). --password P scrambles it with the key of P; other users of the machine\n"
-    "can see P in the process list. --password-stdin reads the password from the\n"
-    "first line of standard input instead. Without either there is no password.\n";
+const char kUsage[] = "usage: dayvane-dataset DIR --years N --start-year Y [--password P | --password-stdin]\n"
+                      "                       [--entry-size BYTES | --text-chars N] [--rednotebook DIR]\n"
+                      "\n"
+                      "Writes a generated diary into the application directory DIR (calstore.dat and\n"
+                      "DATA1). --password P scrambles it with the key of P; other users of the machine\n"
+                      "can see P in the process list. --password-stdin reads the password from the\n"
+                      "first line of standard input instead. Without either there is no password.\n";
 
 int usage()
 {
@@ -124,8 +123,8 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const Dataset::Summary summary = Dataset::generate(options);
-        std::printf("%d months, %d entries, %lld bytes of RTF, %lld bytes of month files, %.1f s\n",
-                    summary.months, summary.entries, static_cast<long long>(summary.rtfBytes),
+        std::printf("%d months, %d entries, %lld bytes of RTF, %lld bytes of month files, %.1f s\n", summary.months,
+                    summary.entries, static_cast<long long>(summary.rtfBytes),
                     static_cast<long long>(summary.fileBytes), timer.elapsed() / 1000.0);
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));

@@ -74,15 +74,15 @@ int runRestore(Invocation &inv)
     const Backup::Summary summary = Backup::summarize(appDir, archive);
     print(inv, Backup::describe(summary));
     if (summary.unseals() && !inv.has("allow-unseal")) {
-        inv.warn(QCoreApplication::translate("dayvane-records",
-                "%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; "
-                "give --allow-unseal to restore it all the same.")
+        inv.warn(QCoreApplication::translate(
+                     "dayvane-records",
+                     "%1 is not sealed, and the diary is: restoring it would unseal the diary. Nothing was changed; "
+                     "give --allow-unseal to restore it all the same.")
                      .arg(QDir::toNativeSeparators(archive)));
         return kExitError;
     }
     Backup::restore(appDir, archive, Backup::folderOf(appDir));
-    inv.warn(QCoreApplication::translate("dayvane-records",
-                                         "restored %1; the state before is kept in %2.")
+    inv.warn(QCoreApplication::translate("dayvane-records", "restored %1; the state before is kept in %2.")
                  .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(Backup::folderOf(appDir))));
     return kExitOk;
 }

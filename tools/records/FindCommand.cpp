@@ -22,8 +22,8 @@ namespace RecordsTool {
 DiaryDay parseDate(const char *option, const QByteArray &text)
 {
     const auto usage = [&] {
-        return UsageError(QStringLiteral("--%1 takes a date as MMDDYYYY, such as 03052001.")
-                              .arg(QString::fromLatin1(option)));
+        return UsageError(
+            QStringLiteral("--%1 takes a date as MMDDYYYY, such as 03052001.").arg(QString::fromLatin1(option)));
     };
     if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         throw usage();

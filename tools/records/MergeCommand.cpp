@@ -70,11 +70,13 @@ int runMerge(Invocation &inv)
             inv.print(QCoreApplication::translate("dayvane-records", "%1: not merged: %2\n").arg(copy, file.error));
             continue;
         case DiaryMerge::FileResult::Status::Unmerged:
-            inv.print(QCoreApplication::translate("dayvane-records", "%1 into %2: partly merged; the copy stays\n").arg(copy, original));
+            inv.print(QCoreApplication::translate("dayvane-records", "%1 into %2: partly merged; the copy stays\n")
+                          .arg(copy, original));
             break;
         case DiaryMerge::FileResult::Status::Merged:
             if (dryRun)
-                inv.print(QCoreApplication::translate("dayvane-records", "%1 into %2: would be merged\n").arg(copy, original));
+                inv.print(QCoreApplication::translate("dayvane-records", "%1 into %2: would be merged\n")
+                              .arg(copy, original));
             else
                 inv.print(QCoreApplication::translate("dayvane-records", "%1 into %2: merged, copy moved to %3\n")
                               .arg(copy, original, relative(appDir, file.movedTo)));
@@ -89,7 +91,8 @@ int runMerge(Invocation &inv)
     if (result.failed())
         return kExitError;
     if (!unmerged.isEmpty()) {
-        inv.warn(QCoreApplication::translate("dayvane-records", "changed on both sides, left unmerged (--keep-both keeps both texts): %1")
+        inv.warn(QCoreApplication::translate("dayvane-records",
+                                             "changed on both sides, left unmerged (--keep-both keeps both texts): %1")
                      .arg(unmerged.join(QStringLiteral(", "))));
         return kExitNotFound;
     }

@@ -40,8 +40,7 @@ int printString(Invocation &inv, const QByteArray &record)
 int printInteger(Invocation &inv, const QByteArray &record)
 {
     if (record.size() < 4) {
-        throw DayvaneError(QStringLiteral("The record holds %1 bytes, too few for an integer.")
-                               .arg(record.size()));
+        throw DayvaneError(QStringLiteral("The record holds %1 bytes, too few for an integer.").arg(record.size()));
     }
     const auto value = qFromLittleEndian<qint32>(record.constData());
     inv.print(QByteArray::number(value) + '\n');
@@ -52,11 +51,10 @@ QByteArray readInputFile(const QByteArray &name)
 {
     QFile file;
     const bool opened = name == "-" ? file.open(stdin, QIODevice::ReadOnly)
-                                    : (file.setFileName(LocalNames::decode(name)),
-                                       file.open(QIODevice::ReadOnly));
+                                    : (file.setFileName(LocalNames::decode(name)), file.open(QIODevice::ReadOnly));
     if (!opened) {
-        throw EFileError(QStringLiteral("Cannot open \"%1\": %2")
-                             .arg(QString::fromLocal8Bit(name), file.errorString()));
+        throw EFileError(
+            QStringLiteral("Cannot open \"%1\": %2").arg(QString::fromLocal8Bit(name), file.errorString()));
     }
     return file.readAll();
 }
@@ -158,7 +156,8 @@ int runGet(Invocation &inv)
             format = &f;
     }
     if (!format)
-        throw UsageError(QStringLiteral("Unknown value format \"%1\" (raw, string, int, text).").arg(QString::fromUtf8(as)));
+        throw UsageError(
+            QStringLiteral("Unknown value format \"%1\" (raw, string, int, text).").arg(QString::fromUtf8(as)));
 
     const auto store = inv.openStore(true);
     QByteArray record;

@@ -38,37 +38,35 @@ const Command *findCommand(const QByteArray &name)
 
 QByteArray usage()
 {
-    QByteArray text =
-        "Usage: dayvane-records COMMAND FILE ... [--key K | --password P | --password-stdin]\n"
-        "\n"
-        "Inspects and repairs Dayvane record files (calstore.dat, DATA1/DIARY*.DAT,\n"
-        "DATA1/STORE.DAT).\n"
-        "\n"
-        "Commands:\n";
+    QByteArray text = "Usage: dayvane-records COMMAND FILE ... [--key K | --password P | --password-stdin]\n"
+                      "\n"
+                      "Inspects and repairs Dayvane record files (calstore.dat, DATA1/DIARY*.DAT,\n"
+                      "DATA1/STORE.DAT).\n"
+                      "\n"
+                      "Commands:\n";
     for (const Command &c : commands()) {
         text += "  " + QByteArray(c.name) + ' ' + c.synopsis + "\n";
         text += "      " + QByteArray(c.summary) + "\n";
     }
-    text +=
-        "\n"
-        "Key (every command):\n"
-        "  --key K            the literal key K; an empty K means unscrambled\n"
-        "  --password P       the key of the data files of password P; an empty P\n"
-        "                     means no password (unscrambled). Other users of the\n"
-        "                     machine can see P in the process list: prefer\n"
-        "                     --password-stdin.\n"
-        "  --password-stdin   the password is the first line of standard input (rekey:\n"
-        "                     the old password on the first line, the new one on the\n"
-        "                     second); put --from-file - reads what follows it\n"
-        "                     For the data files of a sealed diary (DIR/DATA1/*.DAT)\n"
-        "                     the password unlocks the diary's data key.\n"
-        "  none of them       FILE: the fixed key of calstore.dat. DIR (find,\n"
-        "                     on-this-day, stats, export, rekey): the password is\n"
-        "                     asked on the terminal, without echo, when DIR stores one\n"
-        "\n"
-        "Exit status: 0 success, 1 nothing found (get, find, on-this-day, export) or a wrong\n"
-        "password (rekey),\n"
-        "2 error.\n";
+    text += "\n"
+            "Key (every command):\n"
+            "  --key K            the literal key K; an empty K means unscrambled\n"
+            "  --password P       the key of the data files of password P; an empty P\n"
+            "                     means no password (unscrambled). Other users of the\n"
+            "                     machine can see P in the process list: prefer\n"
+            "                     --password-stdin.\n"
+            "  --password-stdin   the password is the first line of standard input (rekey:\n"
+            "                     the old password on the first line, the new one on the\n"
+            "                     second); put --from-file - reads what follows it\n"
+            "                     For the data files of a sealed diary (DIR/DATA1/*.DAT)\n"
+            "                     the password unlocks the diary's data key.\n"
+            "  none of them       FILE: the fixed key of calstore.dat. DIR (find,\n"
+            "                     on-this-day, stats, export, rekey): the password is\n"
+            "                     asked on the terminal, without echo, when DIR stores one\n"
+            "\n"
+            "Exit status: 0 success, 1 nothing found (get, find, on-this-day, export) or a wrong\n"
+            "password (rekey),\n"
+            "2 error.\n";
     return text;
 }
 
@@ -105,8 +103,7 @@ Invocation parse(const QList<QByteArray> &argv, bool &help)
                 inlineValue = true;
             }
             const bool flag = (command && command->flagOptions.contains(name)) || kKeyFlags.contains(name);
-            const bool known = flag || kKeyOptions.contains(name)
-                || (command && command->valueOptions.contains(name));
+            const bool known = flag || kKeyOptions.contains(name) || (command && command->valueOptions.contains(name));
             if (!known)
                 throw UsageError(QStringLiteral("Unknown option --%1.").arg(QString::fromUtf8(name)));
             if (flag && inlineValue)
@@ -142,7 +139,8 @@ QString sealedDiaryOf(const QString &file)
     const QFileInfo info(file);
     if (info.isDir() || info.fileName().compare(QStringLiteral("calstore.dat"), Qt::CaseInsensitive) == 0)
         return {};
-    const QString appDir = QDir::cleanPath(info.absoluteDir().absolutePath() + QStringLiteral("/..")) + QLatin1Char('/');
+    const QString appDir =
+        QDir::cleanPath(info.absoluteDir().absolutePath() + QStringLiteral("/..")) + QLatin1Char('/');
     if (!QFileInfo(SettingsFile::path(appDir)).isFile() || !DiaryPassword::isSealed(appDir))
         return {};
     return appDir;
@@ -155,7 +153,8 @@ QString diaryOfDataFile(const QString &file)
     const QFileInfo info(file);
     if (info.isDir() || info.absoluteDir().dirName().compare(QStringLiteral("DATA1"), Qt::CaseInsensitive) != 0)
         return {};
-    const QString appDir = QDir::cleanPath(info.absoluteDir().absolutePath() + QStringLiteral("/..")) + QLatin1Char('/');
+    const QString appDir =
+        QDir::cleanPath(info.absoluteDir().absolutePath() + QStringLiteral("/..")) + QLatin1Char('/');
     return QFileInfo(SettingsFile::path(appDir)).isFile() ? appDir : QString();
 }
 
@@ -191,10 +190,12 @@ void checkDataFileWrite(const Invocation &inv)
         DiaryPassword::refuseWritingWithoutLock(appDir);
     const bool sealedDiary = sealedFile || (!appDir.isEmpty() && DiaryPassword::isSealed(appDir));
     if (sealedDiary && !inv.key.sealed()) {
-        throw EInvalidOperation(QCoreApplication::translate("dayvane-records",
+        throw EInvalidOperation(
+            QCoreApplication::translate(
+                "dayvane-records",
                 "%1 is a data file of a sealed diary: it is written only under the diary's password "
                 "(--password-stdin), never with --key or the default key.")
-                                    .arg(file));
+                .arg(file));
     }
     if (!sealedDiary && !appDir.isEmpty() && inv.key.key != storedKey(appDir))
         throw EInvalidOperation(TDataFile::InvalidPasswordMessage());
@@ -242,10 +243,11 @@ QStringList helperCandidates()
         if (errno != ENOENT)
             error = errno;
     }
-    throw DayvaneError(QCoreApplication::translate("dayvane-records",
-            "The command %1 is run by %2, which cannot be started: %3 (looked for %4).")
-                           .arg(QString::fromLatin1(command.name), QString::fromLatin1(kHelperName),
-                                QString::fromLocal8Bit(std::strerror(error)), candidates.join(QStringLiteral(", "))));
+    throw DayvaneError(
+        QCoreApplication::translate("dayvane-records",
+                                    "The command %1 is run by %2, which cannot be started: %3 (looked for %4).")
+            .arg(QString::fromLatin1(command.name), QString::fromLatin1(kHelperName),
+                 QString::fromLocal8Bit(std::strerror(error)), candidates.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -331,7 +333,7 @@ int run(int argc, char **argv, const QList<Runner> &runners)
         }
         if (int(inv.has("key")) + int(inv.has("password")) + int(inv.has("password-stdin")) > 1)
             throw UsageError(QCoreApplication::translate("dayvane-records",
-                    "Give only one of --key, --password and --password-stdin."));
+                                                         "Give only one of --key, --password and --password-stdin."));
         int (*runCommand)(Invocation &) = command->run;
         for (const Runner &r : runners) {
             if (!runCommand && inv.command == r.name)

@@ -46,10 +46,10 @@ public:
 
 struct Invocation {
     QByteArray command;
-    QList<QByteArray> args;                 // positional arguments, as bytes
-    QHash<QByteArray, QByteArray> options;  // "--as string" is {"as", "string"}
-    DataKeys key;                           // from --key, --password(-stdin) or the default key
-    PasswordInput::Source passwords;        // --password, --password-stdin or the terminal
+    QList<QByteArray> args;                // positional arguments, as bytes
+    QHash<QByteArray, QByteArray> options; // "--as string" is {"as", "string"}
+    DataKeys key;                          // from --key, --password(-stdin) or the default key
+    PasswordInput::Source passwords;       // --password, --password-stdin or the terminal
     std::FILE *out = stdout;
     std::FILE *err = stderr;
 
@@ -80,12 +80,12 @@ struct Invocation {
 
 struct Command {
     const char *name;
-    const char *synopsis;              // arguments and options after the name
-    const char *summary;               // one line for --help
-    QList<const char *> valueOptions;  // options of this command that take a value
+    const char *synopsis;             // arguments and options after the name
+    const char *summary;              // one line for --help
+    QList<const char *> valueOptions; // options of this command that take a value
     int minArgs;
     int maxArgs;
-    int (*run)(Invocation &);          // null: run by dayvane-records-full
+    int (*run)(Invocation &);             // null: run by dayvane-records-full
     QList<const char *> flagOptions = {}; // options of this command without a value ("--case")
     // The command reads its passwords itself (an application directory, see
     // Invocation::dataKey); otherwise the key is chosen before it runs.

@@ -63,14 +63,9 @@ void recoverBeforePass(Invocation &inv, DataRekey &pass)
 {
     // As a start of the application would, after its gate.
     switch (pass.recover()) {
-    case RekeyOutcome::NothingPending:
-        break;
-    case RekeyOutcome::Completed:
-        inv.warn(QStringLiteral("an interrupted change of password was finished."));
-        break;
-    case RekeyOutcome::RolledBack:
-        inv.warn(QStringLiteral("an interrupted change of password was undone."));
-        break;
+    case RekeyOutcome::NothingPending: break;
+    case RekeyOutcome::Completed: inv.warn(QStringLiteral("an interrupted change of password was finished.")); break;
+    case RekeyOutcome::RolledBack: inv.warn(QStringLiteral("an interrupted change of password was undone.")); break;
     case RekeyOutcome::Undecided:
         throw DayvaneError(QStringLiteral("an interrupted change of password cannot be decided: the stored "
                                           "password matches neither side of DATA1/REKEY.DAT."));
@@ -80,19 +75,20 @@ void recoverBeforePass(Invocation &inv, DataRekey &pass)
 int runRekey(Invocation &inv)
 {
     if (inv.has("key") || inv.has("password"))
-        throw UsageError(QCoreApplication::translate("dayvane-records",
-                "rekey takes the passwords as --old and --new, or from --password-stdin."));
+        throw UsageError(QCoreApplication::translate(
+            "dayvane-records", "rekey takes the passwords as --old and --new, or from --password-stdin."));
     const bool fromOptions = inv.has("old") || inv.has("new");
     if (fromOptions && (!inv.has("old") || !inv.has("new")))
-        throw UsageError(QCoreApplication::translate("dayvane-records",
-                "rekey needs --old and --new (an empty value means no password)."));
+        throw UsageError(QCoreApplication::translate(
+            "dayvane-records", "rekey needs --old and --new (an empty value means no password)."));
     if (fromOptions && inv.passwords.fromOption())
-        throw UsageError(QCoreApplication::translate("dayvane-records",
-                "Give --old and --new or --password-stdin, not both."));
+        throw UsageError(
+            QCoreApplication::translate("dayvane-records", "Give --old and --new or --password-stdin, not both."));
     if (!fromOptions && !inv.passwords.fromOption() && !PasswordInput::isTerminal(stdin)) {
-        throw UsageError(QCoreApplication::translate("dayvane-records",
-                "rekey needs the passwords: --password-stdin (the old password on the "
-                "first line, the new one on the second), or --old and --new."));
+        throw UsageError(
+            QCoreApplication::translate("dayvane-records",
+                                        "rekey needs the passwords: --password-stdin (the old password on the "
+                                        "first line, the new one on the second), or --old and --new."));
     }
 
     const QString appDir = applicationDirectory(inv);
@@ -113,8 +109,8 @@ int runRekey(Invocation &inv)
             oldPassword = inv.passwords.next(QCoreApplication::translate("dayvane-records", "Old password: "));
         newPassword = inv.passwords.next(QCoreApplication::translate("dayvane-records", "New password: "));
         if (newPassword != inv.passwords.next(QCoreApplication::translate("dayvane-records", "New password again: ")))
-            throw DayvaneError(QCoreApplication::translate("dayvane-records",
-                                                           "The two new passwords differ; nothing was changed."));
+            throw DayvaneError(
+                QCoreApplication::translate("dayvane-records", "The two new passwords differ; nothing was changed."));
     }
 
     // The check of the start-up gate: the old password, exactly as stored
@@ -127,7 +123,7 @@ int runRekey(Invocation &inv)
     const bool newIsStored = !keys && (keys = DiaryPassword::check(appDir, newPassword));
     if (!keys) {
         inv.warn(QCoreApplication::translate("dayvane-records",
-                "the old password is not the stored password; nothing was changed."));
+                                             "the old password is not the stored password; nothing was changed."));
         return kExitNotFound;
     }
 
@@ -145,8 +141,8 @@ int runRekey(Invocation &inv)
     }
     const bool rotate = inv.has("rotate-key");
     if (rotate && !(keys->sealed() && !newPassword.isEmpty()))
-        throw UsageError(QCoreApplication::translate("dayvane-records",
-                "--rotate-key is for a new password of a sealed diary; nothing was changed."));
+        throw UsageError(QCoreApplication::translate(
+            "dayvane-records", "--rotate-key is for a new password of a sealed diary; nothing was changed."));
     if (rotate)
         pass.rotateSealedKey(*keys, newPassword); // every data file under a new data key
     else if (keys->sealed() && !newPassword.isEmpty())
@@ -161,16 +157,18 @@ int runRekey(Invocation &inv)
         const QString where = old.inDiary.isEmpty() ? old.outside : QFileInfo(old.inDiary.first()).absolutePath();
         const int count = int(old.inDiary.size()) + old.outsideCount;
         if (rotate) {
-            inv.warn(QCoreApplication::translate("dayvane-records",
-                    "note: the %1 backup(s) made before (in %2) still open with the old password; they hold "
-                    "the diary as it was then, not today's files.")
+            inv.warn(QCoreApplication::translate(
+                         "dayvane-records",
+                         "note: the %1 backup(s) made before (in %2) still open with the old password; they hold "
+                         "the diary as it was then, not today's files.")
                          .arg(count)
                          .arg(where));
         } else {
-            inv.warn(QCoreApplication::translate("dayvane-records",
-                    "warning: the %1 backup(s) made before (in %2) still open with the old password, and "
-                    "with them today's files: the data key stayed the same. rekey --rotate-key re-encrypts "
-                    "every data file under a new data key.")
+            inv.warn(QCoreApplication::translate(
+                         "dayvane-records",
+                         "warning: the %1 backup(s) made before (in %2) still open with the old password, and "
+                         "with them today's files: the data key stayed the same. rekey --rotate-key re-encrypts "
+                         "every data file under a new data key.")
                          .arg(count)
                          .arg(where));
         }

@@ -32,7 +32,8 @@ int runOnThisDay(Invocation &inv)
 {
     const QString appDir = applicationDirectory(inv);
     const QByteArray mmdd = inv.args.at(1);
-    const bool digits = mmdd.size() == 4 && std::all_of(mmdd.begin(), mmdd.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        mmdd.size() == 4 && std::all_of(mmdd.begin(), mmdd.end(), [](char c) { return c >= '0' && c <= '9'; });
     const int month = digits ? mmdd.left(2).toInt() : 0;
     const int day = digits ? mmdd.mid(2).toInt() : 0;
     if (month < 1 || month > 12 || day < 1 || day > DiaryDay::daysInMonth(2000, month))
@@ -41,10 +42,10 @@ int runOnThisDay(Invocation &inv)
     const DataKeys key = inv.dataKey(appDir);
     const Memories memories = memoriesOf(MonthFiles::dataDir(appDir), key, month, day, before);
     for (const DiaryDay &m : memories.unreadable)
-        inv.warn(QStringLiteral("%1 does not read with this key; left out.").arg(m.monthFileName(MonthFiles::dataDir(appDir))));
+        inv.warn(QStringLiteral("%1 does not read with this key; left out.")
+                     .arg(m.monthFileName(MonthFiles::dataDir(appDir))));
     for (const Memory &m : memories.entries) {
-        const QString year = m.day.day() == day ? QString::number(m.day.year())
-                                                : m.day.toQDate().toString(Qt::ISODate);
+        const QString year = m.day.day() == day ? QString::number(m.day.year()) : m.day.toQDate().toString(Qt::ISODate);
         inv.print(year + QLatin1Char('\t') + m.firstLine + QLatin1Char('\n'));
     }
     return memories.entries.isEmpty() ? kExitNotFound : kExitOk;
@@ -79,9 +80,11 @@ int runStats(Invocation &inv)
     line("longest-run", QString::number(f.longestRun));
     line("longest-run-end", dayText(f.longestRunEnd));
     line("current-run", QString::number(f.currentRun));
-    line("busiest-month", f.busiestMonth.isNull() ? QString()
-                                                  : QStringLiteral("%1-%2").arg(f.busiestMonth.year(), 4, 10, QLatin1Char('0'))
-                                                        .arg(f.busiestMonth.month(), 2, 10, QLatin1Char('0')));
+    line("busiest-month",
+         f.busiestMonth.isNull() ? QString()
+                                 : QStringLiteral("%1-%2")
+                                       .arg(f.busiestMonth.year(), 4, 10, QLatin1Char('0'))
+                                       .arg(f.busiestMonth.month(), 2, 10, QLatin1Char('0')));
     line("busiest-month-words", QString::number(f.busiestMonthWords));
     if (year) {
         QStringList words;

@@ -20,9 +20,8 @@ int runSalvage(Invocation &inv)
         return kExitOk;
     }
     for (const IDataHdr &h : report.kept) {
-        inv.print(tr("kept\t%1\t%2\t%3\n")
-                      .arg(LegacyText::decode(h.Section), LegacyText::decode(h.Ident))
-                      .arg(h.DataSize));
+        inv.print(
+            tr("kept\t%1\t%2\t%3\n").arg(LegacyText::decode(h.Section), LegacyText::decode(h.Ident)).arg(h.DataSize));
     }
     for (const IDataHdr &h : report.duplicates) {
         inv.print(tr("dropped\tan earlier copy of %1\t%2\t%3\n")

@@ -38,8 +38,8 @@ std::optional<DataKeys> openDiary(Invocation &inv, const QString &appDir, DataRe
 {
     std::optional<DataKeys> keys = DiaryPassword::check(appDir, password);
     if (!keys) {
-        inv.warn(QCoreApplication::translate("dayvane-records",
-                "the password is not the diary's; nothing was changed."));
+        inv.warn(
+            QCoreApplication::translate("dayvane-records", "the password is not the diary's; nothing was changed."));
         return std::nullopt;
     }
     preparePass(inv, pass);
@@ -67,12 +67,14 @@ int runSeal(Invocation &inv)
     const BackupSeal::OldBackups old = BackupSeal::find(appDir);
     const bool removeOld = inv.has("remove-old-backups");
     if (!old.inDiary.isEmpty() && !removeOld && !DiaryPassword::isSealed(appDir)) {
-        throw DayvaneError(QCoreApplication::translate("dayvane-records",
+        throw DayvaneError(
+            QCoreApplication::translate(
+                "dayvane-records",
                 "%1 holds %2 backup(s) made before sealing (%3), and each gives the password away. Run seal "
                 "again with --remove-old-backups to remove them once the diary is sealed; nothing was changed.")
-                               .arg(appDir)
-                               .arg(old.inDiary.size())
-                               .arg(QFileInfo(old.inDiary.first()).absolutePath()));
+                .arg(appDir)
+                .arg(old.inDiary.size())
+                .arg(QFileInfo(old.inDiary.first()).absolutePath()));
     }
     const QByteArray password = passwordOf(inv);
     DataRekey pass(appDir);
@@ -93,9 +95,10 @@ int runSeal(Invocation &inv)
                      .arg(old.inDiary.size()));
     }
     if (old.outsideCount > 0) {
-        inv.warn(QCoreApplication::translate("dayvane-records",
-                "warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the "
-                "password away. Remove them, or keep them where nobody else can read them.")
+        inv.warn(QCoreApplication::translate(
+                     "dayvane-records",
+                     "warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the "
+                     "password away. Remove them, or keep them where nobody else can read them.")
                      .arg(old.outside)
                      .arg(old.outsideCount));
     }

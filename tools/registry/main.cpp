@@ -17,25 +17,24 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: dayvane-registry get KEY NAME\n"
-    "       dayvane-registry set KEY NAME VALUE\n"
-    "       dayvane-registry list [-r] KEY\n"
-    "       dayvane-registry delete KEY [NAME]\n"
-    "\n"
-    "KEY starts with its root, HKEY_CURRENT_USER (HKCU) or HKEY_LOCAL_MACHINE\n"
-    "(HKLM), followed by key names separated by backslashes, for example\n"
-    "'HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job000'.\n"
-    "\n"
-    "get     prints the value's bytes as they are, followed by a newline.\n"
-    "set     stores VALUE byte for byte, creating the key when it is missing.\n"
-    "list    prints the subkeys (ending in '\\') and the values (\"name\"=\"value\",\n"
-    "        escaped as in the registry file); -r prints the whole subtree.\n"
-    "delete  removes the value NAME, or without NAME the key with all subkeys.\n"
-    "\n"
-    "The files are in $DAYVANE_REGISTRY_DIR, else in dayvane/registry in the\n"
-    "user's configuration folder.\n"
-    "Exit status: 0 done, 1 key or value not found, 2 error.\n";
+const char kUsage[] = "Usage: dayvane-registry get KEY NAME\n"
+                      "       dayvane-registry set KEY NAME VALUE\n"
+                      "       dayvane-registry list [-r] KEY\n"
+                      "       dayvane-registry delete KEY [NAME]\n"
+                      "\n"
+                      "KEY starts with its root, HKEY_CURRENT_USER (HKCU) or HKEY_LOCAL_MACHINE\n"
+                      "(HKLM), followed by key names separated by backslashes, for example\n"
+                      "'HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job000'.\n"
+                      "\n"
+                      "get     prints the value's bytes as they are, followed by a newline.\n"
+                      "set     stores VALUE byte for byte, creating the key when it is missing.\n"
+                      "list    prints the subkeys (ending in '\\') and the values (\"name\"=\"value\",\n"
+                      "        escaped as in the registry file); -r prints the whole subtree.\n"
+                      "delete  removes the value NAME, or without NAME the key with all subkeys.\n"
+                      "\n"
+                      "The files are in $DAYVANE_REGISTRY_DIR, else in dayvane/registry in the\n"
+                      "user's configuration folder.\n"
+                      "Exit status: 0 done, 1 key or value not found, 2 error.\n";
 
 enum ExitCode { Done = 0, NotFound = 1, Failed = 2 };
 
@@ -64,8 +63,7 @@ int usage()
 
 QByteArray valueLine(const QString &name, const QByteArray &value)
 {
-    return '"' + RegistryFormat::escapeQuoted(name.toUtf8()) + "\"=\""
-           + RegistryFormat::escapeQuoted(value) + "\"\n";
+    return '"' + RegistryFormat::escapeQuoted(name.toUtf8()) + "\"=\"" + RegistryFormat::escapeQuoted(value) + "\"\n";
 }
 
 void listValues(const RegistryKey &key)
@@ -105,9 +103,8 @@ int run(const QStringList &args, const QByteArray &lastRawArgument)
     }
     const qsizetype operands = args.size() - keyIndex;
     const bool shapeOk = (command == QLatin1String("get") && operands == 2)
-                         || (command == QLatin1String("set") && operands == 3)
-                         || (command == QLatin1String("list") && operands == 1)
-                         || (command == QLatin1String("delete") && (operands == 1 || operands == 2));
+        || (command == QLatin1String("set") && operands == 3) || (command == QLatin1String("list") && operands == 1)
+        || (command == QLatin1String("delete") && (operands == 1 || operands == 2));
     if (!shapeOk)
         return usage();
 
@@ -117,7 +114,7 @@ int run(const QStringList &args, const QByteArray &lastRawArgument)
         return fail(QStringLiteral("'%1' does not start with HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKCU or HKLM.")
                         .arg(keyText));
     const QString fullName = Registry::rootName(location->root)
-                             + (location->path.isEmpty() ? QString() : QLatin1Char('\\') + location->path);
+        + (location->path.isEmpty() ? QString() : QLatin1Char('\\') + location->path);
 
     if (command == QLatin1String("set")) {
         // VALUE, the last argument, is taken as raw bytes so any bytes can be stored.

@@ -15,7 +15,7 @@ constexpr int kCallTimeoutMs = 10000;
 
 } // namespace
 
-DesktopNotifier::DesktopNotifier(const QDBusConnection &bus) : m_bus(bus) {}
+DesktopNotifier::DesktopNotifier(const QDBusConnection &bus) : m_bus(bus) { }
 
 bool DesktopNotifier::show(const QString &title, const QString &body, QString *error)
 {
@@ -37,11 +37,10 @@ bool DesktopNotifier::show(const QString &title, const QString &body, QString *e
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("dayvane"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
-    call << QStringLiteral("Dayvane") // application name
-         << uint(0)                    // replaces no earlier notification
-         << QStringLiteral("dayvane")  // icon
-         << title << text << QStringList() << hints
-         << int(0); // never expires: a reminder waits for the user
+    call << QStringLiteral("Dayvane")                          // application name
+         << uint(0)                                            // replaces no earlier notification
+         << QStringLiteral("dayvane")                          // icon
+         << title << text << QStringList() << hints << int(0); // never expires: a reminder waits for the user
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         *error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();

@@ -52,7 +52,7 @@ QByteArray stamp(const char *what)
 
 } // namespace
 
-JobChecker::JobChecker(ShowReminder show, SchedulerLog log) : m_show(std::move(show)), m_log(std::move(log)) {}
+JobChecker::JobChecker(ShowReminder show, SchedulerLog log) : m_show(std::move(show)), m_log(std::move(log)) { }
 
 CheckReport JobChecker::check(const QDate &today)
 {
@@ -121,8 +121,7 @@ void JobChecker::handleJob(int number, const QDate &today, CheckReport &report)
     if (!job.Cmd.startsWith('!')) {
         // Commands of other kinds could start programs; Dayvane never writes
         // them, and they are never run here.
-        m_log(tr("%1: the command \"%2\" is not a message; it is not run.")
-                  .arg(section, QString::fromUtf8(job.Cmd)));
+        m_log(tr("%1: the command \"%2\" is not a message; it is not run.").arg(section, QString::fromUtf8(job.Cmd)));
         WriteSchedulerString(section, kLog, stamp("Not run"));
         report.notRun.append(number);
         return;

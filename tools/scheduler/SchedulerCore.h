@@ -44,9 +44,9 @@ using ShowReminder = std::function<bool(const QString &title, const QString &bod
 using SchedulerLog = std::function<void(const QString &line)>;
 
 struct CheckReport {
-    QList<int> shown;  // job numbers shown (late ones included)
-    QList<int> late;   // of those, the ones whose date had passed
-    QList<int> notRun; // jobs whose command does not start with "!"
+    QList<int> shown;   // job numbers shown (late ones included)
+    QList<int> late;    // of those, the ones whose date had passed
+    QList<int> notRun;  // jobs whose command does not start with "!"
     QStringList errors; // reminders that could not be shown, registry failures
 };
 

@@ -40,8 +40,7 @@ QString registryTag()
     QString dir;
     try {
         dir = Registry::directory();
-    } catch (const DayvaneError &) {
-    }
+    } catch (const DayvaneError &) { }
     const QString canonical = QFileInfo(dir).canonicalFilePath();
     const QByteArray key = (canonical.isEmpty() ? dir : canonical).toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
@@ -51,9 +50,8 @@ QString registryTag()
 
 SessionLock::SessionLock(const QString &suffix)
 {
-    m_path = lockFolder() + QStringLiteral("/dayvane-scheduler-%1-%2.%3.lock")
-                                .arg(::getuid())
-                                .arg(registryTag(), suffix);
+    m_path =
+        lockFolder() + QStringLiteral("/dayvane-scheduler-%1-%2.%3.lock").arg(::getuid()).arg(registryTag(), suffix);
 }
 
 SessionLock::~SessionLock()

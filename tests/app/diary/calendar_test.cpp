@@ -16,9 +16,8 @@ struct EventLog {
     QStringList events;
     explicit EventLog(TStringsCalendar &cal)
     {
-        QObject::connect(&cal, &TStringsCalendar::OnDateChange, [this](const QDate &d) {
-            events << QStringLiteral("date ") + d.toString(Qt::ISODate);
-        });
+        QObject::connect(&cal, &TStringsCalendar::OnDateChange,
+                         [this](const QDate &d) { events << QStringLiteral("date ") + d.toString(Qt::ISODate); });
         QObject::connect(&cal, &TStringsCalendar::OnMonthChange,
                          [this](int m) { events << QStringLiteral("month %1").arg(m); });
         QObject::connect(&cal, &TStringsCalendar::OnYearChange,
@@ -68,16 +67,14 @@ private slots:
         const QDate d(2001, 3, 31);
         QTest::newRow("day") << d << 3 << 5 << QDate(2001, 3, 5) << QStringList{"date 2001-03-05"};
         QTest::newRow("unchanged day") << d << 3 << 31 << d << QStringList{};
-        QTest::newRow("day beyond the month") << QDate(2001, 2, 10) << 3 << 29 << QDate(2001, 2, 10)
-                                              << QStringList{};
+        QTest::newRow("day beyond the month") << QDate(2001, 2, 10) << 3 << 29 << QDate(2001, 2, 10) << QStringList{};
         QTest::newRow("day 0") << d << 3 << 0 << d << QStringList{};
         QTest::newRow("month cuts the day") << d << 2 << 4 << QDate(2001, 4, 30) << QStringList{"date 2001-04-30"};
         QTest::newRow("month 13") << d << 2 << 13 << d << QStringList{};
         QTest::newRow("month 0") << d << 2 << 0 << d << QStringList{};
-        QTest::newRow("year keeps the day") << d << 1 << 1999 << QDate(1999, 3, 31)
-                                            << QStringList{"date 1999-03-31"};
-        QTest::newRow("year cuts 29 February") << QDate(2000, 2, 29) << 1 << 2001 << QDate(2001, 2, 28)
-                                               << QStringList{"date 2001-02-28"};
+        QTest::newRow("year keeps the day") << d << 1 << 1999 << QDate(1999, 3, 31) << QStringList{"date 1999-03-31"};
+        QTest::newRow("year cuts 29 February")
+            << QDate(2000, 2, 29) << 1 << 2001 << QDate(2001, 2, 28) << QStringList{"date 2001-02-28"};
         QTest::newRow("year -1") << d << 1 << -1 << d << QStringList{};
         QTest::newRow("bad index") << d << 4 << 2 << d << QStringList{};
     }
@@ -109,12 +106,12 @@ private slots:
             << QDate(2001, 1, 31) << "NextMonth" << QStringList{"date 2001-02-28", "month 2"};
         QTest::newRow("31 January to 29 February in a leap year")
             << QDate(2004, 1, 31) << "NextMonth" << QStringList{"date 2004-02-29", "month 2"};
-        QTest::newRow("December to January") << QDate(2001, 12, 15) << "NextMonth"
-                                             << QStringList{"date 2002-01-15", "month 1"};
-        QTest::newRow("January to December") << QDate(2002, 1, 15) << "PrevMonth"
-                                             << QStringList{"date 2001-12-15", "month 12"};
-        QTest::newRow("29 February back a year") << QDate(2000, 2, 29) << "PrevYear"
-                                                 << QStringList{"date 1999-02-28", "year 1999"};
+        QTest::newRow("December to January")
+            << QDate(2001, 12, 15) << "NextMonth" << QStringList{"date 2002-01-15", "month 1"};
+        QTest::newRow("January to December")
+            << QDate(2002, 1, 15) << "PrevMonth" << QStringList{"date 2001-12-15", "month 12"};
+        QTest::newRow("29 February back a year")
+            << QDate(2000, 2, 29) << "PrevYear" << QStringList{"date 1999-02-28", "year 1999"};
         QTest::newRow("next year") << QDate(2001, 7, 4) << "NextYear" << QStringList{"date 2002-07-04", "year 2002"};
         QTest::newRow("no year 0") << QDate(1, 1, 1) << "PrevMonth" << QStringList{};
         QTest::newRow("no year 10000") << QDate(9999, 6, 1) << "NextYear" << QStringList{};
@@ -258,8 +255,8 @@ private slots:
         QTest::newRow("up a week") << QDate(2001, 4, 11) << int(Qt::Key_Up) << 0 << QDate(2001, 4, 4);
         QTest::newRow("stays in the month") << QDate(2001, 4, 30) << int(Qt::Key_Right) << 0 << QDate(2001, 4, 30);
         QTest::newRow("not a week before day 1") << QDate(2001, 4, 3) << int(Qt::Key_Up) << 0 << QDate(2001, 4, 3);
-        QTest::newRow("Alt is the window's") << QDate(2001, 4, 11) << int(Qt::Key_Right) << int(Qt::AltModifier)
-                                             << QDate(2001, 4, 11);
+        QTest::newRow("Alt is the window's")
+            << QDate(2001, 4, 11) << int(Qt::Key_Right) << int(Qt::AltModifier) << QDate(2001, 4, 11);
     }
 
     void keyboard()

@@ -116,10 +116,7 @@ struct DiaryFixture {
 
     DiaryPage &p() { return *page; }
     QDate shown() const { return page->Cal->date(); }
-    void clickDay(int day)
-    {
-        QTest::mouseClick(page->Cal, Qt::LeftButton, {}, page->Cal->dayRect(day).center());
-    }
+    void clickDay(int day) { QTest::mouseClick(page->Cal, Qt::LeftButton, {}, page->Cal->dayRect(day).center()); }
     void type(const QString &text) { typeInto(page->Memo1, text); }
     void clearEditor()
     {
@@ -163,7 +160,8 @@ QByteArray oddMonthBytes()
         {"Journal", "03052001", "{\\rtf1\\ansi the second copy\\par}"},
         {"Size", "03052001", le32(16)},
         {"Journal", "03062001", "{\\rtf1\\ansi{\\pard}{\\pard\\par}{\\pard}after empty groups\\par\\pard}"},
-        {"Journal", "03072001", "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row after the table\\par}"},
+        {"Journal", "03072001",
+         "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row after the table\\par}"},
         {"Icon", "03072001", le32(1)},
         {"Journal", "03082001", listEnd},
         {"Size", "03082001", le32(30)},
@@ -195,10 +193,7 @@ private slots:
         QVERIFY(m_app->isValid());
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     // ------------------------------------------- files changed under the page
 
@@ -251,7 +246,8 @@ private slots:
         otherDevice(5, QStringLiteral("third there"));
         f.clickDay(6);
         const QString both = stored(5);
-        QVERIFY2(both.contains(QStringLiteral("again")) && both.endsWith(QStringLiteral("third there")), qPrintable(both));
+        QVERIFY2(both.contains(QStringLiteral("again")) && both.endsWith(QStringLiteral("third there")),
+                 qPrintable(both));
     }
 
     // ---------------------------------------------------------------- entries
@@ -697,8 +693,7 @@ private slots:
         QCOMPARE(f.p().CurrentDate, DiaryDay::fromQDate(expected));
         QCOMPARE(f.p().YearLabel->text(), QString::number(expected.year()));
         QCOMPARE(f.p().MonthCombo->currentIndex(), expected.month() - 1);
-        QCOMPARE(rtfPlainText(f.month(start.month(), start.year()).journal(start.day())),
-                 QStringLiteral("moved from"));
+        QCOMPARE(rtfPlainText(f.month(start.month(), start.year()).journal(start.day())), QStringLiteral("moved from"));
         QVERIFY(f.p().Memo1->toPlainText().isEmpty());
         // The day left keeps its star on the calendar when it is in the shown month.
         if (start.month() == expected.month())
@@ -1252,7 +1247,7 @@ private slots:
 
         group.RestoreShipped->click();
         QCOMPARE(bytesOf(appDir() + "Images/img2.BMP"), shipped2);
-        QCOMPARE(QDir(DayIcons::replacedDir(appDir())).entryList(QDir::Files).size(), 2); // mine is kept too
+        QCOMPARE(QDir(DayIcons::replacedDir(appDir())).entryList(QDir::Files).size(), 2);   // mine is kept too
         QVERIFY(f.p().Cal->cellImage(1).toImage().pixelColor(10, 10) != QColor(0, 0, 255)); // reloaded
         QCOMPARE(QFileInfo(DayIcons::replacedDir(appDir())).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
@@ -1490,20 +1485,20 @@ private slots:
         QTest::addColumn<QDate>("expected");
         QTest::addColumn<int>("pageAfter");
         const int alt = int(Qt::AltModifier);
-        QTest::newRow("Alt+Right, last of December") << QDate(2001, 12, 31) << 0 << int(Qt::Key_Right) << alt
-                                                     << QDate(2002, 1, 1) << 0;
-        QTest::newRow("Alt+Left, 1 March") << QDate(2001, 3, 1) << 0 << int(Qt::Key_Left) << alt
-                                           << QDate(2001, 2, 28) << 0;
-        QTest::newRow("Alt+Left on the notes page stays there") << QDate(2001, 3, 1) << 2 << int(Qt::Key_Left)
-                                                                << alt << QDate(2001, 2, 28) << 2;
-        QTest::newRow("Alt+Up from the Find page") << QDate(2001, 12, 15) << 3 << int(Qt::Key_Up) << alt
-                                                   << QDate(2002, 1, 15) << 0;
-        QTest::newRow("Alt+Down, with Ctrl too") << QDate(2002, 1, 15) << 0 << int(Qt::Key_Down)
-                                                 << int(Qt::AltModifier | Qt::ControlModifier)
-                                                 << QDate(2001, 12, 15) << 0;
+        QTest::newRow("Alt+Right, last of December")
+            << QDate(2001, 12, 31) << 0 << int(Qt::Key_Right) << alt << QDate(2002, 1, 1) << 0;
+        QTest::newRow("Alt+Left, 1 March")
+            << QDate(2001, 3, 1) << 0 << int(Qt::Key_Left) << alt << QDate(2001, 2, 28) << 0;
+        QTest::newRow("Alt+Left on the notes page stays there")
+            << QDate(2001, 3, 1) << 2 << int(Qt::Key_Left) << alt << QDate(2001, 2, 28) << 2;
+        QTest::newRow("Alt+Up from the Find page")
+            << QDate(2001, 12, 15) << 3 << int(Qt::Key_Up) << alt << QDate(2002, 1, 15) << 0;
+        QTest::newRow("Alt+Down, with Ctrl too")
+            << QDate(2002, 1, 15) << 0 << int(Qt::Key_Down) << int(Qt::AltModifier | Qt::ControlModifier)
+            << QDate(2001, 12, 15) << 0;
         QTest::newRow("without Alt") << QDate(2001, 3, 1) << 1 << int(Qt::Key_Left) << 0 << QDate(2001, 3, 1) << 1;
-        QTest::newRow("Alt with another key") << QDate(2001, 3, 1) << 0 << int(Qt::Key_Home) << alt
-                                              << QDate(2001, 3, 1) << 0;
+        QTest::newRow("Alt with another key")
+            << QDate(2001, 3, 1) << 0 << int(Qt::Key_Home) << alt << QDate(2001, 3, 1) << 0;
     }
 
     void altArrowsFromAnyPage()
@@ -1530,10 +1525,11 @@ private slots:
         if (expected != start) {
             QCOMPARE(diaryPage.CurrentDate, DiaryDay::fromQDate(expected));
             QCOMPARE(diaryPage.YearLabel->text(), QString::number(expected.year()));
-            QCOMPARE(diary.Status->text(), QStringLiteral("  %1 %2, %3")
-                                               .arg(DiaryDay::monthName(expected.month()))
-                                               .arg(expected.day())
-                                               .arg(expected.year()));
+            QCOMPARE(diary.Status->text(),
+                     QStringLiteral("  %1 %2, %3")
+                         .arg(DiaryDay::monthName(expected.month()))
+                         .arg(expected.day())
+                         .arg(expected.year()));
             MonthFile month(appDir() + "DATA1/", start.month(), start.year(), {}, TDataFile::OpenMode::ExistingOnly);
             QCOMPARE(rtfPlainText(month.journal(start.day())), QStringLiteral("left behind"));
         }

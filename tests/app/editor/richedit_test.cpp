@@ -16,6 +16,7 @@ namespace {
 class BrokenDevice : public QIODevice {
 public:
     BrokenDevice() { open(QIODevice::ReadWrite); }
+
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *, qint64) override { return -1; }
@@ -151,8 +152,8 @@ void RichEditRawRtfTest::saveErrors()
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     BrokenDevice broken;
-    for (QIODevice *device : {static_cast<QIODevice *>(&closed), static_cast<QIODevice *>(&readOnly),
-                              static_cast<QIODevice *>(&broken)}) {
+    for (QIODevice *device :
+         {static_cast<QIODevice *>(&closed), static_cast<QIODevice *>(&readOnly), static_cast<QIODevice *>(&broken)}) {
         try {
             edit.SaveRawRtf(*device, false, false, false, false);
             QFAIL("no error raised");
@@ -170,8 +171,8 @@ void RichEditRawRtfTest::loadErrors()
     QBuffer writeOnly;
     writeOnly.open(QIODevice::WriteOnly);
     BrokenDevice broken;
-    for (QIODevice *device : {static_cast<QIODevice *>(&closed), static_cast<QIODevice *>(&writeOnly),
-                              static_cast<QIODevice *>(&broken)}) {
+    for (QIODevice *device :
+         {static_cast<QIODevice *>(&closed), static_cast<QIODevice *>(&writeOnly), static_cast<QIODevice *>(&broken)}) {
         try {
             edit.LoadRawRtf(*device, false, false);
             QFAIL("no error raised");
@@ -273,8 +274,7 @@ void RichEditRawRtfTest::reportAssembly()
         report.setTextCursor(end);
         entry.CopyRawRtf(report, false, true);
     }
-    QCOMPARE(report.toPlainText(),
-             QStringLiteral("一月 5, 2000\n\n今天\n\n\n一月 6, 2000\n\nitem\n\n\n"));
+    QCOMPARE(report.toPlainText(), QStringLiteral("一月 5, 2000\n\n今天\n\n\n一月 6, 2000\n\nitem\n\n\n"));
     QCOMPARE(entryTextLength(*report.document()), report.toPlainText().size());
     const QTextBlock item = report.document()->findBlockByNumber(7);
     QCOMPARE(item.text(), QStringLiteral("item"));

@@ -163,8 +163,9 @@ private slots:
         QTextCursor typing(document.lastBlock());
         typing.movePosition(QTextCursor::EndOfBlock);
         typing.insertText(QStringLiteral(" speling"));
-        QCOMPARE(markedWords(document), (QStringList{QStringLiteral("recieve"), QStringLiteral("helo"),
-                                                     QStringLiteral("wrold"), QStringLiteral("speling")}));
+        QCOMPARE(markedWords(document),
+                 (QStringList{QStringLiteral("recieve"), QStringLiteral("helo"), QStringLiteral("wrold"),
+                              QStringLiteral("speling")}));
         highlighter->setEnabled(false);
         QCOMPARE(markedWords(document), QStringList());
     }

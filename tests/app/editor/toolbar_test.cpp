@@ -135,15 +135,22 @@ private slots:
     void buttonsInTheirOrderWithHintsAndGroups()
     {
         const QList<QToolButton *> buttons = m_bar->buttons();
-        const QStringList names{"FontButton", "BoldButton", "ItalicButton", "UnderlineButton",
-                                "StrikeoutButton", "LeftAlign", "CenterAlign", "RightAlign", "BulletsButton"};
+        const QStringList names{"FontButton", "BoldButton",  "ItalicButton", "UnderlineButton", "StrikeoutButton",
+                                "LeftAlign",  "CenterAlign", "RightAlign",   "BulletsButton"};
         // The style buttons name their keys.
         auto withKey = [](const char *hint, QKeySequence::StandardKey key) {
             return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(hint),
                                                  QKeySequence(key).toString(QKeySequence::NativeText));
         };
-        const QStringList hints{"選擇字型", withKey("粗體", QKeySequence::Bold), withKey("斜體", QKeySequence::Italic),
-                                withKey("底線", QKeySequence::Underline), "刪除線", "向左對齊", "置中", "向右對齊", "題標"};
+        const QStringList hints{"選擇字型",
+                                withKey("粗體", QKeySequence::Bold),
+                                withKey("斜體", QKeySequence::Italic),
+                                withKey("底線", QKeySequence::Underline),
+                                "刪除線",
+                                "向左對齊",
+                                "置中",
+                                "向右對齊",
+                                "題標"};
         const QList<int> groups{1, 1, 4, 5, 5, 2, 2, 2, 3};
         QCOMPARE(buttons.size(), 9);
         int lastX = -1;
@@ -180,8 +187,9 @@ private slots:
         m_bar->BulletsButton->click();
         m_bar->CenterAlign->click();
         m_bar->RightAlign->click();
-        QCOMPARE(downButtons(), (QList<QToolButton *>{m_bar->ItalicButton, m_bar->StrikeoutButton,
-                                                      m_bar->RightAlign, m_bar->BulletsButton}));
+        QCOMPARE(downButtons(),
+                 (QList<QToolButton *>{m_bar->ItalicButton, m_bar->StrikeoutButton, m_bar->RightAlign,
+                                       m_bar->BulletsButton}));
         for (QToolButton *b : {m_bar->ItalicButton, m_bar->StrikeoutButton, m_bar->RightAlign, m_bar->BulletsButton})
             b->click();
         QVERIFY(downButtons().isEmpty());
@@ -298,10 +306,8 @@ private slots:
         // here on both selected paragraphs.
         QTest::mouseClick(down, Qt::LeftButton);
         QVERIFY(!down->isChecked());
-        QCOMPARE(m_memo->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-                 alignment);
-        QCOMPARE(m_memo->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-                 alignment);
+        QCOMPARE(m_memo->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, alignment);
+        QCOMPARE(m_memo->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, alignment);
     }
 
     void alignmentButtonThatGoesDown()
@@ -384,9 +390,8 @@ private slots:
         select(*m_memo, 0, 4);
         const QByteArray before = saveRtf(*m_memo->document());
         m_bar->UpdatingToolbar = true;
-        for (QToolButton *b : {m_bar->BoldButton, m_bar->ItalicButton, m_bar->UnderlineButton,
-                               m_bar->StrikeoutButton, m_bar->CenterAlign, m_bar->RightAlign,
-                               m_bar->BulletsButton})
+        for (QToolButton *b : {m_bar->BoldButton, m_bar->ItalicButton, m_bar->UnderlineButton, m_bar->StrikeoutButton,
+                               m_bar->CenterAlign, m_bar->RightAlign, m_bar->BulletsButton})
             b->click();
         m_bar->UpdatingToolbar = false;
         QCOMPARE(saveRtf(*m_memo->document()), before);
@@ -549,9 +554,9 @@ private slots:
             keys << a->shortcut();
         }
         QCOMPARE(texts, (QStringList{"Undo", "Redo", "Cut", "複製", "貼上", "Delete", "Select All"}));
-        QCOMPARE(keys, (QList<QKeySequence>{QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut,
-                                             QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Delete,
-                                             QKeySequence::SelectAll}));
+        QCOMPARE(keys,
+                 (QList<QKeySequence>{QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy,
+                                      QKeySequence::Paste, QKeySequence::Delete, QKeySequence::SelectAll}));
         QVERIFY(m_support->DiaryMenuCut->isEnabled());
         QVERIFY(m_support->DiaryMenuDelete->isEnabled());
         QVERIFY(m_support->DiaryMenuSelectAll->isEnabled());

@@ -29,8 +29,8 @@ public:
     AppState appState;
     QWidget window;
     AppState &state() override { return appState; }
-    void ShowStatus(const QString &) override {}
-    void ShowDiaryPage() override {}
+    void ShowStatus(const QString &) override { }
+    void ShowDiaryPage() override { }
     QWidget *hostWindow() override { return &window; }
 };
 
@@ -43,7 +43,7 @@ struct FileSnapshot {
 
 FileSnapshot stampOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     FileSnapshot s;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
         s.inode = st.st_ino;

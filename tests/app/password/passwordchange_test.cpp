@@ -253,8 +253,8 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::newRow("first password") << QByteArray() << QStringLiteral("secret") << "  Password set."
                                         << "A password is set; the diary is not sealed.";
-        QTest::newRow("changed password") << QByteArray("secret") << QStringLiteral("新的密碼")
-                                          << "  Password changed." << "A password is set; the diary is not sealed.";
+        QTest::newRow("changed password") << QByteArray("secret") << QStringLiteral("新的密碼") << "  Password changed."
+                                          << "A password is set; the diary is not sealed.";
         QTest::newRow("password removed") << QByteArray("secret") << QString() << "  Password removed."
                                           << "No password is set.";
     }

@@ -34,11 +34,8 @@ public:
     QHash<QTextEdit *, EditorRole> attached;
 
     AppState &state() override { return appState; }
-    void ShowStatus(const QString &text) override
-    {
-        statuses << (text.isEmpty() ? diary->statusDateText() : text);
-    }
-    void ShowDiaryPage() override {}
+    void ShowStatus(const QString &text) override { statuses << (text.isEmpty() ? diary->statusDateText() : text); }
+    void ShowDiaryPage() override { }
     QWidget *hostWindow() override { return &window; }
     void attachEditor(QTextEdit *editor, EditorRole role) override { attached.insert(editor, role); }
     QString lastStatus() const { return statuses.value(statuses.size() - 1); }

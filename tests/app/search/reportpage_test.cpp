@@ -446,7 +446,8 @@ private slots:
         p.report->Button10Click();
         const QString pdf = p.host.appState.AppDir + QStringLiteral("headings.pdf");
         printToPdf(*p.report, pdf);
-        const QString printed = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString printed =
+            poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         if (printed.isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         const QStringList printedLines = printed.split(QLatin1Char('\n'));
@@ -473,13 +474,18 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("typedName");
         QTest::addColumn<QString>("written");
-        QTest::newRow("rtf") << QStringLiteral("Rich 文字 (RTF) (*.rtf)") << "r" << "r.rtf";
-        QTest::newRow("pdf") << QStringLiteral("PDF (*.pdf)") << "r" << "r.pdf";
-        QTest::newRow("html") << QStringLiteral("HTML (*.html *.htm)") << "r" << "r.html";
-        QTest::newRow("markdown") << QStringLiteral("Markdown (*.md)") << "r" << "r.md";
-        QTest::newRow("text") << QStringLiteral("Plain text (*.txt)") << "r" << "r.txt";
+        QTest::newRow("rtf") << QStringLiteral("Rich 文字 (RTF) (*.rtf)") << "r"
+                             << "r.rtf";
+        QTest::newRow("pdf") << QStringLiteral("PDF (*.pdf)") << "r"
+                             << "r.pdf";
+        QTest::newRow("html") << QStringLiteral("HTML (*.html *.htm)") << "r"
+                              << "r.html";
+        QTest::newRow("markdown") << QStringLiteral("Markdown (*.md)") << "r"
+                                  << "r.md";
+        QTest::newRow("text") << QStringLiteral("Plain text (*.txt)") << "r"
+                              << "r.txt";
         QTest::newRow("name with its own suffix") << QStringLiteral("Plain text (*.txt)") << "notes.text"
-                                                 << "notes.text";
+                                                  << "notes.text";
     }
 
     // The save dialog's filter chooses the format and the suffix; each file
@@ -523,7 +529,8 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("一月 5, 2000")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("漢字")), qPrintable(text));
         if (filter.startsWith(QStringLiteral("HTML"))) {
-            QVERIFY(text.contains(QStringLiteral("font-weight:700")) || text.contains(QStringLiteral("font-weight:600")));
+            QVERIFY(text.contains(QStringLiteral("font-weight:700"))
+                    || text.contains(QStringLiteral("font-weight:600")));
             QVERIFY(text.contains(QStringLiteral("<title>Dayvane -- Report</title>")));
         } else if (filter.startsWith(QStringLiteral("Markdown"))) {
             QVERIFY2(text.contains(QStringLiteral("**bold**")), qPrintable(text));

@@ -190,7 +190,9 @@ private slots:
         Clock::setFixedForTests(QDateTime(QDate(2001, 3, 5), QTime(9, 0)));
         m_messages.clear();
         m_errors.clear();
-        PlainMessage::setSink([this](const QString &caption, const QString &text) { m_messages.append({caption, text}); });
+        PlainMessage::setSink([this](const QString &caption, const QString &text) {
+            m_messages.append({caption, text});
+        });
         ErrorBox::setSink([this](const QString &message) { m_errors << message; });
         m_state = AppState();
         m_state.AppDir = appDir();
@@ -523,7 +525,7 @@ private slots:
         QCOMPARE(m_errors, QStringList());
         QCOMPARE(diary.PageDiary->Memo1->toPlainText(), QStringLiteral("kept in the backup"));
         QVERIFY(!options->TrayOnClose->isChecked()); // the page shows the restored options
-        QCOMPARE(Backup::list(folder).size(), 2);     // the state before, backed up first
+        QCOMPARE(Backup::list(folder).size(), 2);    // the state before, backed up first
         QVERIFY(diary.close());
         QCOMPARE(stored(TrayOnClose), 0);
 
@@ -600,7 +602,8 @@ private slots:
             diary.FormActivate();
             // Ticked on the open setup page: counts for this close.
             diary.PageControl1->setCurrentWidget(diary.PageSetup);
-            qobject_cast<OptionsGroup *>(diary.PageSetup->group(SetupPage::Slot::Options))->TrayOnClose->setChecked(option);
+            qobject_cast<OptionsGroup *>(diary.PageSetup->group(SetupPage::Slot::Options))
+                ->TrayOnClose->setChecked(option);
             diary.PageControl1->setCurrentWidget(diary.PageDiary);
             diary.PageDiary->Memo1->setPlainText(QStringLiteral("before the close"));
             diary.move(40, 30);
@@ -648,8 +651,9 @@ private slots:
         QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
         const QRect screen = form.screen()->geometry();
-        QCOMPARE(form.pos(), QPoint(screen.x() + (screen.width() - form.width()) / 2,
-                                    screen.y() + (screen.height() - form.height()) / 2));
+        QCOMPARE(form.pos(),
+                 QPoint(screen.x() + (screen.width() - form.width()) / 2,
+                        screen.y() + (screen.height() - form.height()) / 2));
     }
 
     void reminderFlows_data()
@@ -742,7 +746,7 @@ private slots:
         TNotifyForm form;
         FakeSession session;
         ReminderScheduler scheduler(appDir(), session.environment());
-        const QString tooLong = QString(85, QChar(0x5099)); // 255 UTF-8 bytes
+        const QString tooLong = QString(85, QChar(0x5099));                     // 255 UTF-8 bytes
         const QString fits = QString(84, QChar(0x5099)) + QStringLiteral("ab"); // 254
         bool openAfterRefusal = false;
         QString refusal;
@@ -817,7 +821,7 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("inspire");
-        QTest::addColumn<QList<int>>("shown");  // over successive starts
+        QTest::addColumn<QList<int>>("shown");   // over successive starts
         QTest::addColumn<QList<int>>("counter"); // stored after each start
         QTest::newRow("Count 3 from 1") << 3 << 1 << QList<int>{1, 2, 1, 2} << QList<int>{2, 3, 2, 3};
         QTest::newRow("Count 5, Inspire 7") << 5 << 7 << QList<int>{1, 2, 3, 4, 1} << QList<int>{2, 3, 4, 5, 2};
@@ -839,7 +843,8 @@ private slots:
         for (int i = 0; i < shown.size(); ++i) {
             m_messages.clear();
             startOnce();
-            QCOMPARE(m_messages, (QList<Shown>{{QStringLiteral("今日的思維諺語"), QStringLiteral("saying %1").arg(shown[i])}}));
+            QCOMPARE(m_messages,
+                     (QList<Shown>{{QStringLiteral("今日的思維諺語"), QStringLiteral("saying %1").arg(shown[i])}}));
             QCOMPARE(stored(Inspire), counter[i]);
         }
     }
@@ -875,7 +880,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("text");
-        QTest::newRow("bar is a line break") << QByteArray("[Sayings]\nCount=2\nT1=甲|乙\n") << QStringLiteral("甲\n乙");
+        QTest::newRow("bar is a line break")
+            << QByteArray("[Sayings]\nCount=2\nT1=甲|乙\n") << QStringLiteral("甲\n乙");
         QTest::newRow("trimmed, names in any case")
             << QByteArray("[sayings]\ncount=2\n t1 =  Ask | answer  \n") << QStringLiteral("Ask \n answer");
         QTest::newRow("first of two keys") << QByteArray("[Sayings]\nT1=first\nT1=second\n") << QStringLiteral("first");
@@ -883,7 +889,8 @@ private slots:
             << QByteArray("[Sayings]\nT1=a\\nb <b>c</b>\n") << QStringLiteral("a\\nb <b>c</b>");
         QTest::newRow("missing key") << QByteArray("[Sayings]\nT2=two\n") << QString();
         QTest::newRow("longer than 511 bytes, shown whole")
-            << (QByteArray("[Sayings]\nT1=") + QByteArray(600, 'x') + "|end\n") << (QString(600, QLatin1Char('x')) + "\nend");
+            << (QByteArray("[Sayings]\nT1=") + QByteArray(600, 'x') + "|end\n")
+            << (QString(600, QLatin1Char('x')) + "\nend");
     }
 
     void sayingText()

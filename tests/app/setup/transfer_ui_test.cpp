@@ -49,7 +49,7 @@ public:
     QStringList statuses;
     AppState &state() override { return appState; }
     void ShowStatus(const QString &text) override { statuses << text; }
-    void ShowDiaryPage() override {}
+    void ShowDiaryPage() override { }
     QWidget *hostWindow() override { return &window; }
 };
 
@@ -109,7 +109,8 @@ private slots:
         QFile md(dir.filePath("md/2024/03/2024-03-05.md"));
         QVERIFY(md.open(QIODevice::ReadOnly));
         QCOMPARE(md.readAll(), QByteArray("Exported words\n\n"));
-        QCOMPARE(host.statuses.last(), QStringLiteral("Days exported: 1, to %1").arg(QDir::toNativeSeparators(dir.filePath("md"))));
+        QCOMPARE(host.statuses.last(),
+                 QStringLiteral("Days exported: 1, to %1").arg(QDir::toNativeSeparators(dir.filePath("md"))));
     }
 };
 

@@ -59,7 +59,9 @@ QString plain(const QString &text, Qt::TextFormat format)
 int widthOf(const QFontMetrics &metrics, QString text, bool mnemonic)
 {
     if (mnemonic)
-        text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+            .remove(QLatin1Char('&'))
+            .replace(QChar(1), QLatin1Char('&'));
     int widest = 0;
     for (const QString &line : text.split(QLatin1Char('\n')))
         widest = qMax(widest, metrics.horizontalAdvance(line));
@@ -78,7 +80,8 @@ QStringList cutOff(QWidget *root, const QString &where)
     QStringList found;
     auto check = [&](const QWidget *w, const QString &text, int need, int room) {
         if (need > room)
-            found << QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5").arg(where, nameOf(w), text).arg(need).arg(room);
+            found
+                << QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5").arg(where, nameOf(w), text).arg(need).arg(room);
     };
     QList<QWidget *> all = root->findChildren<QWidget *>();
     all.prepend(root);
@@ -165,9 +168,10 @@ class CutOffTest : public QObject {
         const QString appDir = m_app->path();
         {
             SettingsFile settings(appDir);
-            SpecialDays::save(settings, {{12, 20, QStringLiteral("Grandma's birthday at the lake house")},
-                                         {6, 15, QStringLiteral("奶奶的生日，在湖邊的房子慶祝")},
-                                         {1, 1, QStringLiteral("New Year")}});
+            SpecialDays::save(settings,
+                              {{12, 20, QStringLiteral("Grandma's birthday at the lake house")},
+                               {6, 15, QStringLiteral("奶奶的生日，在湖邊的房子慶祝")},
+                               {1, 1, QStringLiteral("New Year")}});
         }
         const QString dataDir = MonthFiles::dataDir(appDir);
         QDir().mkpath(dataDir);

@@ -55,10 +55,7 @@ private slots:
         QVERIFY(m_app->isValid());
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void firstStartInAnEmptyDirectory()
     {
@@ -83,9 +80,9 @@ private slots:
         for (const QString &line : lines)
             if (line.startsWith(QStringLiteral("Diary - ")))
                 steps << line;
-        QCOMPARE(steps, (QStringList{"Diary - Construct", "Diary - FormCreate", "Diary - FormCreate 2",
-                                     "Diary - FormCreate 3", "Diary - FormCreate 4",
-                                     "Diary - FormCreate - Done"}));
+        QCOMPARE(steps,
+                 (QStringList{"Diary - Construct", "Diary - FormCreate", "Diary - FormCreate 2", "Diary - FormCreate 3",
+                              "Diary - FormCreate 4", "Diary - FormCreate - Done"}));
         QVERIFY(lines.first().endsWith(QStringLiteral("  *Current Directory: ") + appDir()));
 
         diary.move(40, 30);
@@ -124,8 +121,7 @@ private slots:
         QTest::newRow("restored") << QList<int>{10, 20, 800, 600} << false << QSize(800, 600);
         QTest::newRow("X of -1 centres") << QList<int>{-1, 20, 800, 600} << true
                                          << QSize(TDiary::kDesignWidth, TDiary::kDesignHeight);
-        QTest::newRow("no size stored") << QList<int>{10, 20} << false
-                                        << QSize(TDiary::kMinWidth, TDiary::kMinHeight);
+        QTest::newRow("no size stored") << QList<int>{10, 20} << false << QSize(TDiary::kMinWidth, TDiary::kMinHeight);
         QTest::newRow("too small") << QList<int>{10, 20, 300, 200} << false
                                    << QSize(TDiary::kMinWidth, TDiary::kMinHeight);
     }
@@ -157,16 +153,14 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("status");
-        QTest::newRow("25 December 2001") << QStringList{"12252001"} << QDate(2001, 12, 25)
-                                          << QStringLiteral("  十二月 25, 2001");
-        QTest::newRow("month 13 keeps the month") << QStringList{"13012001"} << QDate(2001, 6, 1)
-                                                  << QStringLiteral("  六月 1, 2001");
-        QTest::newRow("30 February keeps the day") << QStringList{"02302001"} << QDate(2001, 2, 15)
-                                                   << QStringLiteral("  二月 15, 2001");
-        QTest::newRow("not a date") << QStringList{"hello"} << QDate(2026, 6, 15)
-                                    << QStringLiteral("  六月 15, 2026");
-        QTest::newRow("too short") << QStringList{"1225"} << QDate(2026, 6, 15)
-                                   << QStringLiteral("  六月 15, 2026");
+        QTest::newRow("25 December 2001")
+            << QStringList{"12252001"} << QDate(2001, 12, 25) << QStringLiteral("  十二月 25, 2001");
+        QTest::newRow("month 13 keeps the month")
+            << QStringList{"13012001"} << QDate(2001, 6, 1) << QStringLiteral("  六月 1, 2001");
+        QTest::newRow("30 February keeps the day")
+            << QStringList{"02302001"} << QDate(2001, 2, 15) << QStringLiteral("  二月 15, 2001");
+        QTest::newRow("not a date") << QStringList{"hello"} << QDate(2026, 6, 15) << QStringLiteral("  六月 15, 2026");
+        QTest::newRow("too short") << QStringList{"1225"} << QDate(2026, 6, 15) << QStringLiteral("  六月 15, 2026");
         QTest::newRow("none") << QStringList{} << QDate(2026, 6, 15) << QStringLiteral("  六月 15, 2026");
     }
 
@@ -238,7 +232,9 @@ private slots:
         diary.FormCreate();
         diary.show();
         QTabBar *tabs = diary.PageControl1->tabBar();
-        auto clickTab = [tabs](int index) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center()); };
+        auto clickTab = [tabs](int index) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        };
         clickTab(2);
         QCOMPARE(diary.PageControl1->currentWidget(), diary.PageNotes);
         auto *memo3 = diary.PageNotes->findChild<QTextEdit *>("Memo3");

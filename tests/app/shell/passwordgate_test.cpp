@@ -53,8 +53,8 @@ private slots:
         QTest::newRow("no record") << false << QByteArray() << none << 0 << false;
         QTest::newRow("empty record") << true << QByteArray() << none << 0 << false;
         QTest::newRow("right password") << true << QByteArray("Secret") << QStringList{"Secret"} << 0 << true;
-        QTest::newRow("Chinese password") << true << QStringLiteral("日記密碼").toUtf8()
-                                          << QStringList{QStringLiteral("日記密碼")} << 0 << true;
+        QTest::newRow("Chinese password")
+            << true << QStringLiteral("日記密碼").toUtf8() << QStringList{QStringLiteral("日記密碼")} << 0 << true;
         QTest::newRow("closed without answer") << true << QByteArray("Secret") << QStringList{""} << 1 << true;
         // A typo may be mended: up to three tries, and "Wrong password." is
         // shown after each wrong one.
@@ -118,8 +118,8 @@ private slots:
         }
         TDataFile settings(SettingsFile::path(appDir()));
         QCOMPARE(settings.ReadString("System", "Handle", "none"),
-                 storeRecord ? PasswordTransform(password, TransformDirection::Forward) : QByteArray("none"))
-            ; // the gate writes nothing
+                 storeRecord ? PasswordTransform(password, TransformDirection::Forward)
+                             : QByteArray("none")); // the gate writes nothing
     }
 
     // The generated data set is a whole application directory: the gate asks

@@ -66,10 +66,7 @@ private slots:
         QVERIFY(m_app->isValid());
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void reportPageInTheWindow()
     {

@@ -73,12 +73,11 @@ private slots:
         hooks.windowShown = [&](TDiary &diary) {
             diary.showMinimized();
             minimizedBefore = diary.isMinimized();
-            QObject::connect(&second, &QProcess::finished, &diary,
-                             [&](int code, QProcess::ExitStatus status) {
-                                 secondExit = status == QProcess::NormalExit ? code : -1;
-                                 minimizedAfter = diary.isMinimized();
-                                 diary.close();
-                             });
+            QObject::connect(&second, &QProcess::finished, &diary, [&](int code, QProcess::ExitStatus status) {
+                secondExit = status == QProcess::NormalExit ? code : -1;
+                minimizedAfter = diary.isMinimized();
+                diary.close();
+            });
             QObject::connect(&second, &QProcess::errorOccurred, &diary, [&diary] { diary.close(); });
             // Not an assertion on speed: a second start that hangs must not
             // hang the suite.

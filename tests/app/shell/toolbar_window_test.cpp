@@ -61,10 +61,7 @@ private slots:
         QVERIFY(m_app->isValid());
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     // Over the right end of the tab row, 7 pixels from the window's right
     // edge at every width, and on every page.

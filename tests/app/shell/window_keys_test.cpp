@@ -88,10 +88,7 @@ private slots:
         QVERIFY(m_app->isValid());
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void keys_data()
     {
@@ -99,19 +96,32 @@ private slots:
         QTest::addColumn<QString>("editorName");
         QTest::addColumn<int>("key");
         const auto B = int(QKeySequence::Bold), I = int(QKeySequence::Italic), U = int(QKeySequence::Underline);
-        QTest::newRow("bold in the entry") << "PageDiary" << "Memo1" << B;
-        QTest::newRow("italic in the entry") << "PageDiary" << "Memo1" << I;
-        QTest::newRow("underline in the entry") << "PageDiary" << "Memo1" << U;
-        QTest::newRow("underline in the to-do list") << "PagePasswords" << "Memo4" << U;
-        QTest::newRow("italic in the notes") << "PageNotes" << "Memo3" << I;
-        QTest::newRow("bold in the report") << "PageReport" << "ReportView" << B;
-        QTest::newRow("underline in the report") << "PageReport" << "ReportView" << U;
-        QTest::newRow("find from the calendar page") << "PageDiary" << "Memo1" << int(QKeySequence::Find);
-        QTest::newRow("find from the notes") << "PageNotes" << "Memo3" << int(QKeySequence::Find);
-        QTest::newRow("save the entry") << "PageDiary" << "Memo1" << int(QKeySequence::Save);
-        QTest::newRow("save the notes") << "PageNotes" << "Memo3" << int(QKeySequence::Save);
-        QTest::newRow("save the to-do list") << "PagePasswords" << "Memo4" << int(QKeySequence::Save);
-        QTest::newRow("print from the calendar page") << "PageDiary" << "Memo1" << int(QKeySequence::Print);
+        QTest::newRow("bold in the entry") << "PageDiary"
+                                           << "Memo1" << B;
+        QTest::newRow("italic in the entry") << "PageDiary"
+                                             << "Memo1" << I;
+        QTest::newRow("underline in the entry") << "PageDiary"
+                                                << "Memo1" << U;
+        QTest::newRow("underline in the to-do list") << "PagePasswords"
+                                                     << "Memo4" << U;
+        QTest::newRow("italic in the notes") << "PageNotes"
+                                             << "Memo3" << I;
+        QTest::newRow("bold in the report") << "PageReport"
+                                            << "ReportView" << B;
+        QTest::newRow("underline in the report") << "PageReport"
+                                                 << "ReportView" << U;
+        QTest::newRow("find from the calendar page") << "PageDiary"
+                                                     << "Memo1" << int(QKeySequence::Find);
+        QTest::newRow("find from the notes") << "PageNotes"
+                                             << "Memo3" << int(QKeySequence::Find);
+        QTest::newRow("save the entry") << "PageDiary"
+                                        << "Memo1" << int(QKeySequence::Save);
+        QTest::newRow("save the notes") << "PageNotes"
+                                        << "Memo3" << int(QKeySequence::Save);
+        QTest::newRow("save the to-do list") << "PagePasswords"
+                                             << "Memo4" << int(QKeySequence::Save);
+        QTest::newRow("print from the calendar page") << "PageDiary"
+                                                      << "Memo1" << int(QKeySequence::Print);
     }
 
     void keys()
@@ -136,14 +146,14 @@ private slots:
         case QKeySequence::Italic:
         case QKeySequence::Underline: {
             QToolButton *button = standardKey == QKeySequence::Bold ? diary.SpeedBar->BoldButton
-                : standardKey == QKeySequence::Italic                ? diary.SpeedBar->ItalicButton
-                                                                     : diary.SpeedBar->UnderlineButton;
+                : standardKey == QKeySequence::Italic               ? diary.SpeedBar->ItalicButton
+                                                                    : diary.SpeedBar->UnderlineButton;
             QVERIFY(button->toolTip().contains(keyText(standardKey)));
             QTest::keyClicks(editor, QStringLiteral("two words"));
             editor->selectAll();
             QTest::keySequence(editor, QKeySequence(standardKey));
             QVERIFY(wholeTextHas(editor, standardKey));
-            QVERIFY(button->isChecked()); // the toolbar in step with the key
+            QVERIFY(button->isChecked());                                 // the toolbar in step with the key
             QCOMPARE(editor->toPlainText(), QStringLiteral("two words")); // no other binding of the key ran
             QTest::keySequence(editor, QKeySequence(standardKey));
             QVERIFY(!wholeTextHas(editor, standardKey));
@@ -193,8 +203,7 @@ private slots:
             QVERIFY2(shown.contains(QLatin1String("PrintDialog")), qPrintable(shown));
             break;
         }
-        default:
-            QFAIL("no such key");
+        default: QFAIL("no such key");
         }
         diary.FormClose();
     }
@@ -205,9 +214,12 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("editorName");
-        QTest::newRow("entry") << "PageDiary" << "Memo1";
-        QTest::newRow("notes") << "PageNotes" << "Memo3";
-        QTest::newRow("to-do list") << "PagePasswords" << "Memo4";
+        QTest::newRow("entry") << "PageDiary"
+                               << "Memo1";
+        QTest::newRow("notes") << "PageNotes"
+                               << "Memo3";
+        QTest::newRow("to-do list") << "PagePasswords"
+                                    << "Memo4";
     }
 
     void autosaveAfterAPause()

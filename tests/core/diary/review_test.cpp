@@ -19,8 +19,8 @@ QStringList listed(const Memories &memories)
 {
     QStringList out;
     for (const Memory &m : memories.entries)
-        out.append(m.day.toQDate().toString(Qt::ISODate) + QLatin1Char(' ') + QString::number(m.icon)
-                   + QLatin1Char(' ') + m.firstLine);
+        out.append(m.day.toQDate().toString(Qt::ISODate) + QLatin1Char(' ') + QString::number(m.icon) + QLatin1Char(' ')
+                   + m.firstLine);
     return out;
 }
 
@@ -68,7 +68,7 @@ private slots:
                  QStringList{QStringLiteral("2001-03-05 0 First spring")});
         QCOMPARE(memoriesOf(diary.dataDir(), diary.key, 3, 5, 2001).entries.size(), 0);
         QCOMPARE(memoriesOf(diary.dataDir(), diary.key, 3, 5, 0).entries.size(), 4); // every year
-        QCOMPARE(diary.files().size(), 5); // nothing created
+        QCOMPARE(diary.files().size(), 5);                                           // nothing created
     }
 
     void onThisDayLeapDay_data()
@@ -76,8 +76,8 @@ private slots:
         QTest::addColumn<QDate>("selected");
         QTest::addColumn<QStringList>("days");
         // A year without 29 February shows the leap days on 28 February.
-        QTest::newRow("28 Feb, not a leap year") << QDate(2023, 2, 28)
-            << QStringList{"2021-02-28", "2020-02-28", "2020-02-29", "2016-02-29"};
+        QTest::newRow("28 Feb, not a leap year")
+            << QDate(2023, 2, 28) << QStringList{"2021-02-28", "2020-02-28", "2020-02-29", "2016-02-29"};
         QTest::newRow("29 Feb") << QDate(2024, 2, 29) << QStringList{"2020-02-29", "2016-02-29"};
         QTest::newRow("28 Feb of a leap year") << QDate(2024, 2, 28) << QStringList{"2021-02-28", "2020-02-28"};
         QTest::newRow("1 Mar") << QDate(2023, 3, 1) << QStringList{"2021-03-01"};
@@ -88,11 +88,12 @@ private slots:
         QFETCH(QDate, selected);
         QFETCH(QStringList, days);
         Diary diary;
-        for (const QDate d : {QDate(2016, 2, 29), QDate(2020, 2, 28), QDate(2020, 2, 29), QDate(2021, 2, 28),
-                              QDate(2021, 3, 1)})
+        for (const QDate d :
+             {QDate(2016, 2, 29), QDate(2020, 2, 28), QDate(2020, 2, 29), QDate(2021, 2, 28), QDate(2021, 3, 1)})
             diary.write(d.month(), d.day(), d.year(), {d.toString(Qt::ISODate)});
         QStringList got;
-        for (const Memory &m : memoriesOf(diary.dataDir(), diary.key, selected.month(), selected.day(), selected.year()).entries) {
+        for (const Memory &m :
+             memoriesOf(diary.dataDir(), diary.key, selected.month(), selected.day(), selected.year()).entries) {
             QCOMPARE(m.firstLine, m.day.toQDate().toString(Qt::ISODate));
             got.append(m.firstLine);
         }
@@ -107,7 +108,8 @@ private slots:
         MonthFile(diary.dataDir(), 7, 2010, sealed).writeEntry(4, plainRtf({QStringLiteral("sealed summer")}), 1, 13);
         MonthFile(diary.dataDir(), 7, 2011, sealed).writeEntry(4, plainRtf({QStringLiteral("another")}), 0, 7);
         const Memories open = memoriesOf(diary.dataDir(), sealed, 7, 4, 2012);
-        QCOMPARE(listed(open), (QStringList{QStringLiteral("2011-07-04 0 another"), QStringLiteral("2010-07-04 1 sealed summer")}));
+        QCOMPARE(listed(open),
+                 (QStringList{QStringLiteral("2011-07-04 0 another"), QStringLiteral("2010-07-04 1 sealed summer")}));
         // Without the data key nothing is shown, and the months are named.
         const Memories closed = memoriesOf(diary.dataDir(), DataKeys(QByteArray("key")), 7, 4, 2012);
         QCOMPARE(closed.entries.size(), 0);
@@ -166,28 +168,32 @@ private slots:
                                       QStringLiteral("2022"), QStringLiteral("--today"), QStringLiteral("01032023")});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.status, 0);
-        QCOMPARE(run.out, QByteArray("days-written: 13\n"
-                                     "characters: 160\n"
-                                     "words: 40\n"
-                                     "longest-run: 5\n"
-                                     "longest-run-end: 2022-01-05\n"
-                                     "current-run: 0\n"
-                                     "busiest-month: 2022-01\n"
-                                     "busiest-month-words: 18\n"
-                                     "words-per-month: 18 6 9 0 0 0 0 0 0 0 0 7\n"));
-        run = runRecordsTool({QStringLiteral("stats"), diary.appDir(), QStringLiteral("--today"), QStringLiteral("01032023")});
+        QCOMPARE(run.out,
+                 QByteArray("days-written: 13\n"
+                            "characters: 160\n"
+                            "words: 40\n"
+                            "longest-run: 5\n"
+                            "longest-run-end: 2022-01-05\n"
+                            "current-run: 0\n"
+                            "busiest-month: 2022-01\n"
+                            "busiest-month-words: 18\n"
+                            "words-per-month: 18 6 9 0 0 0 0 0 0 0 0 7\n"));
+        run = runRecordsTool(
+            {QStringLiteral("stats"), diary.appDir(), QStringLiteral("--today"), QStringLiteral("01032023")});
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.contains("days-written: 15\n"));
         QVERIFY(run.out.contains("current-run: 4\n"));
 
         Diary leap;
         for (const QDate d : {QDate(2020, 2, 28), QDate(2020, 2, 29), QDate(2021, 2, 28)})
-            leap.write(d.month(), d.day(), d.year(), {QStringLiteral("line of ") + d.toString(Qt::ISODate), QStringLiteral("second")});
+            leap.write(d.month(), d.day(), d.year(),
+                       {QStringLiteral("line of ") + d.toString(Qt::ISODate), QStringLiteral("second")});
         SettingsFile(leap.appDir()).write(SettingsKeys::PosX, 1);
-        run = runRecordsTool({QStringLiteral("on-this-day"), leap.appDir(), QStringLiteral("0228"), QStringLiteral("--year"),
-                              QStringLiteral("2023")});
+        run = runRecordsTool({QStringLiteral("on-this-day"), leap.appDir(), QStringLiteral("0228"),
+                              QStringLiteral("--year"), QStringLiteral("2023")});
         QCOMPARE(run.status, 0);
-        QCOMPARE(run.out, QByteArray("2021\tline of 2021-02-28\n2020\tline of 2020-02-28\n2020-02-29\tline of 2020-02-29\n"));
+        QCOMPARE(run.out,
+                 QByteArray("2021\tline of 2021-02-28\n2020\tline of 2020-02-28\n2020-02-29\tline of 2020-02-29\n"));
         run = runRecordsTool({QStringLiteral("on-this-day"), leap.appDir(), QStringLiteral("0229")});
         QCOMPARE(run.out, QByteArray("2020\tline of 2020-02-29\n"));
         run = runRecordsTool({QStringLiteral("on-this-day"), leap.appDir(), QStringLiteral("0301")});

@@ -34,10 +34,7 @@ inline QByteArray plainRtf(const QStringList &paragraphs)
 
 class Diary {
 public:
-    Diary()
-    {
-        QDir().mkpath(dataDir());
-    }
+    Diary() { QDir().mkpath(dataDir()); }
 
     QString appDir() const { return m_dir.path() + QLatin1Char('/'); }
     QString dataDir() const { return appDir() + QStringLiteral("DATA1/"); }

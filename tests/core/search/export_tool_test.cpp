@@ -57,9 +57,9 @@ Run exportTool(const QString &appDir, const QString &out, const QStringList &opt
 }
 
 // A tiny PNG (4 × 3, red) and a small JPEG, as pictures of an entry.
-const QByteArray kPng = QByteArray::fromHex(
-    "89504e470d0a1a0a0000000d49484452000000040000000308020000003b963991000000104944415478da63f8cf"
-    "c000470c383900f5310bf5dd7a540d0000000049454e44ae426082");
+const QByteArray kPng =
+    QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000040000000308020000003b963991000000104944415478da63f8cf"
+                        "c000470c383900f5310bf5dd7a540d0000000049454e44ae426082");
 
 QByteArray jpegPhoto()
 {
@@ -77,8 +77,8 @@ QByteArray jpegPhoto()
 QByteArray pict(const char *kind, const QByteArray &bytes, int w, int h)
 {
     return QByteArray("{\\pict\\") + kind + "\\picw" + QByteArray::number(w) + "\\pich" + QByteArray::number(h)
-         + "\\picwgoal" + QByteArray::number(w * 15) + "\\pichgoal" + QByteArray::number(h * 15) + " "
-         + bytes.toHex() + "}";
+        + "\\picwgoal" + QByteArray::number(w * 15) + "\\pichgoal" + QByteArray::number(h * 15) + " " + bytes.toHex()
+        + "}";
 }
 
 void makeDiary(Diary &diary, const QString &password = {})
@@ -92,8 +92,8 @@ void makeDiary(Diary &diary, const QString &password = {})
     }
     // Two pictures after the text of the first entry, the PNG twice.
     QByteArray first = plainRtf({QStringLiteral("Breakfast"), QStringLiteral("a cup of tea")});
-    first.insert(first.lastIndexOf("\\par"), pict("pngblip", kPng, 4, 3) + pict("jpegblip", jpegPhoto(), 48, 32)
-                                                  + pict("pngblip", kPng, 4, 3));
+    first.insert(first.lastIndexOf("\\par"),
+                 pict("pngblip", kPng, 4, 3) + pict("jpegblip", jpegPhoto(), 48, 32) + pict("pngblip", kPng, 4, 3));
     diary.write(1, 3, 2001, first);
     diary.write(2, 1, 2001, {QStringLiteral("茶 with friends")});
 }
@@ -124,8 +124,8 @@ QByteArray readAll(const QString &path)
 
 QStringList range(const char *from, const char *to, const char *format)
 {
-    return {QStringLiteral("--from"), QString::fromLatin1(from), QStringLiteral("--to"), QString::fromLatin1(to),
-            QStringLiteral("--format"), QString::fromLatin1(format)};
+    return {QStringLiteral("--from"), QString::fromLatin1(from),  QStringLiteral("--to"),
+            QString::fromLatin1(to),  QStringLiteral("--format"), QString::fromLatin1(format)};
 }
 
 } // namespace
@@ -238,7 +238,7 @@ private slots:
         QVERIFY2(!text.contains(other), qPrintable(text));
 
         const Run bad = records(QStringList{QStringLiteral("export"), diary.appDir(), out}
-                                    + range("01012001", "01312001", "txt") + QStringList{"--lang", "fr"});
+                                + range("01012001", "01312001", "txt") + QStringList{"--lang", "fr"});
         QCOMPARE(bad.exitCode, 2);
         QVERIFY2(bad.err.contains(QStringLiteral("--lang")), qPrintable(bad.err));
     }
@@ -252,8 +252,9 @@ private slots:
     {
         Diary diary;
         makeDiary(diary);
-        diary.write(3, 5, 2001, {QStringLiteral("一丨丶丿乙亅二亠人儿 入八冂冖冫几凵刀力勹"),
-                                 QStringLiteral("一月人日 and a walk in the park"), QStringLiteral("亻刂氵忄扌")});
+        diary.write(3, 5, 2001,
+                    {QStringLiteral("一丨丶丿乙亅二亠人儿 入八冂冖冫几凵刀力勹"),
+                     QStringLiteral("一月人日 and a walk in the park"), QStringLiteral("亻刂氵忄扌")});
         const QString pdf = diary.appDir() + QStringLiteral("report.pdf");
         const QString txt = diary.appDir() + QStringLiteral("report.txt");
         QCOMPARE(exportTool(diary.appDir(), pdf, range("01012001", "12312001", "pdf")).exitCode, 0);
@@ -265,7 +266,8 @@ private slots:
         QVERIFY(written.contains(QStringLiteral("一月人日")));
         QCOMPARE(withoutSpace(printed), withoutSpace(written));
 
-        const QString faces = poppler(QStringLiteral("fc-list"), {QStringLiteral(":lang=zh-tw"), QStringLiteral("family")});
+        const QString faces =
+            poppler(QStringLiteral("fc-list"), {QStringLiteral(":lang=zh-tw"), QStringLiteral("family")});
         if (faces.contains(QStringLiteral("Noto Sans CJK TC"))) {
             const QString fonts = poppler(QStringLiteral("pdffonts"), {pdf});
             QVERIFY2(fonts.contains(QStringLiteral("NotoSansCJKtc")), qPrintable(fonts));
@@ -281,12 +283,12 @@ private slots:
         Run run = records({QStringLiteral("seal"), diary.appDir(), QStringLiteral("--password-stdin")}, "s3cret\n");
         QCOMPARE(run.exitCode, 0);
         const QString out = diary.appDir() + QStringLiteral("sealed.txt");
-        run = exportTool(diary.appDir(), out, range("01012001", "01312001", "txt") << QStringLiteral("--password-stdin"),
-                         "s3cret\n");
+        run = exportTool(diary.appDir(), out,
+                         range("01012001", "01312001", "txt") << QStringLiteral("--password-stdin"), "s3cret\n");
         QCOMPARE(run.exitCode, 0);
         QVERIFY(QString::fromUtf8(readAll(out)).contains(QStringLiteral("Breakfast")));
-        run = exportTool(diary.appDir(), out, range("01012001", "01312001", "txt") << QStringLiteral("--password-stdin"),
-                         "guess\n");
+        run = exportTool(diary.appDir(), out,
+                         range("01012001", "01312001", "txt") << QStringLiteral("--password-stdin"), "guess\n");
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("Invalid password.")), qPrintable(run.err));
     }
@@ -304,10 +306,10 @@ private slots:
         QTest::newRow("no --to") << QStringList{QStringLiteral("--from"), QStringLiteral("01012001"),
                                                 QStringLiteral("--format"), QStringLiteral("txt")}
                                  << 2 << false;
-        QTest::newRow("not an application directory") << (range("01012001", "01312001", "txt") << QStringLiteral("NODIR"))
-                                                      << 2 << false;
-        QTest::newRow("output folder missing") << (range("01012001", "01312001", "txt") << QStringLiteral("NOOUT"))
-                                               << 2 << false;
+        QTest::newRow("not an application directory")
+            << (range("01012001", "01312001", "txt") << QStringLiteral("NODIR")) << 2 << false;
+        QTest::newRow("output folder missing")
+            << (range("01012001", "01312001", "txt") << QStringLiteral("NOOUT")) << 2 << false;
     }
 
     // Exit 0 with the file written, 1 for a range without entries, 2 for
@@ -364,9 +366,9 @@ private slots:
         else if (kind == QLatin1String("dir"))
             out = folder;
         else
-            QVERIFY(QFile::link(kind == QLatin1String("link-fifo") ? fifo
-                                : kind == QLatin1String("link-dir") ? folder
-                                                                    : other.filePath(QStringLiteral("absent")),
+            QVERIFY(QFile::link(kind == QLatin1String("link-fifo")      ? fifo
+                                    : kind == QLatin1String("link-dir") ? folder
+                                                                        : other.filePath(QStringLiteral("absent")),
                                 out));
         const Run run = exportTool(diary.appDir(), out, range("01012001", "01312001", "txt"));
         QCOMPARE(run.exitCode, 2);

@@ -155,7 +155,8 @@ private slots:
         QTest::newRow("full width phrase") << QStringLiteral("ＴＥＡＰＯＴ") << QStringList{} << 0 << line.arg(5);
         QTest::newRow("regex") << QStringLiteral("\\d+:\\d+") << QStringList{QStringLiteral("--regex")} << 0
                                << line.arg(25);
-        QTest::newRow("regex and words") << QStringLiteral("te\\w\\w+") << QStringList{QStringLiteral("--regex"), QStringLiteral("--words")} << 0
+        QTest::newRow("regex and words") << QStringLiteral("te\\w\\w+")
+                                         << QStringList{QStringLiteral("--regex"), QStringLiteral("--words")} << 0
                                          << line.arg(5);
     }
 
@@ -196,12 +197,14 @@ private slots:
                                      << QStringLiteral("12312003");
         QTest::newRow("part of a range") << QStringLiteral("tea") << QStringList{} << QStringLiteral("01042001")
                                          << QStringLiteral("05092003");
-        QTest::newRow("first day after the last") << QStringLiteral("a") << QStringList{} << QStringLiteral("05092003")
-                                                  << QStringLiteral("03012003");
+        QTest::newRow("first day after the last")
+            << QStringLiteral("a") << QStringList{} << QStringLiteral("05092003") << QStringLiteral("03012003");
         QTest::newRow("overlapping") << QStringLiteral("aa") << QStringList{} << QStringLiteral("01012001")
                                      << QStringLiteral("12312003");
-        QTest::newRow("regex words case") << QStringLiteral("t\\w+") << QStringList{QStringLiteral("--regex"), QStringLiteral("--words"), QStringLiteral("--case")}
-                                          << QStringLiteral("01012001") << QStringLiteral("12312003");
+        QTest::newRow("regex words case")
+            << QStringLiteral("t\\w+")
+            << QStringList{QStringLiteral("--regex"), QStringLiteral("--words"), QStringLiteral("--case")}
+            << QStringLiteral("01012001") << QStringLiteral("12312003");
     }
 
     void hitListAgreesWithTheTool()
@@ -215,8 +218,8 @@ private slots:
         diary.write(3, 31, 2001, {QStringLiteral("aaaa tea aaa"), QStringLiteral("ＴＥＡ and then Tea")});
         diary.write(5, 9, 2003, {QStringLiteral("茶 and tea, aaaaa, the teapot")});
 
-        const Run run = findTool(QStringList{diary.appDir(), phrase, QStringLiteral("--from"), from,
-                                             QStringLiteral("--to"), to} + options);
+        const Run run = findTool(
+            QStringList{diary.appDir(), phrase, QStringLiteral("--from"), from, QStringLiteral("--to"), to} + options);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QStringList expected;
         for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -225,22 +228,22 @@ private slots:
         const auto day = [](const QString &mmddyyyy) {
             return DiaryDay(mmddyyyy.mid(4).toInt(), mmddyyyy.left(2).toInt(), mmddyyyy.mid(2, 2).toInt());
         };
-        const FindOptions findOptions{options.contains(QStringLiteral("--case")), options.contains(QStringLiteral("--words")),
+        const FindOptions findOptions{options.contains(QStringLiteral("--case")),
+                                      options.contains(QStringLiteral("--words")),
                                       options.contains(QStringLiteral("--regex"))};
         DiarySearch search;
         QStringList listed;
         int months = 0;
-        const auto end = search.collectHits(day(from), day(to), phrase, findOptions, diary.location(),
-                                            [&](DiarySearch::MonthHits &&month) -> bool {
-                                                ++months;
-                                                for (const DiarySearch::Hit &hit : month.hits) {
-                                                    if (hit.day.month() != month.month)
-                                                        return false;
-                                                    listed.append(scanDayText(hit.day) + QLatin1Char('\t')
-                                                                  + QString::number(hit.position));
-                                                }
-                                                return true;
-                                            });
+        const auto end = search.collectHits(
+            day(from), day(to), phrase, findOptions, diary.location(), [&](DiarySearch::MonthHits &&month) -> bool {
+                ++months;
+                for (const DiarySearch::Hit &hit : month.hits) {
+                    if (hit.day.month() != month.month)
+                        return false;
+                    listed.append(scanDayText(hit.day) + QLatin1Char('\t') + QString::number(hit.position));
+                }
+                return true;
+            });
         QCOMPARE(end, DiarySearch::HitsEnd::Complete);
         QVERIFY(months > 0);
         QCOMPARE(listed, expected);
@@ -250,7 +253,8 @@ private slots:
     void errors_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("not an application directory") << QStringList{QStringLiteral("/nonexistent"), QStringLiteral("x")};
+        QTest::newRow("not an application directory")
+            << QStringList{QStringLiteral("/nonexistent"), QStringLiteral("x")};
         QTest::newRow("bad date") << QStringList{QStringLiteral("DIR"), QStringLiteral("x"), QStringLiteral("--from"),
                                                  QStringLiteral("2001-01-01")};
         QTest::newRow("month 13") << QStringList{QStringLiteral("DIR"), QStringLiteral("x"), QStringLiteral("--to"),

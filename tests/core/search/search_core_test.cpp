@@ -33,11 +33,11 @@ QList<DiaryDay> visited(const DiaryDay &first, const DiaryDay &last, Outcome *ou
     SearchTest::Diary diary;
     DiarySearch search;
     QList<DiaryDay> days;
-    const auto result = search.startSearch(first, last, QStringLiteral("x"), false, diary.location(),
-                                           [&](const DiaryDay &day) {
-                                               days << day;
-                                               return true;
-                                           });
+    const auto result =
+        search.startSearch(first, last, QStringLiteral("x"), false, diary.location(), [&](const DiaryDay &day) {
+            days << day;
+            return true;
+        });
     if (outcome)
         *outcome = result.outcome;
     return days;
@@ -75,14 +75,13 @@ private slots:
         // last day's ends the walk.
         QTest::newRow("10 May to 15 March") << d(5, 10, 2001) << d(3, 15, 2001) << 6 << d(5, 15, 2001) << end;
         QTest::newRow("20 May to 15 March") << d(5, 20, 2001) << d(3, 15, 2001) << 1 << d(5, 20, 2001) << end;
-        QTest::newRow("20 Jan 2001 to 15 Mar 2000") << d(1, 20, 2001) << d(3, 15, 2000) << 0 << DiaryDay()
-                                                    << int(Outcome::EmptyRange);
-        QTest::newRow("10 Jan 2001 to 15 Mar 2001") << d(1, 10, 2001) << d(3, 15, 2001) << 22 + 31 + 15
-                                                    << d(3, 15, 2001) << end;
-        QTest::newRow("15 June 2001 to 10 June 2001") << d(6, 15, 2001) << d(6, 10, 2001) << 1 << d(6, 15, 2001)
-                                                      << end;
-        QTest::newRow("first year after last year") << d(1, 1, 2002) << d(12, 31, 2001) << 0 << DiaryDay()
-                                                    << int(Outcome::EmptyRange);
+        QTest::newRow("20 Jan 2001 to 15 Mar 2000")
+            << d(1, 20, 2001) << d(3, 15, 2000) << 0 << DiaryDay() << int(Outcome::EmptyRange);
+        QTest::newRow("10 Jan 2001 to 15 Mar 2001")
+            << d(1, 10, 2001) << d(3, 15, 2001) << 22 + 31 + 15 << d(3, 15, 2001) << end;
+        QTest::newRow("15 June 2001 to 10 June 2001") << d(6, 15, 2001) << d(6, 10, 2001) << 1 << d(6, 15, 2001) << end;
+        QTest::newRow("first year after last year")
+            << d(1, 1, 2002) << d(12, 31, 2001) << 0 << DiaryDay() << int(Outcome::EmptyRange);
         // The state before any Find: the all-zero range ends at once.
         QTest::newRow("nothing set") << DiaryDay() << DiaryDay() << 1 << DiaryDay() << end;
     }
@@ -170,8 +169,7 @@ private slots:
         Diary diary;
         diary.write(4, 30, 2001, {QStringLiteral("end of April")});
         DiarySearch search;
-        auto r = search.startSearch(d(4, 1, 2001), d(4, 30, 2001), QStringLiteral("April"), false,
-                                    diary.location());
+        auto r = search.startSearch(d(4, 1, 2001), d(4, 30, 2001), QStringLiteral("April"), false, diary.location());
         QCOMPARE(r.day, d(4, 30, 2001));
         QCOMPARE(r.position, 7);
         for (int i = 0; i < 2; ++i) {
@@ -191,14 +189,22 @@ private slots:
         QTest::addColumn<bool>("matchCase");
         QTest::addColumn<int>("position");
 
-        QTest::newRow("abc finds ABC without case") << "xABC" << "abc" << false << 1;
-        QTest::newRow("abc misses ABC with case") << "xABC" << "abc" << true << -1;
-        QTest::newRow("exact with case") << "ABC abc" << "abc" << true << 4;
-        QTest::newRow("accented letters fold") << "Ärger" << "äR" << false << 0;
-        QTest::newRow("Greek folds") << "ΣΟΦΙΑ" << "σοφ" << false << 0;
-        QTest::newRow("Chinese") << "今天早上下了一場小雨" << "下了" << false << 4;
-        QTest::newRow("not across a paragraph break") << "ab\u2029cd" << "bc" << false << -1;
-        QTest::newRow("empty phrase matches nothing") << "abc" << "" << false << -1;
+        QTest::newRow("abc finds ABC without case") << "xABC"
+                                                    << "abc" << false << 1;
+        QTest::newRow("abc misses ABC with case") << "xABC"
+                                                  << "abc" << true << -1;
+        QTest::newRow("exact with case") << "ABC abc"
+                                         << "abc" << true << 4;
+        QTest::newRow("accented letters fold") << "Ärger"
+                                               << "äR" << false << 0;
+        QTest::newRow("Greek folds") << "ΣΟΦΙΑ"
+                                     << "σοφ" << false << 0;
+        QTest::newRow("Chinese") << "今天早上下了一場小雨"
+                                 << "下了" << false << 4;
+        QTest::newRow("not across a paragraph break") << "ab\u2029cd"
+                                                      << "bc" << false << -1;
+        QTest::newRow("empty phrase matches nothing") << "abc"
+                                                      << "" << false << -1;
     }
 
     void matching()
@@ -265,8 +271,7 @@ private slots:
         diary.key = "secret";
         diary.write(5, 6, 2001, {QStringLiteral("hidden in May")});
         DiarySearch search;
-        auto r = search.startSearch(d(2, 27, 2001), d(5, 31, 2001), QStringLiteral("hidden"), false,
-                                    diary.location());
+        auto r = search.startSearch(d(2, 27, 2001), d(5, 31, 2001), QStringLiteral("hidden"), false, diary.location());
         QCOMPARE(r.day, d(3, 2, 2001));
         QVERIFY(r.skipped.isEmpty());
         r = search.ContinueSearch(diary.location());
@@ -287,8 +292,8 @@ private slots:
         Diary diary;
         diary.write(8, 9, 2001, {QStringLiteral("needle")});
         DiarySearch search;
-        auto r = search.startSearch(d(8, 1, 2001), d(8, 31, 2001), QStringLiteral("needle"), false,
-                                    diary.location(), [](const DiaryDay &day) { return day.day() < 9; });
+        auto r = search.startSearch(d(8, 1, 2001), d(8, 31, 2001), QStringLiteral("needle"), false, diary.location(),
+                                    [](const DiaryDay &day) { return day.day() < 9; });
         QCOMPARE(int(r.outcome), int(Outcome::Stopped));
         QCOMPARE(search.ScanRange.cursor, d(8, 9, 2001));
         r = search.ContinueSearch(diary.location());
@@ -303,8 +308,8 @@ private slots:
         DiarySearch search;
         // To the end of the year: every month a later walk may read ahead
         // is read once here.
-        auto r = search.startSearch(d(4, 1, 2002), d(12, 31, 2002), QStringLiteral("typed words"), false,
-                                    diary.location());
+        auto r =
+            search.startSearch(d(4, 1, 2002), d(12, 31, 2002), QStringLiteral("typed words"), false, diary.location());
         QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
         const int first = search.textCache()->extractions();
         QCOMPARE(first, 9);
@@ -317,8 +322,7 @@ private slots:
         // The entry saved after typing, at once: the same length, so only the
         // replaced file tells.
         diary.write(4, 10, 2002, {QStringLiteral("typed words!!")});
-        r = search.startSearch(d(4, 1, 2002), d(5, 31, 2002), QStringLiteral("typed words"), false,
-                               diary.location());
+        r = search.startSearch(d(4, 1, 2002), d(5, 31, 2002), QStringLiteral("typed words"), false, diary.location());
         QCOMPARE(int(r.outcome), int(Outcome::Found));
         QCOMPARE(r.day, d(4, 10, 2002));
         QCOMPARE(r.position, 0);
@@ -378,19 +382,21 @@ private slots:
         hooks.appending = [&](const QString &header) { events << header; };
         hooks.appended = [&] { events << QStringLiteral("in"); };
         hooks.goOn = [&] { return ++daysVisited < 40; };
-        ReportBuilder builder(report, diary.location(), [](int month) { return QStringLiteral("M%1").arg(month); },
-                              hooks);
+        ReportBuilder builder(
+            report, diary.location(), [](int month) { return QStringLiteral("M%1").arg(month); }, hooks);
 
         QVERIFY(builder.build(ScanRangeRecord{d(1, 1, 2000), d(1, 31, 2000)}));
-        QCOMPARE(events, (QStringList{QStringLiteral("M1 5, 2000"), QStringLiteral("in"),
-                                      QStringLiteral("M1 7, 2000"), QStringLiteral("in")}));
+        QCOMPARE(events,
+                 (QStringList{QStringLiteral("M1 5, 2000"), QStringLiteral("in"), QStringLiteral("M1 7, 2000"),
+                              QStringLiteral("in")}));
         QStringList texts;
         for (QTextBlock b = report.begin(); b.isValid(); b = b.next())
             texts << b.text();
         // Header and an empty line, the entry and two empty lines, per day.
-        QCOMPARE(texts, (QStringList{QStringLiteral("M1 5, 2000"), QString(), QStringLiteral("first"), QString(),
-                                     QString(), QStringLiteral("M1 7, 2000"), QString(), QStringLiteral("second"),
-                                     QStringLiteral("day"), QString(), QString(), QString()}));
+        QCOMPARE(texts,
+                 (QStringList{QStringLiteral("M1 5, 2000"), QString(), QStringLiteral("first"), QString(), QString(),
+                              QStringLiteral("M1 7, 2000"), QString(), QStringLiteral("second"), QStringLiteral("day"),
+                              QString(), QString(), QString()}));
         QTextCursor c(&report);
         c.setPosition(2);
         QCOMPARE(c.charFormat().font().families().value(0), QStringLiteral("MS Sans Serif"));

@@ -27,7 +27,9 @@ struct FakeSession {
         ReminderScheduler::Environment env;
         env.entryExists = [this](const QString &name) { return entries.contains(name); };
         env.writeEntry = [this](const QString &name, const QString &program, const QString &description,
-                                const QString &dir) { entries[name] = {program, description, dir}; };
+                                const QString &dir) {
+            entries[name] = {program, description, dir};
+        };
         env.removeEntry = [this](const QString &name) { return entries.remove(name) > 0; };
         env.startProgram = [this](const QString &program, const QString &dir) {
             starts.append({program, dir});
@@ -91,8 +93,8 @@ private slots:
         QCOMPARE(key.path(), QStringLiteral("Software\\Brellin\\Skivern\\Job000"));
         const QStringList order{"Desc", "Cmd", "Days", "mn", "hr", "Log", "Day", "Month", "Year", "Hold", "Del"};
         QCOMPARE(key.valueNames(), order);
-        const QList<QByteArray> expected{"DayvaneEvent - 352001", "!call home", "0000000", "", "A", "", "5",
-                                         "3", "2001", "0", "1"};
+        const QList<QByteArray> expected{
+            "DayvaneEvent - 352001", "!call home", "0000000", "", "A", "", "5", "3", "2001", "0", "1"};
         for (int i = 0; i < order.size(); ++i) {
             const auto value = key.value(order[i]);
             QVERIFY2(value.has_value(), qPrintable(order[i]));
@@ -150,7 +152,8 @@ private slots:
     void collidingDatesKeepTheirOwnJobs()
     {
         // 12 January 2000 and 2 November 2000 share "DayvaneEvent - 1122000".
-        QCOMPARE(SchedulerKeys::eventDescription(DiaryDay(2000, 1, 12)), SchedulerKeys::eventDescription(DiaryDay(2000, 11, 2)));
+        QCOMPARE(SchedulerKeys::eventDescription(DiaryDay(2000, 1, 12)),
+                 SchedulerKeys::eventDescription(DiaryDay(2000, 11, 2)));
         ReminderScheduler scheduler(appDir(), m_session.environment());
         QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("January"), DiaryDay(2000, 1, 12)), 0);
         QCOMPARE(scheduler.ScheduleReminder(QStringLiteral("November"), DiaryDay(2000, 11, 2)), 1);
@@ -205,9 +208,9 @@ private slots:
         WriteJob(256, job);
         WriteJob(-1, job);
         QVERIFY(!jobKey(256).isOpen());
-        QCOMPARE(RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern"))
-                     .subKeyNames(),
-                 QStringList{"Job255"});
+        QCOMPARE(
+            RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern")).subKeyNames(),
+            QStringList{"Job255"});
 
         SchedulerJob untouched;
         untouched.Cmd = "kept";
@@ -249,8 +252,8 @@ private slots:
     void schedulerStart_data()
     {
         QTest::addColumn<QByteArray>("sysDay"); // "Sys"/"Day"; empty: not written
-        QTest::addColumn<bool>("shortcut");      // the scheduler's autostart entry is there
-        QTest::addColumn<bool>("program");       // SKIVERN.EXE is in the application directory
+        QTest::addColumn<bool>("shortcut");     // the scheduler's autostart entry is there
+        QTest::addColumn<bool>("program");      // SKIVERN.EXE is in the application directory
         QTest::addColumn<bool>("started");
         QTest::newRow("nothing shows it runs") << QByteArray() << false << true << true;
         QTest::newRow("ran today") << QByteArray("15") << false << true << false;
@@ -354,7 +357,8 @@ private slots:
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
         QVERIFY(lines.contains(QStringLiteral("Name=Skivern Scheduler")));
-        QVERIFY(lines.contains(QStringLiteral("Exec=") + AutostartEntry::escapeValue(AutostartEntry::execArgument(exe))));
+        QVERIFY(
+            lines.contains(QStringLiteral("Exec=") + AutostartEntry::escapeValue(AutostartEntry::execArgument(exe))));
         QVERIFY(lines.contains(QStringLiteral("Path=") + m_appDir->path()));
         QVERIFY(lines.contains(QStringLiteral("Comment=Skivern Scheduler")));
         entry.close();

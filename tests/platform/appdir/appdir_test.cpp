@@ -57,8 +57,8 @@ TEST_F(WithoutDayvaneDir, SystemProgramFoldersSendDataToTheUser)
     ASSERT_TRUE(dir.isValid());
     const QString link = dir.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin"), link));
-    for (const QString &programDir : {QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"),
-                                      QStringLiteral("/usr/bin/"), link}) {
+    for (const QString &programDir :
+         {QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin/"), link}) {
         SCOPED_TRACE(programDir.toStdString());
         if (!QFileInfo(programDir).isDir())
             continue;

@@ -23,7 +23,7 @@ QByteArray bytesOf(const QString &path)
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
 }
 
@@ -68,7 +68,9 @@ TEST(RegularFileTest, PathsThatAreNotRegularFilesAreRefusedAndLeftAsTheyWere)
     EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
     EXPECT_TRUE(QDir(folder).isEmpty());
     // No hidden file left behind by any refusal.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot).filter(QStringLiteral("^\\.")), QStringList());
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot).filter(QStringLiteral("^\\.")),
+        QStringList());
 }
 
 TEST(RegularFileTest, RegularFilesAndLinksToThemAreReplacedWhole)

@@ -85,7 +85,8 @@ TEST(IniFile, DefaultsAndListing)
 {
     const IniFile ini = IniFile::fromBytes("[One]\nb=1\na=2\nB=3\n[two]\n[ONE]\nc=4\n");
     EXPECT_EQ(ini.readBytes(QStringLiteral("One"), QStringLiteral("zz"), "dflt"), QByteArray("dflt"));
-    EXPECT_EQ(ini.readString(QStringLiteral("Nope"), QStringLiteral("a"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Nope"), QStringLiteral("a"), QStringLiteral("dflt")),
+              QStringLiteral("dflt"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("One"), QStringLiteral("zz"), -1), -1);
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("One"), QStringLiteral("two")}));
     EXPECT_EQ(ini.keys(QStringLiteral("one")), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
@@ -127,8 +128,8 @@ TEST(IniFile, IntegersFollowTIniFileReadInteger)
         {"-", 77},
         {"+", 77},
         {"1.5", 77},
-        {"\" 12\"", 12},   // quotes go first; leading spaces are skipped
-        {"\"12 \"", 77},   // trailing ones are not
+        {"\" 12\"", 12}, // quotes go first; leading spaces are skipped
+        {"\"12 \"", 77}, // trailing ones are not
         {"'5'", 5},
     };
     for (const Case &c : cases) {
@@ -145,7 +146,8 @@ TEST(IniFile, TextIsUtf8OrBig5ForTheWholeFile)
     EXPECT_FALSE(big5.isUtf8());
     EXPECT_EQ(big5.readString(QStringLiteral("Sayings"), QStringLiteral("T1")), QStringLiteral("纂"));
     EXPECT_EQ(big5.readString(QStringLiteral("Sayings"), QStringLiteral("T2")), QStringLiteral("日記|生活"));
-    EXPECT_EQ(big5.readBytes(QStringLiteral("Sayings"), QStringLiteral("T2")), QByteArray("\xa4\xe9\xb0\x4f|\xa5\xcd\xac\xa1"));
+    EXPECT_EQ(big5.readBytes(QStringLiteral("Sayings"), QStringLiteral("T2")),
+              QByteArray("\xa4\xe9\xb0\x4f|\xa5\xcd\xac\xa1"));
 
     const IniFile utf8 = IniFile::fromBytes("\xef\xbb\xbf[Sayings]\nT1=ġ\nT2=日記\n");
     EXPECT_TRUE(utf8.isUtf8());

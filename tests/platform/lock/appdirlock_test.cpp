@@ -71,8 +71,8 @@ TEST_F(AppDirLockTest, SecondAcquisitionIsRefusedUntilTheFirstGoes)
         AppDirLock::acquireOrThrow(appDir, "dayvane-records");
         ADD_FAILURE() << "the lock was taken twice";
     } catch (const EDirInUse &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("dayvane (pid %1) has this diary open; close it first.")
-                                       .arg(::getpid()));
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("dayvane (pid %1) has this diary open; close it first.").arg(::getpid()));
     }
 
     first.reset();

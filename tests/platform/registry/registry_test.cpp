@@ -38,7 +38,7 @@ namespace {
 
 int modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
@@ -91,7 +91,12 @@ const std::vector<std::pair<QString, QByteArray>> &trickyValues()
 {
     static const std::vector<std::pair<QString, QByteArray>> values = {
         {QStringLiteral("all bytes"), allBytes()},
-        {QStringLiteral("all bytes reversed"), [] { QByteArray b = allBytes(); std::reverse(b.begin(), b.end()); return b; }()},
+        {QStringLiteral("all bytes reversed"),
+         [] {
+             QByteArray b = allBytes();
+             std::reverse(b.begin(), b.end());
+             return b;
+         }()},
         {QStringLiteral("empty"), QByteArray()},
         {QStringLiteral("Big5"), QByteArray("\xa4\xe9\xb0\x4f")},
         {QStringLiteral("cut UTF-8"), QByteArray("abc\xe6\x97")},
@@ -128,8 +133,8 @@ void expectReadableText(const QByteArray &bytes)
 
 TEST_F(RegistryTest, ValuesAndNamesRoundTripByteForByte)
 {
-    RegistryKey key = RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"),
-                                        RegistryKey::CreateIfMissing);
+    RegistryKey key =
+        RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"), RegistryKey::CreateIfMissing);
     ASSERT_TRUE(key.isOpen());
     for (const auto &[name, value] : trickyValues())
         key.writeValue(name, value);
@@ -159,9 +164,18 @@ TEST_F(RegistryTest, ValuesAndNamesRoundTripByteForByte)
 TEST_F(RegistryTest, KeyNamesRoundTrip)
 {
     const QStringList names = {
-        QStringLiteral("100%"), QStringLiteral("%41"), QStringLiteral("line\nbreak\r"), QStringLiteral("tab\there"),
-        QStringLiteral("[brackets]"), QStringLiteral("x]"), QStringLiteral("\"quoted\"=1"), QStringLiteral(" spaced "),
-        QStringLiteral("日記"), QStringLiteral("c1\u0085"), QStringLiteral("; not a comment"), QStringLiteral("#"),
+        QStringLiteral("100%"),
+        QStringLiteral("%41"),
+        QStringLiteral("line\nbreak\r"),
+        QStringLiteral("tab\there"),
+        QStringLiteral("[brackets]"),
+        QStringLiteral("x]"),
+        QStringLiteral("\"quoted\"=1"),
+        QStringLiteral(" spaced "),
+        QStringLiteral("日記"),
+        QStringLiteral("c1\u0085"),
+        QStringLiteral("; not a comment"),
+        QStringLiteral("#"),
     };
     for (const QString &name : names)
         Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("Top\\") + name + QStringLiteral("\\Inner"),
@@ -173,8 +187,8 @@ TEST_F(RegistryTest, KeyNamesRoundTrip)
               [](const QString &a, const QString &b) { return a.toCaseFolded() < b.toCaseFolded(); });
     EXPECT_EQ(RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Top")).subKeyNames(), expected);
     for (const QString &name : names) {
-        EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("Top\\") + name + QStringLiteral("\\Inner"),
-                                      QStringLiteral("v")),
+        EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser,
+                                      QStringLiteral("Top\\") + name + QStringLiteral("\\Inner"), QStringLiteral("v")),
                   name.toUtf8());
     }
     const QByteArray file = fileBytes(RegistryRoot::CurrentUser);
@@ -305,12 +319,14 @@ TEST_F(RegistryTest, FolderAndFilesArePrivate)
     writeFileBytes(RegistryRoot::LocalMachine, "Dayvane Registry 1\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"1\"\n");
     ASSERT_EQ(::chmod(QFile::encodeName(registryDir()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(Registry::filePath(RegistryRoot::LocalMachine)).constData(), 0644), 0);
-    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("A"), QStringLiteral("x")), QByteArray("1"));
+    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("A"), QStringLiteral("x")),
+              QByteArray("1"));
     Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("A"), QStringLiteral("y"), "2");
     EXPECT_EQ(modeOf(Registry::filePath(RegistryRoot::LocalMachine)), 0600);
     EXPECT_EQ(modeOf(registryDir()), 0755);
     Registry::dropCache();
-    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("A"), QStringLiteral("x")), QByteArray("1"));
+    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("A"), QStringLiteral("x")),
+              QByteArray("1"));
 }
 
 // What is not a regular file in place of the root file (or its lock file) is
@@ -329,8 +345,7 @@ TEST_F(RegistryTest, SomethingOtherThanAFileIsRefusedWithoutWaiting)
         {"directory", [&] { return QDir().mkdir(path); }},
         {"endless device", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); }},
         {"FIFO as the lock file",
-         [&] { return ::mkfifo(QFile::encodeName(path + QStringLiteral(".lock")).constData(), 0600) == 0; },
-         true},
+         [&] { return ::mkfifo(QFile::encodeName(path + QStringLiteral(".lock")).constData(), 0600) == 0; }, true},
     };
     for (const auto &[label, make, lockOnly] : cases) {
         SCOPED_TRACE(label);
@@ -378,7 +393,8 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
     Registry::writeValue(RegistryRoot::LocalMachine, kJobKey, QStringLiteral("Ärger"), "umlaut");
     Registry::writeValue(RegistryRoot::LocalMachine, kJobKey, QStringLiteral("äRGER"), "umlaut 2");
 
-    const RegistryKey skivern = RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("software\\BRELLIN\\skivern"));
+    const RegistryKey skivern =
+        RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("software\\BRELLIN\\skivern"));
     ASSERT_TRUE(skivern.isOpen());
     EXPECT_EQ(skivern.subKeyNames(), QStringList{QStringLiteral("Job000")});
     const RegistryKey job = skivern.subKey(QStringLiteral("JOB000"));
@@ -394,7 +410,8 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
 
 TEST_F(RegistryTest, MissingKeysAndValuesReadAsNothing)
 {
-    EXPECT_FALSE(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"), QStringLiteral("OnTop")));
+    EXPECT_FALSE(
+        Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"), QStringLiteral("OnTop")));
     const RegistryKey missing = RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane"));
     EXPECT_FALSE(missing.isOpen());
     EXPECT_EQ(missing.readValue(QStringLiteral("x"), "dflt"), QByteArray("dflt"));
@@ -421,7 +438,8 @@ TEST_F(RegistryTest, MissingKeysAndValuesReadAsNothing)
 
 TEST_F(RegistryTest, TextValuesDecodeUtf8AndBig5)
 {
-    RegistryKey key = RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane"), RegistryKey::CreateIfMissing);
+    RegistryKey key =
+        RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane"), RegistryKey::CreateIfMissing);
     key.writeString(QStringLiteral("utf8"), QStringLiteral("日記"));
     key.writeValue(QStringLiteral("big5"), QByteArray("\xa4\xe9\xb0\x4f"));
     EXPECT_EQ(key.readValue(QStringLiteral("utf8")), QByteArray("日記"));
@@ -432,7 +450,8 @@ TEST_F(RegistryTest, TextValuesDecodeUtf8AndBig5)
 TEST_F(RegistryTest, DeletingValuesAndKeys)
 {
     for (int i = 0; i < 3; ++i)
-        Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job%1").arg(i, 3, 10, QLatin1Char('0')),
+        Registry::writeValue(RegistryRoot::LocalMachine,
+                             QStringLiteral("Software\\Brellin\\Skivern\\Job%1").arg(i, 3, 10, QLatin1Char('0')),
                              QStringLiteral("Desc"), "d");
     Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job001\\Deeper"),
                          QStringLiteral("x"), "y");
@@ -447,7 +466,8 @@ TEST_F(RegistryTest, DeletingValuesAndKeys)
     EXPECT_TRUE(skivern.deleteSubKey(QStringLiteral("job001")));
     EXPECT_FALSE(skivern.deleteSubKey(QStringLiteral("Job001")));
     EXPECT_EQ(skivern.subKeyNames(), (QStringList{QStringLiteral("Job000"), QStringLiteral("Job002")}));
-    EXPECT_FALSE(Registry::keyExists(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job001\\Deeper")));
+    EXPECT_FALSE(
+        Registry::keyExists(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job001\\Deeper")));
 
     EXPECT_TRUE(Registry::deleteKey(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin")));
     EXPECT_FALSE(Registry::deleteKey(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin")));
@@ -456,8 +476,9 @@ TEST_F(RegistryTest, DeletingValuesAndKeys)
     Registry::dropCache();
     EXPECT_EQ(RegistryKey::open(RegistryRoot::LocalMachine, QStringLiteral("Software")).subKeyNames(),
               QStringList{QStringLiteral("Other")});
-    EXPECT_EQ(Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Other"), QStringLiteral("keep")),
-              QByteArray("k"));
+    EXPECT_EQ(
+        Registry::readValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Other"), QStringLiteral("keep")),
+        QByteArray("k"));
     EXPECT_FALSE(fileBytes(RegistryRoot::LocalMachine).contains("Skivern"));
 }
 
@@ -469,7 +490,8 @@ TEST(RegistryPaths, SplitKeyPath)
         const char *path;
     };
     const Case cases[] = {
-        {"HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job000", RegistryRoot::LocalMachine, "Software\\Brellin\\Skivern\\Job000"},
+        {"HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job000", RegistryRoot::LocalMachine,
+         "Software\\Brellin\\Skivern\\Job000"},
         {"hkey_current_user\\Dayvane", RegistryRoot::CurrentUser, "Dayvane"},
         {"HKLM\\A\\\\B\\", RegistryRoot::LocalMachine, "A\\B"},
         {"hkcu", RegistryRoot::CurrentUser, ""},
@@ -494,7 +516,8 @@ TEST(RegistryPaths, SplitKeyPath)
 TEST_F(RegistryTest, HandEditedFileIsAccepted)
 {
     writeFileBytes(RegistryRoot::CurrentUser,
-                   "\xef\xbb\xbf" "Dayvane Registry 1\r\n"
+                   "\xef\xbb\xbf"
+                   "Dayvane Registry 1\r\n"
                    "; old password, copied over by hand\r\n"
                    "# another comment\r\n"
                    "\r\n"
@@ -566,7 +589,8 @@ TEST_F(RegistryTest, UnwritableDirectoryRaises)
     }
     qputenv("DAYVANE_REGISTRY_DIR", (blocker + QStringLiteral("/registry")).toUtf8());
     EXPECT_FALSE(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")).has_value());
-    EXPECT_THROW(Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a"), "x"), EFileError);
+    EXPECT_THROW(Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a"), "x"),
+                 EFileError);
     qputenv("DAYVANE_REGISTRY_DIR", original.toUtf8());
 }
 
@@ -575,7 +599,8 @@ TEST_F(RegistryTest, UnwritableDirectoryRaises)
 TEST_F(RegistryTest, ChangesBehindTheCacheAreSeen)
 {
     Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a"), "one");
-    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")), QByteArray("one"));
+    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")),
+              QByteArray("one"));
 
     QByteArray bytes = fileBytes(RegistryRoot::CurrentUser);
     bytes.replace("\"one\"", "\"two\"");
@@ -584,7 +609,8 @@ TEST_F(RegistryTest, ChangesBehindTheCacheAreSeen)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite)); // same inode, same size
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
-    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")), QByteArray("two"));
+    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")),
+              QByteArray("two"));
 
     // Replaced by another file, and removed.
     bytes.replace("\"two\"", "\"three\"");
@@ -596,7 +622,8 @@ TEST_F(RegistryTest, ChangesBehindTheCacheAreSeen)
     ASSERT_TRUE(QFile::remove(Registry::filePath(RegistryRoot::CurrentUser)));
     ASSERT_TRUE(QFile::rename(Registry::filePath(RegistryRoot::CurrentUser) + QStringLiteral(".new"),
                               Registry::filePath(RegistryRoot::CurrentUser)));
-    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")), QByteArray("three"));
+    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")),
+              QByteArray("three"));
     ASSERT_TRUE(QFile::remove(Registry::filePath(RegistryRoot::CurrentUser)));
     EXPECT_FALSE(Registry::keyExists(RegistryRoot::CurrentUser, QStringLiteral("K")));
 
@@ -623,7 +650,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
     constexpr int kWrites = 40;
     std::vector<std::unique_ptr<QProcess>> children;
     for (const char *id : {"a", "b"})
-        children.emplace_back(startChild({QStringLiteral("--child-writer"), QLatin1String(id), QString::number(kWrites)}));
+        children.emplace_back(
+            startChild({QStringLiteral("--child-writer"), QLatin1String(id), QString::number(kWrites)}));
     for (auto &c : children)
         ASSERT_TRUE(c->waitForStarted(10000));
 
@@ -670,7 +698,8 @@ TEST_F(RegistryTest, LockLeftByADeadProcessIsTakenOver)
     ASSERT_TRUE(QFile::exists(Registry::filePath(RegistryRoot::CurrentUser) + QStringLiteral(".lock")));
 
     Registry::writeValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a"), "after");
-    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")), QByteArray("after"));
+    EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("K"), QStringLiteral("a")),
+              QByteArray("after"));
 }
 
 int childWriter(const QString &id, int count)

@@ -45,17 +45,25 @@ inline QString charSignature(const QTextCharFormat &f, const QFont &defaultFont)
     qreal size = font.pointSizeF();
     if (size <= 0)
         size = font.pixelSize() * 0.75;
-    QString s = (families.isEmpty() ? font.family() : families.first())
-              + QLatin1Char(' ') + QString::number(size);
-    if (font.weight() > QFont::Medium) s += QStringLiteral(" bold");
-    if (font.italic()) s += QStringLiteral(" italic");
-    if (font.underline()) s += QStringLiteral(" underline");
-    if (font.strikeOut()) s += QStringLiteral(" strike");
-    if (f.foreground().style() != Qt::NoBrush) s += QStringLiteral(" fg=") + f.foreground().color().name();
-    if (f.background().style() != Qt::NoBrush) s += QStringLiteral(" bg=") + f.background().color().name();
-    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) s += QStringLiteral(" super");
-    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) s += QStringLiteral(" sub");
-    if (f.isAnchor() && !f.anchorHref().isEmpty()) s += QStringLiteral(" href=") + f.anchorHref();
+    QString s = (families.isEmpty() ? font.family() : families.first()) + QLatin1Char(' ') + QString::number(size);
+    if (font.weight() > QFont::Medium)
+        s += QStringLiteral(" bold");
+    if (font.italic())
+        s += QStringLiteral(" italic");
+    if (font.underline())
+        s += QStringLiteral(" underline");
+    if (font.strikeOut())
+        s += QStringLiteral(" strike");
+    if (f.foreground().style() != Qt::NoBrush)
+        s += QStringLiteral(" fg=") + f.foreground().color().name();
+    if (f.background().style() != Qt::NoBrush)
+        s += QStringLiteral(" bg=") + f.background().color().name();
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        s += QStringLiteral(" super");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        s += QStringLiteral(" sub");
+    if (f.isAnchor() && !f.anchorHref().isEmpty())
+        s += QStringLiteral(" href=") + f.anchorHref();
     return s;
 }
 
@@ -64,14 +72,20 @@ inline QString blockSignature(const QTextBlock &b)
     const QTextBlockFormat f = b.blockFormat();
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
     QString s = (a & Qt::AlignRight) ? QStringLiteral("right")
-              : (a & Qt::AlignHCenter) ? QStringLiteral("centre")
-              : (a & Qt::AlignJustify) ? QStringLiteral("justify") : QStringLiteral("left");
+        : (a & Qt::AlignHCenter)     ? QStringLiteral("centre")
+        : (a & Qt::AlignJustify)     ? QStringLiteral("justify")
+                                     : QStringLiteral("left");
     auto num = [](qreal v) { return QString::number(qRound(v * 10) / 10.0); };
-    if (f.leftMargin()) s += QStringLiteral(" left=") + num(f.leftMargin());
-    if (f.rightMargin()) s += QStringLiteral(" right=") + num(f.rightMargin());
-    if (f.textIndent()) s += QStringLiteral(" first=") + num(f.textIndent());
-    if (f.topMargin()) s += QStringLiteral(" before=") + num(f.topMargin());
-    if (f.bottomMargin()) s += QStringLiteral(" after=") + num(f.bottomMargin());
+    if (f.leftMargin())
+        s += QStringLiteral(" left=") + num(f.leftMargin());
+    if (f.rightMargin())
+        s += QStringLiteral(" right=") + num(f.rightMargin());
+    if (f.textIndent())
+        s += QStringLiteral(" first=") + num(f.textIndent());
+    if (f.topMargin())
+        s += QStringLiteral(" before=") + num(f.topMargin());
+    if (f.bottomMargin())
+        s += QStringLiteral(" after=") + num(f.bottomMargin());
     if (f.lineHeightType() != QTextBlockFormat::SingleHeight)
         s += QStringLiteral(" line=%1/%2").arg(f.lineHeightType()).arg(num(f.lineHeight()));
     if (const QTextList *l = b.textList()) {

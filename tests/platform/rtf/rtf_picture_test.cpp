@@ -169,8 +169,8 @@ TEST(Pictures, InsertedPicturesAreScaledToTheLongSideLimit)
     const QByteArray smallJpeg = encoded(photo(800, 600), "jpeg", 90);
     const QByteArray smallPng = encoded(photo(300, 200), "png");
     const Case cases[] = {
-        {"large photo stays JPEG", encoded(photo(4000, 3000), "jpeg", 95), RtfPicture::Kind::Jpeg,
-         QSize(1600, 1200), false},
+        {"large photo stays JPEG", encoded(photo(4000, 3000), "jpeg", 95), RtfPicture::Kind::Jpeg, QSize(1600, 1200),
+         false},
         {"tall PNG", encoded(photo(900, 2400), "png"), RtfPicture::Kind::Png, QSize(600, 1600), false},
         {"small photo kept", smallJpeg, RtfPicture::Kind::Jpeg, QSize(800, 600), true},
         {"small PNG kept", smallPng, RtfPicture::Kind::Png, QSize(300, 200), true},
@@ -232,7 +232,7 @@ TEST(Pictures, ResizedByPercentOfTheirOwnSizeAndDeletedLikeACharacter)
 TEST(Pictures, DamagedPicturesNeverBreakTheText)
 {
     const char *cases[] = {
-        "{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a}b}",        // a PNG cut short
+        "{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a}b}", // a PNG cut short
         "{\\rtf1 a{\\pict\\jpegblip\\picwgoal-5\\pichgoal99999999 ffd8}b}",
         "{\\rtf1 a{\\pict\\pngblip\\bin99999 }b}",                // \bin past the end
         "{\\rtf1 a{\\pict\\emfblip{\\*\\blipuid {\\}x}} 0102}b}", // braces inside

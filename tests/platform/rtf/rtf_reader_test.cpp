@@ -33,7 +33,7 @@ QString loadedText(QByteArrayView rtf)
 // The text a document shows, for a fixture: reader and extraction must agree
 // character by character, and both must give the expected text when a
 // fixture has one.
-class Fixtures : public testing::TestWithParam<QString> {};
+class Fixtures : public testing::TestWithParam<QString> { };
 
 TEST_P(Fixtures, TextAndPositionsAgreeWithTheLoadedDocument)
 {
@@ -76,8 +76,7 @@ TEST_P(Fixtures, TextAndPositionsAgreeWithTheLoadedDocument)
 INSTANTIATE_TEST_SUITE_P(AllFixtures, Fixtures, testing::ValuesIn(fixtures().toVector()),
                          [](const testing::TestParamInfo<QString> &info) {
                              QString name = info.param;
-                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
-                                          QStringLiteral("_"));
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
                              return name.toStdString();
                          });
 
@@ -96,7 +95,7 @@ struct CodePageCase {
     const char *expected; // UTF-8
 };
 
-class CodePages : public testing::TestWithParam<CodePageCase> {};
+class CodePages : public testing::TestWithParam<CodePageCase> { };
 
 TEST_P(CodePages, DecodeEscapesInTheFontsOrDocumentsCodePage)
 {
@@ -131,8 +130,7 @@ const CodePageCase kCodePages[] = {
     {"mac_roman", "{\\fonttbl{\\f0\\fcharset77 Geneva;}}", "\\'8e", "é"},
     {"font_switch_mid_line", "{\\fonttbl{\\f0\\fcharset136 A;}{\\f1\\fcharset128 B;}}",
      "\\'a4\\'a4\\f1\\'93\\'fa\\f0\\'a4\\'e5", "中日文"},
-    {"font_name_in_code_page", "{\\fonttbl{\\f0\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9;}}",
-     "x", "x"},
+    {"font_name_in_code_page", "{\\fonttbl{\\f0\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9;}}", "x", "x"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CodePages, testing::ValuesIn(kCodePages),
@@ -141,16 +139,15 @@ INSTANTIATE_TEST_SUITE_P(Table, CodePages, testing::ValuesIn(kCodePages),
 TEST(CodePages, FontNamesAreDecodedInTheirCharset)
 {
     QTextDocument doc;
-    loadRtf(doc, "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9;}"
-                 "{\\f1{\\*\\panose 02020603050405020304}Times New Roman{\\*\\falt Times};}}"
-                 "\\f0 a\\f1 b}");
+    loadRtf(doc,
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9;}"
+            "{\\f1{\\*\\panose 02020603050405020304}Times New Roman{\\*\\falt Times};}}"
+            "\\f0 a\\f1 b}");
     const QTextBlock b = doc.begin();
-    EXPECT_EQ(b.begin().fragment().charFormat().fontFamilies().toStringList(),
-              QStringList{QStringLiteral("新細明體")});
+    EXPECT_EQ(b.begin().fragment().charFormat().fontFamilies().toStringList(), QStringList{QStringLiteral("新細明體")});
     auto it = b.begin();
     ++it;
-    EXPECT_EQ(it.fragment().charFormat().fontFamilies().toStringList(),
-              QStringList{QStringLiteral("Times New Roman")});
+    EXPECT_EQ(it.fragment().charFormat().fontFamilies().toStringList(), QStringList{QStringLiteral("Times New Roman")});
 }
 
 // ---- Unicode
@@ -161,7 +158,7 @@ struct TextCase {
     const char *expected;
 };
 
-class Texts : public testing::TestWithParam<TextCase> {};
+class Texts : public testing::TestWithParam<TextCase> { };
 
 TEST_P(Texts, ReadAsExpected)
 {
@@ -176,7 +173,9 @@ const TextCase kTexts[] = {
     {"u_with_fallback", "{\\rtf1\\ansi \\u20013?\\u25991?}", "中文"},
     {"u_negative", "{\\rtf1\\ansi \\u-3913?}", "\xef\x82\xb7"},
     {"surrogate_pair", "{\\rtf1\\ansi \\u-10179?\\u-8704?}", "😀"},
-    {"lone_surrogate_replaced", "{\\rtf1\\ansi a\\u-10179?b}", "a\xef\xbf\xbd" "b"},
+    {"lone_surrogate_replaced", "{\\rtf1\\ansi a\\u-10179?b}",
+     "a\xef\xbf\xbd"
+     "b"},
     {"uc2_skips_two_escapes", "{\\rtf1\\ansi\\uc2\\u20013\\'a4\\'a4x}", "中x"},
     {"uc0_skips_nothing", "{\\rtf1\\ansi\\uc0\\u20013 x}", "中x"},
     {"uc_is_scoped_to_group", "{\\rtf1\\ansi{\\uc2\\u945ab}\\u946cd}", "αβd"},
@@ -186,7 +185,11 @@ const TextCase kTexts[] = {
     {"escaped_specials", "{\\rtf1\\ansi a\\{b\\}c\\\\d}", "a{b}c\\d"},
     {"symbols", "{\\rtf1\\ansi\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote}",
      "\xe2\x80\x94\xe2\x80\x93\xe2\x80\xa2\xe2\x80\x98\xe2\x80\x99\xe2\x80\x9c\xe2\x80\x9d"},
-    {"control_symbols", "{\\rtf1\\ansi a\\~b\\-c\\_d}", "a\xc2\xa0" "b\xc2\xad" "c\xe2\x80\x91" "d"},
+    {"control_symbols", "{\\rtf1\\ansi a\\~b\\-c\\_d}",
+     "a\xc2\xa0"
+     "b\xc2\xad"
+     "c\xe2\x80\x91"
+     "d"},
     {"tab_and_literal_tab", "{\\rtf1\\ansi a\\tab b\tc}", "a\tb\tc"},
     {"line_break", "{\\rtf1\\ansi a\\line b}", "a\nb"},
     {"raw_line_ends_ignored", "{\\rtf1\\ansi a\r\nb\nc\rd}", "abcd"},
@@ -199,16 +202,18 @@ const TextCase kTexts[] = {
     {"unknown_plain_word_keeps_text", "{\\rtf1\\ansi a{\\unknownword b}c}", "abc"},
     {"skipped_destinations",
      "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}{\\header h}{\\footer f}"
-     "{\\object{\\result x}}a{\\footnote n}b}", "ab"},
+     "{\\object{\\result x}}a{\\footnote n}b}",
+     "ab"},
     {"field_keeps_result", "{\\rtf1\\ansi{\\field{\\*\\fldinst{ PAGE }}{\\fldrslt 7}}}", "7"},
     {"upr_uses_ud", "{\\rtf1\\ansi\\ansicpg932{\\upr{\\'82\\'a0}{\\*\\ud{\\u12354?}}}x}", "あx"},
     // A picture is one character, its data never text.
-    {"picture_is_one_character", "{\\rtf1\\ansi a{\\pict\\bin4 }{\\}b}c{\\*\\shppict{\\pict\\pngblip 89504e47}}"
-     "{\\nonshppict{\\pict\\wmetafile8 0100}}d}", "a\uFFFCc\uFFFCd"},
+    {"picture_is_one_character",
+     "{\\rtf1\\ansi a{\\pict\\bin4 }{\\}b}c{\\*\\shppict{\\pict\\pngblip 89504e47}}"
+     "{\\nonshppict{\\pict\\wmetafile8 0100}}d}",
+     "a\uFFFCc\uFFFCd"},
     {"bin_in_body_is_not_text", "{\\rtf1\\ansi a\\bin3 xyzb}", "ab"},
     {"hidden_text", "{\\rtf1\\ansi a\\v hidden\\v0 b}", "ab"},
-    {"pntext_and_listtext_skipped",
-     "{\\rtf1\\ansi{\\pntext 1.\\tab}a\\par{\\listtext 2.\\tab}b}", "a\nb"},
+    {"pntext_and_listtext_skipped", "{\\rtf1\\ansi{\\pntext 1.\\tab}a\\par{\\listtext 2.\\tab}b}", "a\nb"},
     {"after_root_ignored", "{\\rtf1\\ansi a}b}c", "a"},
     {"page_and_sect_end_paragraphs", "{\\rtf1\\ansi a\\page b\\sect c}", "a\nb\nc"},
 };
@@ -267,12 +272,11 @@ const QTextCharFormat formatAt(const QTextDocument &doc, int position)
 
 TEST(Formats, CharacterFormatsSwitchOnAndOff)
 {
-    const QByteArray rtf =
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
-        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-        "\\pard\\f0\\fs20 A\\b B\\b0 C\\i D\\i0 E\\ul F\\ulnone G\\ul H\\ul0 I\\strike J\\strike0 K"
-        "\\f1\\fs36 L\\f0\\fs20\\cf1 M\\cf0 N\\highlight2 O\\highlight0 P\\cb1 Q\\cb0 R"
-        "\\super S\\nosupersub T\\sub U\\sub0 V\\b\\i\\ul W\\plain X\\uldb Y\\ulnone Z}";
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+                           "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                           "\\pard\\f0\\fs20 A\\b B\\b0 C\\i D\\i0 E\\ul F\\ulnone G\\ul H\\ul0 I\\strike J\\strike0 K"
+                           "\\f1\\fs36 L\\f0\\fs20\\cf1 M\\cf0 N\\highlight2 O\\highlight0 P\\cb1 Q\\cb0 R"
+                           "\\super S\\nosupersub T\\sub U\\sub0 V\\b\\i\\ul W\\plain X\\uldb Y\\ulnone Z}";
     QTextDocument doc;
     loadRtf(doc, rtf);
     ASSERT_EQ(doc.toPlainText(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
@@ -325,16 +329,16 @@ TEST(Formats, GroupsRestoreTheFormat)
 TEST(Formats, ParagraphFormats)
 {
     QTextDocument doc;
-    loadRtf(doc, "{\\rtf1\\ansi\\pard\\qc c\\par\\pard\\qr r\\par\\pard\\qj j\\par"
-                 "\\pard\\li720\\ri360\\fi-360\\sb120\\sa240 i\\par"
-                 "\\pard\\sl276\\slmult1 m\\par\\pard\\sl-300\\slmult0 x\\par\\pard\\ql l\\par}");
+    loadRtf(doc,
+            "{\\rtf1\\ansi\\pard\\qc c\\par\\pard\\qr r\\par\\pard\\qj j\\par"
+            "\\pard\\li720\\ri360\\fi-360\\sb120\\sa240 i\\par"
+            "\\pard\\sl276\\slmult1 m\\par\\pard\\sl-300\\slmult0 x\\par\\pard\\ql l\\par}");
     QStringList sig;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         sig << blockSignature(b);
-    EXPECT_EQ(sig, (QStringList{
-        "centre", "right", "justify",
-        "left left=48 right=24 first=-24 before=8 after=16",
-        "left line=1/115", "left line=2/20", "left"}));
+    EXPECT_EQ(sig,
+              (QStringList{"centre", "right", "justify", "left left=48 right=24 first=-24 before=8 after=16",
+                           "left line=1/115", "left line=2/20", "left"}));
 }
 
 TEST(Formats, ParagraphPropertiesApplyAtTheirParAndLastParagraphKeepsItsOwn)
@@ -358,7 +362,7 @@ TEST(Formats, HyperlinkFieldBecomesAnAnchor)
     EXPECT_TRUE(f.fontUnderline());
     EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255));
     EXPECT_EQ(formatAt(doc, at + 5).fontWeight(), QFont::Bold); // "pro" inside the link
-    EXPECT_FALSE(formatAt(doc, at + 12).isAnchor());             // the "." after it
+    EXPECT_FALSE(formatAt(doc, at + 12).isAnchor());            // the "." after it
     EXPECT_EQ(doc.begin().next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
@@ -382,9 +386,9 @@ TEST(Lists, RichEditBulletsAndNumbering)
 {
     QTextDocument doc;
     loadRtf(doc, readFile(dataDir() + "/samples/07-riched20-10-bullets-numbering.rtf"));
-    EXPECT_EQ(listSignature(doc), (QStringList{
-        "Paragraph", "Bullet list-1/1 item0", "Bullet 2 list-1/1 item1", "Paragraph 2",
-        "List 1 list-4/1 item0", "List 2 list-4/1 item1"}));
+    EXPECT_EQ(listSignature(doc),
+              (QStringList{"Paragraph", "Bullet list-1/1 item0", "Bullet 2 list-1/1 item1", "Paragraph 2",
+                           "List 1 list-4/1 item0", "List 2 list-4/1 item1"}));
     // The two lists are distinct.
     EXPECT_NE(doc.findBlockByNumber(1).textList(), doc.findBlockByNumber(4).textList());
     EXPECT_EQ(doc.findBlockByNumber(4).textList()->format().numberSuffix(), QStringLiteral("."));
@@ -405,9 +409,9 @@ TEST(Lists, WordListTableWithLevelsAndNumbering)
 {
     QTextDocument doc;
     loadRtf(doc, readFile(dataDir() + "/handwritten/03-word-list-table.rtf"));
-    EXPECT_EQ(listSignature(doc), (QStringList{
-        "Shopping", "Bread list-1/1 item0", "Rye list-2/2 item0", "Milk list-1/1 item0",
-        "Steps", "Wake list-4/1 item0", "Write list-4/1 item1"}));
+    EXPECT_EQ(listSignature(doc),
+              (QStringList{"Shopping", "Bread list-1/1 item0", "Rye list-2/2 item0", "Milk list-1/1 item0", "Steps",
+                           "Wake list-4/1 item0", "Write list-4/1 item1"}));
     const QTextList *numbered = doc.findBlockByNumber(5).textList();
     ASSERT_TRUE(numbered);
     EXPECT_EQ(numbered->format().numberSuffix(), QStringLiteral(")"));
@@ -427,8 +431,7 @@ TEST(Insertion, AppendingAWholeDocumentAtTheEnd)
     insertRtf(c, "{\\rtf1\\ansi \\b entry\\b0\\par second\\par}");
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("startheader\n\nentry\nsecond\n"));
     EXPECT_EQ(c.position(), doc.characterCount() - 1); // the caret follows the copy
-    EXPECT_EQ(formatAt(doc, int(doc.toPlainText().indexOf(QStringLiteral("entry")))).fontWeight(),
-              QFont::Bold);
+    EXPECT_EQ(formatAt(doc, int(doc.toPlainText().indexOf(QStringLiteral("entry")))).fontWeight(), QFont::Bold);
 }
 
 TEST(Insertion, ReplacesTheSelectionAndKeepsTheTailsParagraph)
@@ -481,7 +484,7 @@ struct Damaged {
     const char *expected; // nullptr: only that reading survives
 };
 
-class DamagedInput : public testing::TestWithParam<Damaged> {};
+class DamagedInput : public testing::TestWithParam<Damaged> { };
 
 TEST_P(DamagedInput, LoadsWhatItCan)
 {
@@ -522,17 +525,17 @@ const Damaged kDamaged[] = {
      "{\\rtf1\\ansi\\ansicpg99999999999999999999\\deff-99999999999999999999"
      "\\fs99999999999999999999\\li-99999999999999999999\\sl99999999999999999999"
      "\\cf99999999999999999\\f99999999999999999 x\\u99999999999999999999?y"
-     "\\uc99999999999999 \\u945 abc}", "x\xef\xbf\xbdyα"},
+     "\\uc99999999999999 \\u945 abc}",
+     "x\xef\xbf\xbdyα"},
     {"huge_fs_clamped", "{\\rtf1\\ansi\\fs9999999 x}", "x"},
     {"bin_with_huge_n", "{\\rtf1\\ansi a\\bin999999999999 bcd}", "a"},
     {"bin_negative", "{\\rtf1\\ansi a\\bin-5 bc}", "abc"},
     {"bin_at_end", "{\\rtf1\\ansi a\\bin", "a"},
-    {"deep_nesting_closed",
-     "{\\rtf1\\ansi " + repeat("{", 100000) + "x" + repeat("}", 100000) + "y}", "xy"},
+    {"deep_nesting_closed", "{\\rtf1\\ansi " + repeat("{", 100000) + "x" + repeat("}", 100000) + "y}", "xy"},
     {"deep_nesting_unclosed", "{\\rtf1\\ansi " + repeat("{\\b ", 100000) + "x", "x"},
     {"deep_nesting_destinations",
-     "{\\rtf1\\ansi " + repeat("{\\*\\x ", 1000) + "a" + repeat("}", 1000) + "b" +
-         repeat("{\\fonttbl ", 100000) + "c", "b"},
+     "{\\rtf1\\ansi " + repeat("{\\*\\x ", 1000) + "a" + repeat("}", 1000) + "b" + repeat("{\\fonttbl ", 100000) + "c",
+     "b"},
     {"long_control_word", "{\\rtf1\\ansi a\\" + repeat("x", 1 << 20) + " b}", "ab"},
     {"long_number", "{\\rtf1\\ansi a\\fs" + repeat("9", 1 << 20) + " b}", "ab"},
     {"many_fonts", "{\\rtf1\\ansi{\\fonttbl" + repeat("{\\f1 A;}", 10000) + "}x}", "x"},
@@ -541,14 +544,15 @@ const Damaged kDamaged[] = {
     {"list_table_junk",
      "{\\rtf1\\ansi{\\*\\listtable{\\list{\\listlevel\\levelnfc999{\\leveltext\\'05\\'00;}}"
      "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl99 a\\par"
-     "\\ls5 b}", "a\nb"},
+     "\\ls5 b}",
+     "a\nb"},
     {"pn_without_body", "{\\rtf1\\ansi{\\*\\pn\\pnlvlblt{\\pntxtb}}a\\par}", "a"},
     {"upr_without_ud", "{\\rtf1\\ansi{\\upr{a}{b}}c}", "c"},
     {"ud_outside_upr", "{\\rtf1\\ansi{\\*\\ud a}b}", "ab"},
     {"fldinst_never_closed", "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"x", ""},
     {"cells_without_rows", "{\\rtf1\\ansi a\\cell b\\cell\\cell\\cell c}", "a\tb\t\t\tc"},
-    {"binary_garbage",
-     QByteArray("{\\rtf1\\ansi ") + QByteArray::fromHex("00ff7b5c27fe7d5c75fffe0d0a5c") + "x", nullptr},
+    {"binary_garbage", QByteArray("{\\rtf1\\ansi ") + QByteArray::fromHex("00ff7b5c27fe7d5c75fffe0d0a5c") + "x",
+     nullptr},
     {"nul_in_control_word", QByteArray("{\\rtf1\\ansi\\b\0old x}", 20), "old x"},
 };
 

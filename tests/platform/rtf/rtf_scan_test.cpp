@@ -62,8 +62,8 @@ TEST(RtfScan, AgreesOnConstructsWhereTheyCouldPart)
     };
     const Case cases[] = {
         {"{\\rtf1 plain\\par second\\par}", true},
-        {"{\\rtf1\\uc2 a\\u8364\\'80\\'80b\\u8364 xyc}", true},        // two fallbacks skipped
-        {"{\\rtf1 a{\\uc0\\u20013}b\\u20013{?}c}", true},              // a group ends the skipping
+        {"{\\rtf1\\uc2 a\\u8364\\'80\\'80b\\u8364 xyc}", true}, // two fallbacks skipped
+        {"{\\rtf1 a{\\uc0\\u20013}b\\u20013{?}c}", true},       // a group ends the skipping
         {"{\\rtf1 a\\v hidden\\v0 b{\\v x\\par}c}", true},
         {"{\\rtf1{\\*\\unknown skipped}{\\*\\generator g;}x\\*y z}", true},
         {"{\\rtf1{\\fonttbl{\\f0\\fcharset204 Cyr;}{\\f1\\fcharset0 Lat;}}\\f0\\'e0\\f1\\'e0}", true},
@@ -72,14 +72,14 @@ TEST(RtfScan, AgreesOnConstructsWhereTheyCouldPart)
         {"{\\rtf1 a\\bin3 xyzb\\'0}", true},
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt link}} after}", true},
         {"{\\rtf1{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}item\\par}", true},
-        {"{\\rtf1 \\u-10179?\\u-8704?}", false},                     // surrogates: left to the reader
-        {"{\\rtf1 a\\'0d\\'0ab}", false},                            // line ends inside text
-        {"{\\rtf1\\ansicpg950 \\'a4\\'a4}", false},                   // a two-byte code page
+        {"{\\rtf1 \\u-10179?\\u-8704?}", false},    // surrogates: left to the reader
+        {"{\\rtf1 a\\'0d\\'0ab}", false},           // line ends inside text
+        {"{\\rtf1\\ansicpg950 \\'a4\\'a4}", false}, // a two-byte code page
         {"{\\rtf1 a\\cell b\\row}", false},
         {"{\\rtf1{\\upr{x}{\\*\\ud{y}}}}", false},
         {"not rtf at all", false},
-        {"{\\rtf1 a\\u128512?b\\par\\par}", true},                   // beyond U+FFFF as one \\u
-        {"{\\rtf1 a\\'00\\u0 b}", true},                             // NUL is dropped
+        {"{\\rtf1 a\\u128512?b\\par\\par}", true}, // beyond U+FFFF as one \\u
+        {"{\\rtf1 a\\'00\\u0 b}", true},           // NUL is dropped
         {"{\\rtf1 x}trailing ignored", true},
         {"{\\rtf1 {\\fonttbl{\\f0 Arial}}\\f0 unfinished", false}, // a font name without ";"
     };
@@ -100,17 +100,20 @@ TEST(RtfScan, FallbacksAndLongRunsGiveTheseCharacters)
     };
     const Case cases[] = {
         {"{\\rtf1\\uc2\\u26085\\'a4\\'e9x}", u"日x"},
-        {"{\\rtf1\\uc2\\u26085\\'A4\\'E9\\'41x}", u"日Ax"},               // upper-case hex; a third escape is text
-        {"{\\rtf1\\uc3\\u26085\\'a4 xy}", u"日y"},                        // a space and a letter end the fallback
-        {"{\\rtf1\\uc2\\u26085\\'a4\\'zzq}", u"日zzq"},                     // a broken escape still counts as one
-        {"{\\rtf1\\uc2\\u26085\\'a4}x}", u"日"},                           // the group's end ends the document
-        {"{\\rtf1{\\uc2\\u26085\\'a4}\\'41x}", u"日Ax"},                    // and the skip
+        {"{\\rtf1\\uc2\\u26085\\'A4\\'E9\\'41x}", u"日Ax"}, // upper-case hex; a third escape is text
+        {"{\\rtf1\\uc3\\u26085\\'a4 xy}", u"日y"},          // a space and a letter end the fallback
+        {"{\\rtf1\\uc2\\u26085\\'a4\\'zzq}", u"日zzq"},     // a broken escape still counts as one
+        {"{\\rtf1\\uc2\\u26085\\'a4}x}", u"日"},            // the group's end ends the document
+        {"{\\rtf1{\\uc2\\u26085\\'a4}\\'41x}", u"日Ax"},    // and the skip
         {"{\\rtf1\\uc1\\u26085\\'a4\\u26412\\'a5z}", u"日本z"},
-        {"{\\rtf1{\\colortbl\\uc1\\u65\\'41\\red1;}x}", u"x"},             // the colour table's escapes do not count
+        {"{\\rtf1{\\colortbl\\uc1\\u65\\'41\\red1;}x}", u"x"}, // the colour table's escapes do not count
         {"{\\rtf1 0123456789abcdef0123456789{b}c\\par d}", u"0123456789abcdef0123456789bc\u2029d"},
         {"{\\rtf1 0123456}", u"0123456"},
         {"{\\rtf1 01234567890123\\'e9456789abcdefgh}", u"01234567890123\u00e9456789abcdefgh"},
-        {"{\\rtf1 0123456789\x01" "0123456789\\tab x}", u"0123456789\u0001" "0123456789\tx"},
+        {"{\\rtf1 0123456789\x01"
+         "0123456789\\tab x}",
+         u"0123456789\u0001"
+         "0123456789\tx"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rtf);

@@ -74,8 +74,9 @@ void buildEntry(QTextDocument &doc)
     c.insertText(QStringLiteral(" H"), plain);
     c.insertText(QStringLiteral("2"), sub);
     c.insertText(QStringLiteral("O {braces} back\\slash\ttab"), plain);
-    c.insertText(QString(QChar::LineSeparator) + QStringLiteral("after break ")
-                 + QChar(0xa0) + QChar(0xad) + QChar(0x2011) + QStringLiteral("é € 😀 𝄞"), plain);
+    c.insertText(QString(QChar::LineSeparator) + QStringLiteral("after break ") + QChar(0xa0) + QChar(0xad)
+                     + QChar(0x2011) + QStringLiteral("é € 😀 𝄞"),
+                 plain);
     c.insertBlock(QTextBlockFormat(), plain);
     c.insertText(QStringLiteral("see "), plain);
     c.insertText(QStringLiteral("the link"), link);
@@ -137,7 +138,8 @@ TEST(Writer, HeaderTablesAndRichEditForm)
     EXPECT_TRUE(rtf.contains("\\pard{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'b7}}"
                              "\\fi-360\\li720 bullet one\\par\r\n{\\pntext\\f2\\'b7\\tab}"))
         << rtf.constData();
-    EXPECT_TRUE(rtf.contains("{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta .}}"));
+    EXPECT_TRUE(
+        rtf.contains("{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta .}}"));
     EXPECT_TRUE(rtf.contains("{\\pntext\\f0 2.\\tab}"));
     EXPECT_TRUE(rtf.contains("{\\field{\\*\\fldinst{HYPERLINK \"https://example.org/?a=b&c=\\{d\\}\"}}"
                              "{\\fldrslt{\\ul the link}}}"));
@@ -154,8 +156,7 @@ TEST(Writer, RoundTripKeepsTextAndFormats)
     back.setDefaultFont(doc.defaultFont());
     loadRtf(back, rtf);
     EXPECT_EQ(back.toRawText(), doc.toRawText());
-    EXPECT_EQ(documentSignature(back).join('\n').toStdString(),
-              documentSignature(doc).join('\n').toStdString());
+    EXPECT_EQ(documentSignature(back).join('\n').toStdString(), documentSignature(doc).join('\n').toStdString());
     // Writing what was read gives the same bytes.
     EXPECT_EQ(saveRtf(back), rtf);
 }
@@ -250,15 +251,17 @@ TEST(Writer, SelectionOnly)
     QTextDocument doc;
     buildEntry(doc);
     const QString text = doc.toRawText();
-    struct Range { int from, to; };
+    struct Range {
+        int from, to;
+    };
     const int bulletStart = int(text.indexOf(QStringLiteral("bullet one")));
     const Range ranges[] = {
-        {0, 5},                                      // "Title"
-        {2, 12},                                     // across a paragraph end
+        {0, 5},  // "Title"
+        {2, 12}, // across a paragraph end
         {int(text.indexOf(QStringLiteral("bold"))), int(text.indexOf(QStringLiteral("italic")))},
-        {bulletStart, bulletStart + 14},             // into the second bullet
-        {0, doc.characterCount() - 1},               // everything
-        {7, 7},                                      // nothing
+        {bulletStart, bulletStart + 14}, // into the second bullet
+        {0, doc.characterCount() - 1},   // everything
+        {7, 7},                          // nothing
     };
     for (const Range &r : ranges) {
         SCOPED_TRACE(r.from);
@@ -267,10 +270,11 @@ TEST(Writer, SelectionOnly)
         c.setPosition(r.to, QTextCursor::KeepAnchor);
         const QByteArray rtf = saveRtf(c);
         EXPECT_EQ(rtfPlainText(rtf), text.mid(r.from, r.to - r.from));
-        EXPECT_EQ(savePlainText(c), c.selectedText()
-                                        .replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'))
-                                        .replace(QChar(QChar::LineSeparator), QLatin1Char('\n'))
-                                        .toUtf8());
+        EXPECT_EQ(savePlainText(c),
+                  c.selectedText()
+                      .replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'))
+                      .replace(QChar(QChar::LineSeparator), QLatin1Char('\n'))
+                      .toUtf8());
     }
     // The selected bold word comes back bold.
     QTextCursor c(&doc);
@@ -306,9 +310,8 @@ QString decodeHtml(QString html)
 {
     html.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
     html.remove(QLatin1Char('\n'));
-    const QHash<QString, QString> named = {
-        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"nbsp", " "}, {"bull", "•"},
-        {"eacute", "é"}, {"quot", "\""}, {"euro", "€"}};
+    const QHash<QString, QString> named = {{"amp", "&"},  {"lt", "<"},     {"gt", ">"},    {"nbsp", " "},
+                                           {"bull", "•"}, {"eacute", "é"}, {"quot", "\""}, {"euro", "€"}};
     QString out;
     QRegularExpression entity(QStringLiteral("&(#?)([0-9A-Za-z]+);"));
     qsizetype last = 0;
@@ -348,11 +351,10 @@ TEST(Writer, UnrtfReadsOurOutput)
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     const QString text = decodeHtml(html);
     // unrtf shows a hyperlink field by a placeholder of its own, not its result.
-    for (const QString &expected : {QStringLiteral("Title"), QStringLiteral("plain bold italic under strike"),
-                                    QStringLiteral("今天天氣很好"), QStringLiteral("{braces} back\\slash"),
-                                    QStringLiteral("é € 😀"), QStringLiteral(" here"),
-                                    QStringLiteral("bullet one"), QStringLiteral("bullet 二"),
-                                    QStringLiteral("last")}) {
+    for (const QString &expected :
+         {QStringLiteral("Title"), QStringLiteral("plain bold italic under strike"), QStringLiteral("今天天氣很好"),
+          QStringLiteral("{braces} back\\slash"), QStringLiteral("é € 😀"), QStringLiteral(" here"),
+          QStringLiteral("bullet one"), QStringLiteral("bullet 二"), QStringLiteral("last")}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
     EXPECT_TRUE(html.contains(QStringLiteral("<b>bold </b>")) || html.contains(QStringLiteral("<b>bold</b>")))

@@ -32,11 +32,11 @@ QString decodeExec(const QString &raw)
     for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw[i] == QLatin1Char('\\') && i + 1 < raw.size()) {
             const QChar c = raw[++i];
-            s += c == QLatin1Char('s') ? QStringLiteral(" ")
-                 : c == QLatin1Char('n') ? QStringLiteral("\n")
-                 : c == QLatin1Char('t') ? QStringLiteral("\t")
-                 : c == QLatin1Char('r') ? QStringLiteral("\r")
-                                         : QString(c);
+            s += c == QLatin1Char('s')  ? QStringLiteral(" ")
+                : c == QLatin1Char('n') ? QStringLiteral("\n")
+                : c == QLatin1Char('t') ? QStringLiteral("\t")
+                : c == QLatin1Char('r') ? QStringLiteral("\r")
+                                        : QString(c);
         } else {
             s += raw[i];
         }
@@ -82,24 +82,28 @@ TEST_F(AutostartTest, WritesTheEntry)
 {
     AutostartEntry::write(QStringLiteral("Skivern Scheduler"), QStringLiteral("/opt/dayvane/SKIVERN.EXE"),
                           QStringLiteral("Skivern Scheduler"), QStringLiteral("/opt/dayvane"));
-    const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Skivern Scheduler.desktop");
+    const QString path =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Skivern Scheduler.desktop");
     EXPECT_EQ(AutostartEntry::path(QStringLiteral("Skivern Scheduler")), path);
     EXPECT_TRUE(AutostartEntry::exists(QStringLiteral("Skivern Scheduler")));
-    EXPECT_EQ(readFile(path), QStringLiteral("[Desktop Entry]\n"
-                                             "Type=Application\n"
-                                             "Name=Skivern Scheduler\n"
-                                             "Exec=/opt/dayvane/SKIVERN.EXE\n"
-                                             "Path=/opt/dayvane\n"
-                                             "Comment=Skivern Scheduler\n"
-                                             "X-GNOME-Autostart-enabled=true\n"));
+    EXPECT_EQ(readFile(path),
+              QStringLiteral("[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Skivern Scheduler\n"
+                             "Exec=/opt/dayvane/SKIVERN.EXE\n"
+                             "Path=/opt/dayvane\n"
+                             "Comment=Skivern Scheduler\n"
+                             "X-GNOME-Autostart-enabled=true\n"));
 
     // Written again without a working directory: replaced, and no Path line.
-    AutostartEntry::write(QStringLiteral("Skivern Scheduler"), QStringLiteral("/usr/bin/skivern"), QStringLiteral("Other"));
+    AutostartEntry::write(QStringLiteral("Skivern Scheduler"), QStringLiteral("/usr/bin/skivern"),
+                          QStringLiteral("Other"));
     const QString again = readFile(path);
     EXPECT_FALSE(again.contains(QStringLiteral("Path=")));
     EXPECT_EQ(lineValue(again, QStringLiteral("Exec")), QStringLiteral("/usr/bin/skivern"));
     EXPECT_EQ(lineValue(again, QStringLiteral("Comment")), QStringLiteral("Other"));
-    EXPECT_EQ(QDir(AutostartEntry::directory()).entryList(QDir::Files), QStringList{QStringLiteral("Skivern Scheduler.desktop")})
+    EXPECT_EQ(QDir(AutostartEntry::directory()).entryList(QDir::Files),
+              QStringList{QStringLiteral("Skivern Scheduler.desktop")})
         << "no temporary files left behind";
 }
 
@@ -111,14 +115,10 @@ TEST_F(AutostartTest, ProgramPathsAreQuotedAndEscaped)
               QStringLiteral("\"/home/u/My Apps/say \\\\\"hi\\\\\"/\\\\$x%%1\\\\\\\\prog\""));
 
     const QString paths[] = {
-        QStringLiteral("/opt/dayvane/dayvane"),
-        QStringLiteral("/home/u/My Apps/dayvane"),
-        QStringLiteral("/a/100%/b%%c"),
-        QStringLiteral("/a/`b`/$HOME/c\\d\\\\e"),
-        QStringLiteral("/a/it's/(x)&;|<>~*?#"),
-        QStringLiteral("/a/tab\there/new\nline/cr\rend"),
-        QStringLiteral(" /leading space"),
-        QStringLiteral("/a/日記/ä"),
+        QStringLiteral("/opt/dayvane/dayvane"), QStringLiteral("/home/u/My Apps/dayvane"),
+        QStringLiteral("/a/100%/b%%c"),         QStringLiteral("/a/`b`/$HOME/c\\d\\\\e"),
+        QStringLiteral("/a/it's/(x)&;|<>~*?#"), QStringLiteral("/a/tab\there/new\nline/cr\rend"),
+        QStringLiteral(" /leading space"),      QStringLiteral("/a/日記/ä"),
     };
     for (const QString &p : paths) {
         AutostartEntry::write(QStringLiteral("Dayvane Pro"), p, QStringLiteral("Dayvane Pro"), p);
@@ -128,8 +128,10 @@ TEST_F(AutostartTest, ProgramPathsAreQuotedAndEscaped)
         // Path is a plain string: only the string escapes.
         QString workingDir = lineValue(content, QStringLiteral("Path"));
         workingDir.replace(QStringLiteral("\\\\"), QStringLiteral("\x01"));
-        workingDir.replace(QStringLiteral("\\s"), QStringLiteral(" ")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-        workingDir.replace(QStringLiteral("\\t"), QStringLiteral("\t")).replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+        workingDir.replace(QStringLiteral("\\s"), QStringLiteral(" "))
+            .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        workingDir.replace(QStringLiteral("\\t"), QStringLiteral("\t"))
+            .replace(QStringLiteral("\\r"), QStringLiteral("\r"));
         workingDir.replace(QStringLiteral("\x01"), QStringLiteral("\\"));
         EXPECT_EQ(workingDir, p);
     }
@@ -141,7 +143,8 @@ TEST_F(AutostartTest, ProgramPathsAreQuotedAndEscaped)
 TEST_F(AutostartTest, TextWithLineBreaksKeepsTheFileWhole)
 {
     AutostartEntry::write(QStringLiteral("Dayvane\nPro"), QStringLiteral("/opt/d"),
-                          QStringLiteral(" two\nlines\tand \\ and\x01" "bell"));
+                          QStringLiteral(" two\nlines\tand \\ and\x01"
+                                         "bell"));
     const QString content = readFile(AutostartEntry::path(QStringLiteral("Dayvane\nPro")));
     EXPECT_EQ(content.count(QLatin1Char('\n')), 6);
     EXPECT_EQ(lineValue(content, QStringLiteral("Name")), QStringLiteral("Dayvane\\nPro"));
@@ -153,15 +156,17 @@ TEST_F(AutostartTest, RemoveAndExists)
     EXPECT_FALSE(AutostartEntry::exists(QStringLiteral("Dayvane Pro")));
     EXPECT_FALSE(AutostartEntry::remove(QStringLiteral("Dayvane Pro")));
     AutostartEntry::write(QStringLiteral("Dayvane Pro"), QStringLiteral("/opt/d"), QStringLiteral("Dayvane Pro"));
-    AutostartEntry::write(QStringLiteral("Skivern Scheduler"), QStringLiteral("/opt/s"), QStringLiteral("Skivern Scheduler"));
+    AutostartEntry::write(QStringLiteral("Skivern Scheduler"), QStringLiteral("/opt/s"),
+                          QStringLiteral("Skivern Scheduler"));
     EXPECT_TRUE(AutostartEntry::remove(QStringLiteral("Dayvane Pro")));
     EXPECT_FALSE(AutostartEntry::exists(QStringLiteral("Dayvane Pro")));
     EXPECT_TRUE(AutostartEntry::exists(QStringLiteral("Skivern Scheduler")));
     EXPECT_FALSE(AutostartEntry::remove(QStringLiteral("Dayvane Pro")));
 
-    for (const QString &bad : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../escape"),
-                               QStringLiteral("a/b")}) {
-        EXPECT_THROW(AutostartEntry::write(bad, QStringLiteral("/opt/d"), QString()), EInvalidOperation) << bad.toStdString();
+    for (const QString &bad :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../escape"), QStringLiteral("a/b")}) {
+        EXPECT_THROW(AutostartEntry::write(bad, QStringLiteral("/opt/d"), QString()), EInvalidOperation)
+            << bad.toStdString();
         EXPECT_THROW(AutostartEntry::remove(bad), EInvalidOperation) << bad.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QDir(AutostartEntry::directory()).filePath(QStringLiteral("../escape.desktop"))));
@@ -180,7 +185,8 @@ TEST(AutostartDirectory, FallsBackToHomeConfig)
             qputenv("XDG_CONFIG_HOME", config);
         else
             qunsetenv("XDG_CONFIG_HOME");
-        EXPECT_EQ(AutostartEntry::directory(), home.path() + QStringLiteral("/.config/autostart")) << (config ? config : "unset");
+        EXPECT_EQ(AutostartEntry::directory(), home.path() + QStringLiteral("/.config/autostart"))
+            << (config ? config : "unset");
     }
     AutostartEntry::write(QStringLiteral("Dayvane Pro"), QStringLiteral("/opt/d"), QStringLiteral("Dayvane Pro"));
     EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/.config/autostart/Dayvane Pro.desktop")));

@@ -96,9 +96,10 @@ protected:
     QString makeDataSet(const QByteArray &password)
     {
         const QString appDir = dir.filePath("set") + QLatin1Char('/');
-        const ToolRun r = run("dayvane-dataset", {appDir, "--years", "1", "--start-year", "2001", "--entry-size", "64",
-                                                  "--password-stdin"},
-                              password + '\n');
+        const ToolRun r =
+            run("dayvane-dataset",
+                {appDir, "--years", "1", "--start-year", "2001", "--entry-size", "64", "--password-stdin"},
+                password + '\n');
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         return appDir;
     }
@@ -129,27 +130,62 @@ TEST_F(ToolInputTest, PasswordFromStandardInputInEveryTool)
         QByteArray out; // the start of standard output
     };
     const QList<Case> cases{
-        {"records get", "dayvane-records", {"get", plain, "Day", "Icon", "--as", "int", "--password-stdin"},
-         "x\n", 0, "5\n"},
-        {"records get, CR LF", "dayvane-records", {"get", plain, "Day", "Icon", "--as", "int", "--password-stdin"},
-         "x\r\n", 0, "5\n"},
-        {"records get, last line without its end", "dayvane-records",
-         {"get", plain, "Day", "Icon", "--as", "int", "--password-stdin"}, "x", 0, "5\n"},
-        {"records get, a line end inside is kept", "dayvane-records",
-         {"get", plain, "Day", "Icon", "--password-stdin"}, "x\r\r\n", 2, ""},
-        {"records list of a month of the data set", "dayvane-records", {"list", month, "--password-stdin"},
-         "pw one\n", 0, "Journal\t01012001\t"},
-        {"records find in the data set", "dayvane-records", {"find", appDir, "e", "--password-stdin"},
-         "pw one\n", 0, "1/1/2001\t"},
-        {"records find, wrong password", "dayvane-records", {"find", appDir, "e", "--password-stdin"},
-         "pw two\n", 2, ""},
-        {"records put, then the data from the same input", "dayvane-records",
-         {"put", plain, "Day", "Text", "--from-file", "-", "--password-stdin"}, "x\nthe text", 0, ""},
+        {"records get",
+         "dayvane-records",
+         {"get", plain, "Day", "Icon", "--as", "int", "--password-stdin"},
+         "x\n",
+         0,
+         "5\n"},
+        {"records get, CR LF",
+         "dayvane-records",
+         {"get", plain, "Day", "Icon", "--as", "int", "--password-stdin"},
+         "x\r\n",
+         0,
+         "5\n"},
+        {"records get, last line without its end",
+         "dayvane-records",
+         {"get", plain, "Day", "Icon", "--as", "int", "--password-stdin"},
+         "x",
+         0,
+         "5\n"},
+        {"records get, a line end inside is kept",
+         "dayvane-records",
+         {"get", plain, "Day", "Icon", "--password-stdin"},
+         "x\r\r\n",
+         2,
+         ""},
+        {"records list of a month of the data set",
+         "dayvane-records",
+         {"list", month, "--password-stdin"},
+         "pw one\n",
+         0,
+         "Journal\t01012001\t"},
+        {"records find in the data set",
+         "dayvane-records",
+         {"find", appDir, "e", "--password-stdin"},
+         "pw one\n",
+         0,
+         "1/1/2001\t"},
+        {"records find, wrong password",
+         "dayvane-records",
+         {"find", appDir, "e", "--password-stdin"},
+         "pw two\n",
+         2,
+         ""},
+        {"records put, then the data from the same input",
+         "dayvane-records",
+         {"put", plain, "Day", "Text", "--from-file", "-", "--password-stdin"},
+         "x\nthe text",
+         0,
+         ""},
         {"dayconv, no password", "dayconv", {"--dir", convertDir, "--password-stdin"}, "\r\n", 0, "dayconv: 0 days"},
         {"dayconv, wrong password", "dayconv", {"--dir", convertDir, "--password-stdin"}, "x\n", 1, ""},
-        {"dataset", "dayvane-dataset",
+        {"dataset",
+         "dayvane-dataset",
          {dir.filePath("set2"), "--years", "1", "--start-year", "1990", "--entry-size", "10", "--password-stdin"},
-         "pw three\n", 0, "12 months"},
+         "pw three\n",
+         0,
+         "12 months"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +223,8 @@ TEST_F(ToolInputTest, RekeyTakesTheOldAndTheNewPasswordAsTwoLines)
     const ToolRun r = run("dayvane-records", rekey, "old one\r\nnew one\r\n");
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(storedKey(appDir), key("new one"));
-    const ToolRun get = run("dayvane-records", {"get", month, "Icon", "02012001", "--as", "int", "--password-stdin"},
-                            "new one\n");
+    const ToolRun get =
+        run("dayvane-records", {"get", month, "Icon", "02012001", "--as", "int", "--password-stdin"}, "new one\n");
     EXPECT_EQ(get.status, 0) << get.err.toStdString();
 
     // Without options and without a terminal, nothing is guessed.
@@ -200,8 +236,7 @@ TEST_F(ToolInputTest, RekeyTakesTheOldAndTheNewPasswordAsTwoLines)
 TEST_F(ToolInputTest, AnApplicationDirectoryWithoutAPasswordNeedsNoOption)
 {
     const QString appDir = dir.filePath("open") + '/';
-    EXPECT_EQ(run("dayvane-dataset", {appDir, "--years", "1", "--start-year", "2001", "--entry-size", "10"}).status,
-              0);
+    EXPECT_EQ(run("dayvane-dataset", {appDir, "--years", "1", "--start-year", "2001", "--entry-size", "10"}).status, 0);
     EXPECT_EQ(storedKey(appDir), QByteArray()); // written, and empty
     const ToolRun find = run("dayvane-records", {"find", appDir, "e", "--to", "01012001"});
     EXPECT_EQ(find.status, 0) << find.err.toStdString();
@@ -274,11 +309,11 @@ TEST_F(ToolInputTest, NamesThatAreNotUtf8AreRefused)
 {
     const QByteArray base = QFile::encodeName(dir.path()) + '/';
     const QList<QByteArray> badNames{
-        "\xff",              // never valid
-        "abc\xc3",           // a sequence cut short
-        "\xc0\xaf",          // an overlong '/'
-        "\xed\xa0\x80",      // a surrogate
-        "caf\xe9",           // Latin-1
+        "\xff",         // never valid
+        "abc\xc3",      // a sequence cut short
+        "\xc0\xaf",     // an overlong '/'
+        "\xed\xa0\x80", // a surrogate
+        "caf\xe9",      // Latin-1
     };
     for (const QByteArray &bad : badNames) {
         const QByteArray name = base + bad;
@@ -293,14 +328,15 @@ TEST_F(ToolInputTest, NamesThatAreNotUtf8AreRefused)
         const QList<Case> cases{
             {"records list", "dayvane-records", {"list", name}},
             {"records put", "dayvane-records", {"put", name, "A", "b", "--int", "1"}},
-            {"records put --from-file", "dayvane-records",
-             {"put", base + "ok.dat", "A", "b", "--from-file", name}},
+            {"records put --from-file", "dayvane-records", {"put", base + "ok.dat", "A", "b", "--from-file", name}},
             {"records find", "dayvane-records", {"find", name, "x"}},
             {"dataset", "dayvane-dataset", {name, "--years", "1", "--start-year", "2001"}},
             {"dayconv --dir", "dayconv", {"--password", "", "--dir", name}},
             {"dayconv DAYVANE_DIR", "dayconv", {"--password", ""}, {{"DAYVANE_DIR", name}}},
             {"registry key", "dayvane-registry", {"set", "HKCU\\" + bad, "n", "v"}},
-            {"registry DAYVANE_REGISTRY_DIR", "dayvane-registry", {"set", "HKCU\\A", "n", "v"},
+            {"registry DAYVANE_REGISTRY_DIR",
+             "dayvane-registry",
+             {"set", "HKCU\\A", "n", "v"},
              {{"DAYVANE_REGISTRY_DIR", name}}},
         };
         for (const Case &c : cases) {

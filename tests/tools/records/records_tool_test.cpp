@@ -73,8 +73,9 @@ TEST_F(RecordsToolTest, PutThenGetInEveryFormat)
 
     const ToolRun list = runRecordsTool({"list", file});
     EXPECT_EQ(list.status, 0);
-    EXPECT_EQ(list.out, QString::fromUtf8("System\tHandle\t11\nMain\tTop\t4\nBlob\tOne\t7\nBlob\tTwo\t10\nMain\tLeft\t4\n")
-                            .toUtf8());
+    EXPECT_EQ(
+        list.out,
+        QString::fromUtf8("System\tHandle\t11\nMain\tTop\t4\nBlob\tOne\t7\nBlob\tTwo\t10\nMain\tLeft\t4\n").toUtf8());
 }
 
 TEST_F(RecordsToolTest, DeleteARecordOrASection)
@@ -127,9 +128,9 @@ TEST_F(RecordsToolTest, KeysFromOptions)
         // Any other key is refused.
         const QByteArray before = bytesOf(file);
         const QStringList wrong{"--key", "zzz"};
-        for (const QStringList &args : {QStringList{"get", file, "Day", "Icon"}, QStringList{"list", file},
-                                        QStringList{"put", file, "Day", "Icon", "--int", "1"},
-                                        QStringList{"delete", file, "Day"}}) {
+        for (const QStringList &args :
+             {QStringList{"get", file, "Day", "Icon"}, QStringList{"list", file},
+              QStringList{"put", file, "Day", "Icon", "--int", "1"}, QStringList{"delete", file, "Day"}}) {
             const ToolRun r = runRecordsTool(args + wrong);
             EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
             EXPECT_TRUE(r.err.contains("Invalid password.")) << r.err.toStdString();
@@ -234,8 +235,9 @@ TEST_F(RecordsToolTest, ANearMissPasswordNeverWrites)
     // Two passwords that share their first three letters pass the marker
     // test alike; the write must still be refused and the month left as it is.
     for (int day = 1; day <= 5; ++day) {
-        ASSERT_EQ(runRecordsTool({"put", file, "Journal", QStringLiteral("0") + QString::number(day) + QStringLiteral("012020"), "--string", "entry",
-                           "--password", "abcdef"})
+        ASSERT_EQ(runRecordsTool({"put", file, "Journal",
+                                  QStringLiteral("0") + QString::number(day) + QStringLiteral("012020"), "--string",
+                                  "entry", "--password", "abcdef"})
                       .status,
                   0);
     }
@@ -327,8 +329,7 @@ TEST_F(RecordsToolTest, CommandsOfTheHelperFailClearlyWithoutIt)
         const ToolRun r = runProgram(alone, args);
         EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_TRUE(r.err.contains("dayvane-records-full") && r.err.contains("libexec/dayvane"))
-            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("dayvane-records-full") && r.err.contains("libexec/dayvane")) << r.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("backups"))));

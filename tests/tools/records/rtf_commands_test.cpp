@@ -62,7 +62,7 @@ TEST(RecordsRtfCommands, GetAsTextOfAJournalRecord)
         store.Flush();
     }
     const ToolRun run = runRecordsTool({QStringLiteral("get"), file, QStringLiteral("Journal"),
-                                 QStringLiteral("03052001"), QStringLiteral("--as"), QStringLiteral("text")});
+                                        QStringLiteral("03052001"), QStringLiteral("--as"), QStringLiteral("text")});
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(run.out, QByteArray("今天\nsecond\nline\n"));
 }

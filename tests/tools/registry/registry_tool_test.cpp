@@ -72,19 +72,24 @@ TEST_F(RegistryToolTest, SetGetAndTheLibrarySeeTheSameValues)
     Registry::writeValue(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job000"),
                          QStringLiteral("Cmd"), "!call home\n2nd line");
     // Abbreviated root, other case, doubled separators.
-    r = tool({QStringLiteral("get"), QStringLiteral("hklm\\SOFTWARE\\Brellin\\\\skivern\\job000"), QStringLiteral("CMD")});
+    r = tool(
+        {QStringLiteral("get"), QStringLiteral("hklm\\SOFTWARE\\Brellin\\\\skivern\\job000"), QStringLiteral("CMD")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, QByteArray("!call home\n2nd line\n"));
 
     // Raw bytes, whatever they are, go in and come out unchanged.
     r = runProgram(QStringLiteral("/bin/sh"),
-                   {QStringLiteral("-c"), QStringLiteral("\"$0\" set 'HKCU\\Dayvane\\Sys' OnTop \"$(printf 'a\\377\\201\\033b')\""),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("\"$0\" set 'HKCU\\Dayvane\\Sys' OnTop \"$(printf 'a\\377\\201\\033b')\""),
                     toolPath()});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(Registry::readValue(RegistryRoot::CurrentUser, QStringLiteral("Dayvane\\Sys"), QStringLiteral("OnTop")),
-              QByteArray("a\xff\x81\x1b" "b"));
+              QByteArray("a\xff\x81\x1b"
+                         "b"));
     r = tool({QStringLiteral("get"), QStringLiteral("HKEY_CURRENT_USER\\Dayvane\\Sys"), QStringLiteral("OnTop")});
-    EXPECT_EQ(r.out, QByteArray("a\xff\x81\x1b" "b\n"));
+    EXPECT_EQ(r.out,
+              QByteArray("a\xff\x81\x1b"
+                         "b\n"));
 
     // An empty value is found and prints as an empty line.
     EXPECT_EQ(tool({QStringLiteral("set"), kJob, QStringLiteral("mn"), QString()}).exitCode, 0);
@@ -128,10 +133,11 @@ TEST_F(RegistryToolTest, ListShowsSubkeysAndEscapedValues)
 
     r = tool({QStringLiteral("list"), QStringLiteral("-r"), QStringLiteral("HKLM\\Software\\Brellin\\Skivern")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, QByteArray("[HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern]\n\"Version\"=\"1\"\n"
-                                "\n[HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job000]\n"
-                                "\"Desc\"=\"first\"\n\"Cmd\"=\"!日記 \\\"quoted\\\"\\n\\xff\"\n"
-                                "\n[HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job001]\n\"Desc\"=\"second\"\n"));
+    EXPECT_EQ(r.out,
+              QByteArray("[HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern]\n\"Version\"=\"1\"\n"
+                         "\n[HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job000]\n"
+                         "\"Desc\"=\"first\"\n\"Cmd\"=\"!日記 \\\"quoted\\\"\\n\\xff\"\n"
+                         "\n[HKEY_LOCAL_MACHINE\\Software\\Brellin\\Skivern\\Job001]\n\"Desc\"=\"second\"\n"));
 
     r = tool({QStringLiteral("list"), QStringLiteral("HKLM")});
     EXPECT_EQ(r.out, QByteArray("Software\\\n"));
@@ -151,7 +157,8 @@ TEST_F(RegistryToolTest, DeleteValuesAndKeys)
     EXPECT_FALSE(r.err.isEmpty());
 
     EXPECT_EQ(tool({QStringLiteral("delete"), kJob}).exitCode, 0);
-    EXPECT_FALSE(Registry::keyExists(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job000\\Sub")));
+    EXPECT_FALSE(
+        Registry::keyExists(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern\\Job000\\Sub")));
     EXPECT_TRUE(Registry::keyExists(RegistryRoot::LocalMachine, QStringLiteral("Software\\Brellin\\Skivern")));
     EXPECT_EQ(tool({QStringLiteral("delete"), kJob}).exitCode, 1);
     EXPECT_EQ(tool({QStringLiteral("delete"), QStringLiteral("HKLM")}).exitCode, 2);

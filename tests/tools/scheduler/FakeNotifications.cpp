@@ -18,7 +18,7 @@ class FakeNotifications : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    explicit FakeNotifications(QString outPath) : m_outPath(std::move(outPath)) {}
+    explicit FakeNotifications(QString outPath) : m_outPath(std::move(outPath)) { }
 
 public slots:
     QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("body-markup")}; }
@@ -29,8 +29,10 @@ public slots:
         Q_UNUSED(replacesId);
         Q_UNUSED(actions);
         Q_UNUSED(hints);
-        QJsonObject line{{QStringLiteral("app"), appName},   {QStringLiteral("icon"), icon},
-                         {QStringLiteral("summary"), summary}, {QStringLiteral("body"), body},
+        QJsonObject line{{QStringLiteral("app"), appName},
+                         {QStringLiteral("icon"), icon},
+                         {QStringLiteral("summary"), summary},
+                         {QStringLiteral("body"), body},
                          {QStringLiteral("timeout"), timeout}};
         QFile out(m_outPath);
         if (out.open(QIODevice::Append))
@@ -38,7 +40,7 @@ public slots:
         return ++m_lastId;
     }
 
-    void CloseNotification(uint) {}
+    void CloseNotification(uint) { }
 
 private:
     QString m_outPath;
@@ -52,8 +54,7 @@ int main(int argc, char **argv)
         return 2;
     QDBusConnection bus = QDBusConnection::sessionBus();
     FakeNotifications service(QString::fromLocal8Bit(argv[1]));
-    if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                            QDBusConnection::ExportAllSlots)
+    if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service, QDBusConnection::ExportAllSlots)
         || !bus.registerService(QStringLiteral("org.freedesktop.Notifications")))
         return 2;
     std::puts("ready");

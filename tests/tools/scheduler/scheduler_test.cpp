@@ -48,8 +48,7 @@ struct PrivateSession {
                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!daemon.waitForStarted(10000))
             return fail("dbus-daemon cannot be started (scripts/deps.sh installs it)");
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
-        }
+        while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) { }
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         if (address.isEmpty())
             return fail("dbus-daemon printed no address");
@@ -57,8 +56,7 @@ struct PrivateSession {
 
         shownFile = dir.filePath(QStringLiteral("shown.jsonl"));
         fake.start(QStringLiteral(FAKE_NOTIFICATIONS), {shownFile});
-        while (!fake.canReadLine() && fake.waitForReadyRead(10000)) {
-        }
+        while (!fake.canReadLine() && fake.waitForReadyRead(10000)) { }
         if (fake.readLine().trimmed() != "ready")
             return fail("the fake notification service did not start");
         return true;
@@ -131,8 +129,9 @@ bool eventually(const std::function<bool()> &condition)
 
 bool jobExists(int number)
 {
-    return Registry::keyExists(RegistryRoot::LocalMachine, QString::fromLatin1(SchedulerKeys::kKeyPath)
-                                                               + QLatin1Char('\\') + SchedulerKeys::jobSection(number));
+    return Registry::keyExists(RegistryRoot::LocalMachine,
+                               QString::fromLatin1(SchedulerKeys::kKeyPath) + QLatin1Char('\\')
+                                   + SchedulerKeys::jobSection(number));
 }
 
 class SchedulerTest : public ::testing::Test {
@@ -160,11 +159,9 @@ protected:
 
     JobChecker checker(const QDBusConnection &bus)
     {
-        return JobChecker(
-            [bus](const QString &title, const QString &body, QString *error) {
-                return DesktopNotifier(bus).show(title, body, error);
-            },
-            [this](const QString &line) { log.append(line); });
+        return JobChecker([bus](const QString &title, const QString &body,
+                                QString *error) { return DesktopNotifier(bus).show(title, body, error); },
+                          [this](const QString &line) { log.append(line); });
     }
 
     static QDBusConnection privateBus()
@@ -195,12 +192,19 @@ TEST_F(SchedulerTest, JobsShowOnTheirDatesOnce)
         {"not yet due", {kToday.addDays(1), "!tomorrow"}, false, false, Untouched, {}},
         {"held", {kToday, "!wait", true, true}, false, false, Untouched, {}},
         {"missed, shown late", {QDate(2001, 2, 27), "!missed it"}, true, true, Deleted, QStringLiteral("missed it")},
-        {"missed, kept", {QDate(2000, 12, 31), "!last year", false, false}, true, true, Marked,
+        {"missed, kept",
+         {QDate(2000, 12, 31), "!last year", false, false},
+         true,
+         true,
+         Marked,
          QStringLiteral("last year")},
         {"not a message", {kToday, "touch " + QFile::encodeName(victim)}, false, false, Marked, {}},
-        {"markup shows as typed", {kToday, "!a <b> & c"}, true, false, Deleted,
-         QStringLiteral("a &lt;b&gt; &amp; c")},
-        {"UTF-8 message", {kToday, QStringLiteral("!打電話回家").toUtf8()}, true, false, Deleted,
+        {"markup shows as typed", {kToday, "!a <b> & c"}, true, false, Deleted, QStringLiteral("a &lt;b&gt; &amp; c")},
+        {"UTF-8 message",
+         {kToday, QStringLiteral("!打電話回家").toUtf8()},
+         true,
+         false,
+         Deleted,
          QStringLiteral("打電話回家")},
     };
     const QDBusConnection bus = privateBus();
@@ -235,9 +239,7 @@ TEST_F(SchedulerTest, JobsShowOnTheirDatesOnce)
         SchedulerJob after;
         ReadJob(number, after);
         switch (c.after) {
-        case Deleted:
-            EXPECT_FALSE(jobExists(number));
-            break;
+        case Deleted: EXPECT_FALSE(jobExists(number)); break;
         case Marked:
             EXPECT_EQ(after.Cmd, c.job.cmd);
             EXPECT_FALSE(after.Log.isEmpty());
@@ -297,8 +299,8 @@ TEST_F(SchedulerTest, AJobShowsOnlyOnceWrittenWhole)
 TEST_F(SchedulerTest, AReminderThatCannotBeShownStaysDue)
 {
     writeJob(2, {kToday, "!call home"});
-    JobChecker offline = checker(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                               QStringLiteral("no-bus")));
+    JobChecker offline =
+        checker(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus")));
     const CheckReport failed = offline.check(kToday);
     EXPECT_EQ(failed.errors.size(), 1);
     EXPECT_TRUE(failed.shown.isEmpty());
@@ -314,7 +316,8 @@ struct ProgramRun {
     QByteArray out, err;
 };
 
-ProgramRun runScheduler(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+ProgramRun runScheduler(const QStringList &args,
+                        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -332,7 +335,8 @@ TEST_F(SchedulerTest, OnceShowsWhatIsDueAndEnds)
 {
     writeJob(0, {kToday, "!call home"});
     writeJob(1, {kToday.addDays(1), "!not yet"});
-    const ProgramRun r = runScheduler({QStringLiteral("--once"), QStringLiteral("--date"), QStringLiteral("2001-03-05")});
+    const ProgramRun r =
+        runScheduler({QStringLiteral("--once"), QStringLiteral("--date"), QStringLiteral("2001-03-05")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     ASSERT_EQ(shown().size(), 1);
     EXPECT_TRUE(shown().first()[QStringLiteral("body")].toString().contains(QStringLiteral("call home")));
