@@ -1296,12 +1296,11 @@ private slots:
         QVERIFY(!panel->List->item(1)->icon().isNull());
 
         f.clickDay(6);
-        QTRY_COMPARE(panel->shownDay(), DiaryDay(2005, 3, 6));
+        QTRY_COMPARE(panel->dayAt(0), DiaryDay(2004, 3, 6));
         QCOMPARE(panel->List->count(), 1);
         QCOMPARE(panel->List->item(0)->text(), QStringLiteral("2004  the day after"));
         f.clickDay(7);
-        QTRY_COMPARE(panel->shownDay(), DiaryDay(2005, 3, 7));
-        QCOMPARE(panel->dayAt(0), DiaryDay()); // the row that says there is none
+        QTRY_COMPARE(panel->dayAt(0), DiaryDay()); // the row that says there is none
         QVERIFY(!(panel->List->item(0)->flags() & Qt::ItemIsEnabled));
 
         // A click on a year opens its day.

@@ -954,12 +954,13 @@ private slots:
         const QByteArray bytes = shipped.readAll();
         QVERIFY(QStringDecoder(QStringDecoder::Utf8).decode(bytes).operator QString().size() > 0);
         const IniFile ini = IniFile::fromBytes(bytes);
-        QVERIFY(ini.isUtf8());
         const int count = ini.readInteger(QStringLiteral("Sayings"), QStringLiteral("Count"), 0);
         QVERIFY2(count - 1 >= 30, qPrintable(QString::number(count)));
         for (int n = 1; n < count; ++n) {
             const QString saying = ini.readString(QStringLiteral("Sayings"), QStringLiteral("T%1").arg(n));
             QVERIFY2(!saying.trimmed().isEmpty(), qPrintable(QStringLiteral("T%1").arg(n)));
+            // The shipped file is read as UTF-8.
+            QCOMPARE(saying, QString::fromUtf8(ini.readBytes(QStringLiteral("Sayings"), QStringLiteral("T%1").arg(n))));
         }
         // Every saying is shown in turn: the keys are exactly T1 .. T(Count-1).
         QStringList keys = ini.keys(QStringLiteral("Sayings"));
