@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!ini.sectionExists(section))
             fail("listed section not found", section, {});
         for (const QString &key : ini.keys(section)) {
-            if (!ini.valueExists(section, key) || !ini.value(section, key))
+            if (!ini.value(section, key))
                 fail("listed key not found", section, key);
             (void)ini.readString(section, key);
             (void)ini.readInteger(section, key, -7);

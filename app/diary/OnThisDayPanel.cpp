@@ -31,7 +31,6 @@ OnThisDayPanel::OnThisDayPanel(QWidget *parent) : QWidget(parent)
 void OnThisDayPanel::showFor(const DiaryDay &day, const QString &dataDir, const DataKeys &keys,
                              const std::function<QPixmap(int)> &icon)
 {
-    m_shown = day;
     const Memories memories = memoriesOf(dataDir, keys, day.month(), day.day(), day.year());
     List->clear();
     for (const Memory &m : memories.entries) {

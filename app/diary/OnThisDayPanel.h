@@ -29,7 +29,6 @@ public:
                  const std::function<QPixmap(int)> &icon);
     // The day listed in row, or the null day (the row that says there is none).
     DiaryDay dayAt(int row) const;
-    const DiaryDay &shownDay() const { return m_shown; }
 
     QLabel *Title = nullptr;
     QListWidget *List = nullptr;
@@ -39,5 +38,4 @@ signals:
 
 private:
     void choose(QListWidgetItem *item);
-    DiaryDay m_shown;
 };

@@ -110,8 +110,6 @@ public:
     // that takes the focus by Tab: Ctrl+Tab and Ctrl+Shift+Tab in an editor,
     // where Tab itself types a tab.
     static void focusOutOf(QTextEdit *editor, bool forward);
-    // The editor the menu was last opened on (null when it is gone).
-    QTextEdit *menuEditor() const { return m_menuEditor.data(); }
 
     // The setup page's "預設字型" button: the font dialog on DefaultAttributes;
     // a confirmed choice replaces its face, size and styles (the colour stays),
@@ -147,7 +145,7 @@ private:
 
     AppState &m_state;
     TEntryToolbar &m_toolbar;
-    QPointer<QTextEdit> m_menuEditor;
+    QPointer<QTextEdit> m_menuEditor; // the editor the menu was last opened on
     // The checker's dictionary loaded on m_spellThread, then given to the
     // highlighters; a change asked meanwhile is loaded after it.
     void startSpellLoad(const QString &language);

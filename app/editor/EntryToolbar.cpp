@@ -272,14 +272,6 @@ void TEntryToolbar::setFormattingEnabled(bool enabled)
     PictureButton->setEnabled(enabled);
 }
 
-bool TEntryToolbar::formattingEnabled() const
-{
-    for (QToolButton *button : buttons())
-        if (!button->isEnabled())
-            return false;
-    return true;
-}
-
 void TEntryToolbar::setButtonDown(QToolButton *button, bool down)
 {
     if (down) {

@@ -88,7 +88,6 @@ public:
     // Enables or disables the nine buttons, ColorButton and PictureButton together (the
     // Find page shows no editor the toolbar could act on).
     void setFormattingEnabled(bool enabled);
-    bool formattingEnabled() const;
 
     // Sets a button down or up from code, releasing the rest of its group when
     // it goes down; runs no handler.

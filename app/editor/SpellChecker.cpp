@@ -112,7 +112,6 @@ bool SpellChecker::setLanguage(const QString &language)
     releaseDict();
     m_language = language;
     m_known.clear();
-    ++m_generation;
     if (!m_broker || language.isEmpty())
         return false;
     const QByteArray tag = language.toUtf8();
@@ -219,7 +218,6 @@ bool SpellChecker::addToPersonal(const QString &word)
         return false;
     m_personal.insert(plain);
     m_known.insert(plain, true);
-    ++m_generation;
 
     const QString path = personalFile();
     if (path.isEmpty())

@@ -68,10 +68,6 @@ public:
     // A letter of the scripts that are never checked.
     static bool isCjk(char32_t c);
 
-    // Changes whenever an answer of check() may have changed (language,
-    // personal list), so a highlighter knows to mark again.
-    quint64 generation() const { return m_generation; }
-
 private:
     void loadPersonal();
     void releaseDict();
@@ -82,5 +78,4 @@ private:
     str_enchant_dict *m_dict = nullptr;
     QSet<QString> m_personal;
     QHash<QString, bool> m_known;
-    quint64 m_generation = 0;
 };

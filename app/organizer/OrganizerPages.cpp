@@ -385,11 +385,6 @@ void TOrganizerPage::setPasswordsShown(bool shown)
     StringGrid1->viewport()->update();
 }
 
-bool TOrganizerPage::passwordsShown() const
-{
-    return m_delegate->shown;
-}
-
 QString TOrganizerPage::shownText(int column, int row) const
 {
     return m_delegate->shownText(StringGrid1->model()->index(row - 1, column));

@@ -110,7 +110,6 @@ public:
 
     // Shows or masks the password column.
     void setPasswordsShown(bool shown);
-    bool passwordsShown() const;
     // The text cell (column, row) shows: masked in the password column.
     QString shownText(int column, int row) const;
 

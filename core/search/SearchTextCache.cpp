@@ -51,7 +51,6 @@ std::shared_ptr<const MonthText> SearchTextCache::month(const QString &dataDir, 
     }
     std::shared_ptr<const MonthText> text = extract(dataDir, keys, month, year, stamp);
     std::lock_guard lock(m_mutex);
-    ++m_extractions;
     if (m_retaining && text->readable && m_dataDir == dataDir && m_keys == keys)
         m_months.insert(Key{month, year}, text);
     return text;
@@ -69,10 +68,4 @@ void SearchTextCache::setRetaining(bool on)
     m_retaining = on;
     if (!on)
         m_months.clear();
-}
-
-int SearchTextCache::extractions() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_extractions;
 }

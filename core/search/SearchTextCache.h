@@ -44,9 +44,6 @@ public:
     // such as the command line's, which would only pay for the memory).
     void setRetaining(bool on);
 
-    // How many months were extracted (not taken from the cache) so far.
-    int extractions() const;
-
 private:
     struct Key {
         int month;
@@ -59,6 +56,5 @@ private:
     QString m_dataDir;
     DataKeys m_keys;
     QHash<Key, std::shared_ptr<const MonthText>> m_months;
-    int m_extractions = 0;
     bool m_retaining = true;
 };

@@ -167,11 +167,6 @@ bool IniFile::sectionExists(const QString &section) const
     return findSection(section) != nullptr;
 }
 
-bool IniFile::valueExists(const QString &section, const QString &key) const
-{
-    return value(section, key).has_value();
-}
-
 std::optional<QByteArray> IniFile::value(const QString &section, const QString &key) const
 {
     const Section *s = findSection(section);

@@ -37,7 +37,6 @@ public:
     static IniFile fromBytes(const QByteArray &bytes);
 
     bool sectionExists(const QString &section) const;
-    bool valueExists(const QString &section, const QString &key) const;
 
     // The raw bytes of a value; nothing when the section or key is missing.
     std::optional<QByteArray> value(const QString &section, const QString &key) const;
@@ -53,8 +52,6 @@ public:
     QStringList sections() const;
     QStringList keys(const QString &section) const;
 
-    // Whether text values are read as UTF-8 (else Big5).
-    bool isUtf8() const { return m_utf8; }
     // Text of bytes in this file's encoding.
     QString decode(const QByteArray &bytes) const;
 

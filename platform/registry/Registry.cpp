@@ -402,11 +402,6 @@ void RegistryKey::writeValue(const QString &name, const QByteArray &value)
     });
 }
 
-void RegistryKey::writeString(const QString &name, const QString &text)
-{
-    writeValue(name, LegacyText::encode(text));
-}
-
 bool RegistryKey::deleteValue(const QString &name)
 {
     if (!m_open)

@@ -104,7 +104,6 @@ public:
     // Sets a value, creating the key (and its parents) when it is missing.
     // Needs an open key (EInvalidOperation otherwise).
     void writeValue(const QString &name, const QByteArray &value);
-    void writeString(const QString &name, const QString &text); // stored as UTF-8
 
     // Gives false when there was no such value.
     bool deleteValue(const QString &name);

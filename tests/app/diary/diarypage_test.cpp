@@ -45,7 +45,7 @@
 #include "platform/rtf/RtfPicture.h"
 #include "recordstore/BackgroundSync.h"
 #include "recordstore/DataFile.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/recordstore/RecordBytes.h"
 #include "tests/recordstore/SyncProbe.h"
 
@@ -1291,12 +1291,11 @@ private slots:
         QVERIFY(!panel->List->item(1)->icon().isNull());
 
         f.clickDay(6);
-        QTRY_COMPARE(panel->shownDay(), DiaryDay(2005, 3, 6));
+        QTRY_COMPARE(panel->dayAt(0), DiaryDay(2004, 3, 6));
         QCOMPARE(panel->List->count(), 1);
         QCOMPARE(panel->List->item(0)->text(), QStringLiteral("2004  the day after"));
         f.clickDay(7);
-        QTRY_COMPARE(panel->shownDay(), DiaryDay(2005, 3, 7));
-        QCOMPARE(panel->dayAt(0), DiaryDay()); // the row that says there is none
+        QTRY_COMPARE(panel->dayAt(0), DiaryDay()); // the row that says there is none
         QVERIFY(!(panel->List->item(0)->flags() & Qt::ItemIsEnabled));
 
         // A click on a year opens its day.
@@ -1385,38 +1384,32 @@ private slots:
             settings.write(SettingsKeys::HitliteDate, 0);
         }
         {
-            TDiary diary({QStringLiteral("03052001")});
-            diary.FormCreate();
-            QVERIFY(!diary.PageDiary->hiliteCell());
-            diary.show();
-            diary.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&diary));
-            DiaryPage &page = *diary.PageDiary;
+            const auto diary = startMainWindow({QStringLiteral("03052001")}, StartStep::Activated,
+                                               [](TDiary &created) { QVERIFY(!created.PageDiary->hiliteCell()); });
+            QVERIFY(diary);
+            DiaryPage &page = *diary->PageDiary;
             QCOMPARE(page.CurrentDate, (DiaryDay(2001, 3, 5)));
             page.Memo1->setFocus();
             QTest::keyClicks(page.Memo1, QStringLiteral("first session"));
             page.IconButton5->click();
-            QVERIFY(diary.close());
+            QVERIFY(diary->close());
         }
         {
             MonthFile month(appDir() + "DATA1/", 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
             QCOMPARE(rtfPlainText(month.journal(5)), QStringLiteral("first session"));
             QCOMPARE(month.ReadDayIcon(5), 5);
         }
-        TDiary diary({QStringLiteral("03052001")});
-        diary.FormCreate();
-        diary.show();
-        diary.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&diary));
-        DiaryPage &page = *diary.PageDiary;
+        const auto diary = startMainWindow({QStringLiteral("03052001")});
+        QVERIFY(diary);
+        DiaryPage &page = *diary->PageDiary;
         QCOMPARE(page.Memo1->toPlainText(), QStringLiteral("first session"));
         QCOMPARE(page.CurrentIcon, 5);
         QCOMPARE(page.Cal->cellIcon(5), 5);
         QCOMPARE(page.Cal->cellStrings(5), QStringList{"*"});
-        QCOMPARE(diary.Status->text(), QStringLiteral("  三月 5, 2001      Words: 2   Characters: 13"));
+        QCOMPARE(diary->Status->text(), QStringLiteral("  三月 5, 2001      Words: 2   Characters: 13"));
         QVERIFY(!page.Cal->cellImage(4).isNull()); // the shipped pictures arrived
-        QCOMPARE(diary.PageSetup->group(SetupPage::Slot::Icons), static_cast<SetupGroup *>(page.iconGroup()));
-        QVERIFY(diary.close());
+        QCOMPARE(diary->PageSetup->group(SetupPage::Slot::Icons), static_cast<SetupGroup *>(page.iconGroup()));
+        QVERIFY(diary->close());
     }
 
     // Starting, looking around and quitting without typing never rewrites an
@@ -1435,12 +1428,9 @@ private slots:
         QVERIFY(parseAll(bytes, {}));
 
         {
-            TDiary diary({QStringLiteral("03052001")});
-            diary.FormCreate();
-            diary.show();
-            diary.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&diary));
-            DiaryPage &page = *diary.PageDiary;
+            const auto diary = startMainWindow({QStringLiteral("03052001")});
+            QVERIFY(diary);
+            DiaryPage &page = *diary->PageDiary;
             // The first record of the day is the entry.
             QCOMPARE(page.Memo1->toPlainText(), QStringLiteral("\n\nfirst copy, after two empty paragraphs"));
             QCOMPARE(page.CurrentIcon, 3);
@@ -1455,9 +1445,9 @@ private slots:
             };
             for (int day : {6, 7, 8, 9, 10, 5, 8})
                 clickDay(day);
-            for (int i = 1; i < diary.PageControl1->count(); ++i) {
-                diary.PageControl1->setCurrentIndex(i);
-                diary.PageControl1->setCurrentIndex(0);
+            for (int i = 1; i < diary->PageControl1->count(); ++i) {
+                diary->PageControl1->setCurrentIndex(i);
+                diary->PageControl1->setCurrentIndex(0);
                 inputMethodTouch(page.Memo1);
             }
             // Another window takes the activation and gives it back.
@@ -1465,11 +1455,11 @@ private slots:
             other.show();
             other.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&other));
-            diary.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&diary));
+            diary->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(diary.get()));
             inputMethodTouch(page.Memo1);
             clickDay(5);
-            QVERIFY(diary.close());
+            QVERIFY(diary->close());
         }
         QFile in(path);
         QVERIFY(in.open(QIODevice::ReadOnly));
@@ -1509,23 +1499,20 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QDate, expected);
         QFETCH(int, pageAfter);
-        TDiary diary({start.toString(QStringLiteral("MMddyyyy"))});
-        diary.FormCreate();
-        diary.show();
-        diary.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&diary));
-        DiaryPage &diaryPage = *diary.PageDiary;
+        const auto diary = startMainWindow({start.toString(QStringLiteral("MMddyyyy"))});
+        QVERIFY(diary);
+        DiaryPage &diaryPage = *diary->PageDiary;
         diaryPage.Memo1->setFocus();
         QTest::keyClicks(diaryPage.Memo1, QStringLiteral("left behind"));
-        diary.PageControl1->setCurrentIndex(page);
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &diary;
+        diary->PageControl1->setCurrentIndex(page);
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : diary.get();
         QTest::keyRelease(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(diaryPage.Cal->date(), expected);
-        QCOMPARE(diary.PageControl1->currentIndex(), pageAfter);
+        QCOMPARE(diary->PageControl1->currentIndex(), pageAfter);
         if (expected != start) {
             QCOMPARE(diaryPage.CurrentDate, DiaryDay::fromQDate(expected));
             QCOMPARE(diaryPage.YearLabel->text(), QString::number(expected.year()));
-            QCOMPARE(diary.Status->text(),
+            QCOMPARE(diary->Status->text(),
                      QStringLiteral("  %1 %2, %3")
                          .arg(DiaryDay::monthName(expected.month()))
                          .arg(expected.day())
@@ -1533,7 +1520,7 @@ private slots:
             MonthFile month(appDir() + "DATA1/", start.month(), start.year(), {}, TDataFile::OpenMode::ExistingOnly);
             QCOMPARE(rtfPlainText(month.journal(start.day())), QStringLiteral("left behind"));
         }
-        QVERIFY(diary.close());
+        QVERIFY(diary->close());
     }
 };
 

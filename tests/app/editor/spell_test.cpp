@@ -116,9 +116,7 @@ private slots:
             SpellChecker checker(personal.path() + QStringLiteral("/dayvane"));
             QVERIFY(checker.setLanguage(kEnglish));
             QVERIFY(!checker.check(QStringLiteral("Dayvanish")));
-            const quint64 before = checker.generation();
             QVERIFY(checker.addToPersonal(QStringLiteral("Dayvanish")));
-            QVERIFY(checker.generation() != before);
             QVERIFY(checker.check(QStringLiteral("Dayvanish")));
             QVERIFY(!checker.check(QStringLiteral("Dayvanesh")));
         }

@@ -200,7 +200,6 @@ private slots:
         m_bar->setFormattingEnabled(false);
         for (QToolButton *b : m_bar->buttons())
             QVERIFY(!b->isEnabled());
-        QVERIFY(!m_bar->formattingEnabled());
         m_bar->setFormattingEnabled(true);
         for (QToolButton *b : m_bar->buttons())
             QVERIFY(b->isEnabled());
@@ -523,7 +522,6 @@ private slots:
 
         emit editor->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(m_support->DiaryMenu->isVisible());
-        QCOMPARE(m_support->menuEditor(), editor);
         QVERIFY(!m_support->DiaryMenuCopy->isEnabled());
         QVERIFY(m_support->DiaryMenuPaste->isEnabled());
         QCOMPARE(m_support->DiaryMenuCopy->text(), QStringLiteral("複製"));

@@ -228,7 +228,6 @@ private slots:
 
         // The check box shows the column until the page is left.
         organizer()->ShowPasswords->click();
-        QVERIFY(organizer()->passwordsShown());
         QCOMPARE(organizer()->shownText(2, 3), QStringLiteral("hunter2"));
         organizer()->saveOpenStore();
         organizer()->leavePage();

@@ -36,7 +36,7 @@
 #include "app/shell/EntryRoutine.h"
 #include "platform/Clock.h"
 #include "platform/rtf/RtfCodec.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/password/RekeyFixture.h"
 
 using namespace RekeyFixture;
@@ -96,13 +96,10 @@ class PasswordChangeTest : public QObject {
     // The window as the entry routine leaves it after a right password.
     std::unique_ptr<TDiary> openWindow(const QByteArray &password)
     {
-        auto diary = std::make_unique<TDiary>(QStringList{});
-        diary->FormCreate();
-        diary->state().DataKey = keyOf(password);
-        diary->state().PasswordFailed = false;
-        diary->show();
-        QCoreApplication::processEvents();
-        return diary;
+        return startMainWindow({}, StartStep::Activated, [&password](TDiary &diary) {
+            diary.state().DataKey = keyOf(password);
+            diary.state().PasswordFailed = false;
+        });
     }
 
     static TPasswordGroup *groupOf(TDiary &diary)
@@ -165,6 +162,7 @@ private slots:
     void groupLayout()
     {
         auto diary = openWindow("");
+        QVERIFY(diary);
         TPasswordGroup *group = groupOf(*diary);
         QVERIFY(group);
         QCOMPARE(group->title(), QStringLiteral("變更密碼"));
@@ -187,6 +185,7 @@ private slots:
     {
         writeData("日記");
         auto diary = openWindow("日記");
+        QVERIFY(diary);
         TPasswordGroup *group = groupOf(*diary);
         group->PasswordEdit->setText("typed, not applied");
         diary->PageControl1->setCurrentWidget(diary->PageSetup);
@@ -223,6 +222,7 @@ private slots:
         writeData("old");
         const QMap<QString, QByteArray> raw = rawFiles(appDir());
         auto diary = openWindow("old");
+        QVERIFY(diary);
         diary->PageControl1->setCurrentWidget(diary->PageSetup);
         TPasswordGroup *group = groupOf(*diary);
         group->PasswordEdit->setText("new");
@@ -269,6 +269,7 @@ private slots:
         const QByteArray newKey = keyOf(newPassword.toUtf8());
         const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf(oldPassword));
         auto diary = openWindow(oldPassword);
+        QVERIFY(diary);
 
         // A click on a tab while the pass runs reaches nothing.
         const QList<Sample> samples = apply(*diary, newPassword, [&] {
@@ -325,6 +326,7 @@ private slots:
         writeData("secret");
         const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf("secret"));
         auto diary = openWindow("secret");
+        QVERIFY(diary);
         diary->PageControl1->setCurrentWidget(diary->PageSetup);
         TPasswordGroup *group = groupOf(*diary);
         QCOMPARE(group->SealBox->text(), QStringLiteral("加密保護（建議）"));
@@ -378,6 +380,7 @@ private slots:
         QDir().mkpath(backups);
         writeBytes(backups + "dayvane-20260101-120000.zip", bytesOf(SettingsFile::path(appDir())));
         auto diary = openWindow("secret");
+        QVERIFY(diary);
         diary->PageControl1->setCurrentWidget(diary->PageSetup);
         TPasswordGroup *group = groupOf(*diary);
         QStringList asked;
@@ -440,6 +443,7 @@ private slots:
         writeData("same");
         const QMap<QString, QByteArray> raw = rawFiles(appDir());
         auto diary = openWindow("same");
+        QVERIFY(diary);
         const QList<Sample> samples = apply(*diary, "same");
         QVERIFY(std::none_of(samples.cbegin(), samples.cend(), [](const Sample &s) { return s.barShown; }));
         QCOMPARE(rawFiles(appDir()), raw);
@@ -452,6 +456,7 @@ private slots:
         writeData("one");
         const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf("one"));
         auto diary = openWindow("one");
+        QVERIFY(diary);
         // The grid is loaded before the first change, the notes after it.
         diary->PageControl1->setCurrentWidget(diary->PagePasswords);
         apply(*diary, "two");
@@ -478,6 +483,7 @@ private slots:
         writeMonth(appDir(), 1, 1995, keyOf("other"), {3});
         const QMap<QString, QByteArray> raw = rawFiles(appDir());
         auto diary = openWindow("old");
+        QVERIFY(diary);
         apply(*diary, "new");
         QCOMPARE(m_errors.size(), 1);
         QVERIFY2(m_errors.first().contains("DIARY011995.DAT"), qPrintable(m_errors.first()));
@@ -504,6 +510,7 @@ private slots:
         QFETCH(bool, report);
         writeData("old");
         auto diary = openWindow("old");
+        QVERIFY(diary);
         auto *find = qobject_cast<FindPage *>(diary->PageFind);
         auto *reportPage = qobject_cast<ReportPage *>(diary->PageReport);
         QVERIFY(find && reportPage);
@@ -539,6 +546,7 @@ private slots:
         writeData("old");
         const QMap<QString, QByteArray> before = snapshot(appDir(), keyOf("old"));
         auto diary = openWindow("old");
+        QVERIFY(diary);
         bool stillOpen = true;
         QTimer watcher;
         watcher.setInterval(0);

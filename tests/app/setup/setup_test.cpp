@@ -51,6 +51,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/xdg/AutostartEntry.h"
 #include "recordstore/DataFile.h"
+#include "tests/app/MainWindowFixture.h"
 
 using namespace SettingsKeys;
 
@@ -411,10 +412,9 @@ private slots:
             group.AddSDBtn->click();
         };
         {
-            TDiary diary({QStringLiteral("03052001")});
-            diary.FormCreate();
-            auto *group = qobject_cast<SpecialDaysGroup *>(diary.PageSetup->group(SetupPage::Slot::SpecialDays));
-            diary.PageControl1->setCurrentWidget(diary.PageSetup);
+            const auto diary = startMainWindow({QStringLiteral("03052001")}, StartStep::Created);
+            auto *group = qobject_cast<SpecialDaysGroup *>(diary->PageSetup->group(SetupPage::Slot::SpecialDays));
+            diary->PageControl1->setCurrentWidget(diary->PageSetup);
             add(*group, QDate(2001, 3, 5), QStringLiteral("   "));
             QCOMPARE(m_messages.size(), 1); // refused, nothing stored
             QVERIFY(!TDataFile(SettingsFile::path(appDir())).SectionExists(QStringLiteral("SpecialDays")));
@@ -425,20 +425,17 @@ private slots:
             QCOMPARE(listed(*group), (QStringList{"01/31 Deadline", "03/05 Anniversary", "03/05 生日", "12/24 Eve"}));
             QVERIFY(group->Edit1->text().isEmpty());
             // The calendar shows it at once; the status line names it.
-            QCOMPARE(diary.PageDiary->Cal->specialDay(5), QStringLiteral("Anniversary; 生日"));
-            QVERIFY(diary.Status->text().endsWith(QStringLiteral("Anniversary; 生日")));
-            QVERIFY(diary.close());
+            QCOMPARE(diary->PageDiary->Cal->specialDay(5), QStringLiteral("Anniversary; 生日"));
+            QVERIFY(diary->Status->text().endsWith(QStringLiteral("Anniversary; 生日")));
+            QVERIFY(diary->close());
         }
         // After a restart, in another year.
-        TDiary diary({QStringLiteral("03052007")});
-        diary.FormCreate();
-        diary.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&diary));
-        diary.FormActivate();
-        TStringsCalendar *cal = diary.PageDiary->Cal;
+        const auto diary = startMainWindow({QStringLiteral("03052007")});
+        QVERIFY(diary);
+        TStringsCalendar *cal = diary->PageDiary->Cal;
         QCOMPARE(cal->specialDay(5), QStringLiteral("Anniversary; 生日"));
         QCOMPARE(cal->specialDay(6), QString());
-        QVERIFY(diary.Status->text().contains(QStringLiteral("生日")));
+        QVERIFY(diary->Status->text().contains(QStringLiteral("生日")));
         // The mark: a red corner at the cell's top right, on the selected
         // cell too, and none on a plain day.
         const QImage shot = cal->grab().toImage();
@@ -451,11 +448,11 @@ private slots:
         QHelpEvent help(QEvent::ToolTip, cal->dayRect(5).center(), cal->mapToGlobal(cal->dayRect(5).center()));
         QCoreApplication::sendEvent(cal, &help);
         QCOMPARE(QToolTip::text(), QStringLiteral("Anniversary; 生日"));
-        diary.PageDiary->CalDateChange(QDate(2007, 3, 6));
-        QVERIFY(!diary.Status->text().contains(QStringLiteral("生日")));
+        diary->PageDiary->CalDateChange(QDate(2007, 3, 6));
+        QVERIFY(!diary->Status->text().contains(QStringLiteral("生日")));
 
-        diary.PageControl1->setCurrentWidget(diary.PageSetup);
-        auto *group = qobject_cast<SpecialDaysGroup *>(diary.PageSetup->group(SetupPage::Slot::SpecialDays));
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
+        auto *group = qobject_cast<SpecialDaysGroup *>(diary->PageSetup->group(SetupPage::Slot::SpecialDays));
         QCOMPARE(group->SpecialDaysList->count(), 4);
         group->SpecialDaysList->setCurrentRow(2); // 03/05 生日
         QVERIFY(group->DeleteSDBtn->isEnabled());
@@ -468,30 +465,29 @@ private slots:
 
     void setupPageInTheMainWindow()
     {
-        TDiary diary({});
-        diary.FormCreate();
-        QVERIFY(diary.PageDiary->hiliteCell());
-        auto *options = qobject_cast<OptionsGroup *>(diary.PageSetup->group(SetupPage::Slot::Options));
+        const auto diary = startMainWindow({}, StartStep::Created);
+        QVERIFY(diary->PageDiary->hiliteCell());
+        auto *options = qobject_cast<OptionsGroup *>(diary->PageSetup->group(SetupPage::Slot::Options));
         QVERIFY(options);
         QCOMPARE(options->geometry(), QRect(16, 16, 289, 193));
-        auto *specialDays = qobject_cast<SpecialDaysGroup *>(diary.PageSetup->group(SetupPage::Slot::SpecialDays));
+        auto *specialDays = qobject_cast<SpecialDaysGroup *>(diary->PageSetup->group(SetupPage::Slot::SpecialDays));
         QVERIFY(specialDays);
         QCOMPARE(specialDays->geometry(), QRect(312, 16, 321, 129));
-        QVERIFY(diary.PageSetup->BackupNow->isEnabled());
+        QVERIFY(diary->PageSetup->BackupNow->isEnabled());
 
-        diary.PageControl1->setCurrentWidget(diary.PageSetup);
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
         QVERIFY(options->HitliteDate->isChecked());
         options->HitliteDate->setChecked(false);
-        QVERIFY(diary.PageDiary->hiliteCell()); // not before the page is left
-        diary.PageControl1->setCurrentWidget(diary.PageDiary);
-        QVERIFY(!diary.PageDiary->hiliteCell());
+        QVERIFY(diary->PageDiary->hiliteCell()); // not before the page is left
+        diary->PageControl1->setCurrentWidget(diary->PageDiary);
+        QVERIFY(!diary->PageDiary->hiliteCell());
         QCOMPARE(stored(HitliteDate), 0);
 
         // Closing the window on the setup page stores the options too.
-        diary.PageControl1->setCurrentWidget(diary.PageSetup);
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
         options->HitliteDate->setChecked(true);
         options->TrayOnClose->setChecked(true);
-        QVERIFY(diary.close());
+        QVERIFY(diary->close());
         QCOMPARE(stored(HitliteDate), 1);
         QCOMPARE(stored(TrayOnClose), 1);
     }
@@ -500,71 +496,63 @@ private slots:
 
     void restoreReloadsThePages()
     {
-        TDiary diary({QStringLiteral("03052001")});
-        diary.FormCreate();
-        diary.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&diary));
-        diary.FormActivate();
-        diary.PageDiary->Memo1->setPlainText(QStringLiteral("kept in the backup"));
-        diary.PageControl1->setCurrentWidget(diary.PageSetup);
-        diary.PageSetup->BackupNow->click();
+        const auto diary = startMainWindow({QStringLiteral("03052001")});
+        QVERIFY(diary);
+        diary->PageDiary->Memo1->setPlainText(QStringLiteral("kept in the backup"));
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
+        diary->PageSetup->BackupNow->click();
         QCOMPARE(m_errors, QStringList());
         const QString folder = appDir() + QStringLiteral("Backup/");
         const QList<Backup::Archive> made = Backup::list(folder);
         QCOMPARE(made.size(), 1);
-        QVERIFY(diary.Status->text().contains(QDir::toNativeSeparators(made[0].path)));
+        QVERIFY(diary->Status->text().contains(QDir::toNativeSeparators(made[0].path)));
 
         // Typed after the backup, and an option ticked on the open setup page.
-        diary.PageControl1->setCurrentWidget(diary.PageDiary);
-        diary.PageDiary->Memo1->setPlainText(QStringLiteral("typed later"));
-        diary.PageControl1->setCurrentWidget(diary.PageSetup);
-        auto *options = qobject_cast<OptionsGroup *>(diary.PageSetup->group(SetupPage::Slot::Options));
+        diary->PageControl1->setCurrentWidget(diary->PageDiary);
+        diary->PageDiary->Memo1->setPlainText(QStringLiteral("typed later"));
+        diary->PageControl1->setCurrentWidget(diary->PageSetup);
+        auto *options = qobject_cast<OptionsGroup *>(diary->PageSetup->group(SetupPage::Slot::Options));
         options->TrayOnClose->setChecked(true);
         Clock::setFixedForTests(QDateTime(QDate(2001, 3, 5), QTime(9, 5)));
-        QVERIFY(diary.PageSetup->restoreFrom(made[0].path));
+        QVERIFY(diary->PageSetup->restoreFrom(made[0].path));
         QCOMPARE(m_errors, QStringList());
-        QCOMPARE(diary.PageDiary->Memo1->toPlainText(), QStringLiteral("kept in the backup"));
+        QCOMPARE(diary->PageDiary->Memo1->toPlainText(), QStringLiteral("kept in the backup"));
         QVERIFY(!options->TrayOnClose->isChecked()); // the page shows the restored options
         QCOMPARE(Backup::list(folder).size(), 2);    // the state before, backed up first
-        QVERIFY(diary.close());
+        QVERIFY(diary->close());
         QCOMPARE(stored(TrayOnClose), 0);
 
-        TDiary again({QStringLiteral("03052001")});
-        again.FormCreate();
-        again.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&again));
-        again.FormActivate();
-        QCOMPARE(again.PageDiary->Memo1->toPlainText(), QStringLiteral("kept in the backup"));
+        const auto again = startMainWindow({QStringLiteral("03052001")});
+        QVERIFY(again);
+        QCOMPARE(again->PageDiary->Memo1->toPlainText(), QStringLiteral("kept in the backup"));
     }
 
     void restoreOfAnotherPasswordEndsWithoutWriting()
     {
-        TDiary diary({});
-        diary.FormCreate();
-        diary.PageSetup->BackupNow->click();
+        const auto diary = startMainWindow({}, StartStep::Created);
+        diary->PageSetup->BackupNow->click();
         const QString archive = Backup::list(appDir() + QStringLiteral("Backup/")).at(0).path;
         {
             SettingsFile settings(appDir());
             settings.write(Handle, QByteArray("a password set later"));
         }
-        QVERIFY(diary.PageSetup->restoreFrom(archive));
+        QVERIFY(diary->PageSetup->restoreFrom(archive));
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages[0].text.contains(QStringLiteral("another password")));
         const QByteArray restored = readAll(SettingsFile::path(appDir()));
-        QVERIFY(diary.close());
+        QVERIFY(diary->close());
         QCOMPARE(readAll(SettingsFile::path(appDir())), restored); // no window place written over it
     }
 
     void damagedBackupIsRefusedOnThePage()
     {
-        TDiary diary({});
-        diary.FormCreate();
+        const auto diary = startMainWindow({}, StartStep::Created);
         const QString bad = appDir() + QStringLiteral("bad.zip");
         QFile file(bad);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not an archive");
         file.close();
-        QVERIFY(!diary.PageSetup->restoreFrom(bad));
+        QVERIFY(!diary->PageSetup->restoreFrom(bad));
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(Backup::list(appDir() + QStringLiteral("Backup/")).isEmpty());
     }
@@ -588,45 +576,39 @@ private slots:
         QFETCH(bool, hides);
         TDiary::setTrayProbeForTests([trayPresent] { return trayPresent; });
         auto entryOn = [](const QString &date) {
-            TDiary other({date});
-            other.FormCreate();
-            other.show();
-            other.FormActivate();
-            return other.PageDiary->Memo1->toPlainText();
+            const auto other = startMainWindow({date});
+            return other ? other->PageDiary->Memo1->toPlainText() : QString();
         };
         {
-            TDiary diary({QStringLiteral("03052001")});
-            diary.FormCreate();
-            diary.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&diary));
-            diary.FormActivate();
+            const auto diary = startMainWindow({QStringLiteral("03052001")});
+            QVERIFY(diary);
             // Ticked on the open setup page: counts for this close.
-            diary.PageControl1->setCurrentWidget(diary.PageSetup);
-            qobject_cast<OptionsGroup *>(diary.PageSetup->group(SetupPage::Slot::Options))
+            diary->PageControl1->setCurrentWidget(diary->PageSetup);
+            qobject_cast<OptionsGroup *>(diary->PageSetup->group(SetupPage::Slot::Options))
                 ->TrayOnClose->setChecked(option);
-            diary.PageControl1->setCurrentWidget(diary.PageDiary);
-            diary.PageDiary->Memo1->setPlainText(QStringLiteral("before the close"));
-            diary.move(40, 30);
+            diary->PageControl1->setCurrentWidget(diary->PageDiary);
+            diary->PageDiary->Memo1->setPlainText(QStringLiteral("before the close"));
+            diary->move(40, 30);
 
-            QCOMPARE(diary.close(), !hides);
-            QVERIFY(!diary.isVisible());
-            QCOMPARE(diary.TrayIcon && diary.TrayIcon->isVisible(), hides);
-            QCOMPARE(stored(PosX), diary.x()); // saved as a close saves
+            QCOMPARE(diary->close(), !hides);
+            QVERIFY(!diary->isVisible());
+            QCOMPARE(diary->TrayIcon && diary->TrayIcon->isVisible(), hides);
+            QCOMPARE(stored(PosX), diary->x()); // saved as a close saves
             QCOMPARE(entryOn(QStringLiteral("03052001")), QStringLiteral("before the close"));
             if (hides) {
                 auto action = [&](const char *name) {
-                    return diary.TrayIcon->contextMenu()->findChild<QAction *>(QLatin1String(name));
+                    return diary->TrayIcon->contextMenu()->findChild<QAction *>(QLatin1String(name));
                 };
                 action("TrayShow")->trigger();
-                QVERIFY(diary.isVisible());
-                QVERIFY(!diary.TrayIcon->isVisible());
-                diary.PageDiary->Memo1->setPlainText(QStringLiteral("before the quit"));
-                QVERIFY(!diary.close()); // to the tray again
-                diary.TrayIcon->contextMenu()->findChild<QAction *>(QStringLiteral("TrayShow"))->trigger();
-                diary.PageDiary->Memo1->setPlainText(QStringLiteral("typed, then quit from the tray"));
-                diary.hide();
+                QVERIFY(diary->isVisible());
+                QVERIFY(!diary->TrayIcon->isVisible());
+                diary->PageDiary->Memo1->setPlainText(QStringLiteral("before the quit"));
+                QVERIFY(!diary->close()); // to the tray again
+                diary->TrayIcon->contextMenu()->findChild<QAction *>(QStringLiteral("TrayShow"))->trigger();
+                diary->PageDiary->Memo1->setPlainText(QStringLiteral("typed, then quit from the tray"));
+                diary->hide();
                 action("TrayQuit")->trigger();
-                QVERIFY(!diary.TrayIcon->isVisible());
+                QVERIFY(!diary->TrayIcon->isVisible());
             }
         }
         if (hides)
@@ -785,23 +767,20 @@ private slots:
 
     void reminderButtonOfTheMainWindow()
     {
-        TDiary diary({QStringLiteral("03052001")});
-        diary.FormCreate();
-        diary.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&diary));
-        diary.FormActivate();
-        QVERIFY(diary.NotifyForm);
-        QCOMPARE(diary.PageDiary->NotifyBtn->text(), QStringLiteral("備忘錄"));
-        QCOMPARE(diary.PageDiary->NotifyBtn->toolTip(), QStringLiteral("按下這裡來為這個日期配置備忘錄"));
+        const auto diary = startMainWindow({QStringLiteral("03052001")});
+        QVERIFY(diary);
+        QVERIFY(diary->NotifyForm);
+        QCOMPARE(diary->PageDiary->NotifyBtn->text(), QStringLiteral("備忘錄"));
+        QCOMPARE(diary->PageDiary->NotifyBtn->toolTip(), QStringLiteral("按下這裡來為這個日期配置備忘錄"));
         const QString log = QString::fromUtf8(readAll(appDir() + QStringLiteral("DEBUG.TXT")));
         QCOMPARE(log.count(QStringLiteral("\r\nNotify - Construct \r\n")), 1);
 
-        TNotifyForm *form = diary.NotifyForm;
+        TNotifyForm *form = diary->NotifyForm;
         whenShown(*form, [&] {
             form->MessageEdit->setText(QStringLiteral("call home"));
             form->OkBtn->click();
         });
-        diary.PageDiary->NotifyBtn->click();
+        diary->PageDiary->NotifyBtn->click();
         // The job of the calendar's day, in the scratch registry; no
         // SKIVERN.EXE here, so nothing was started or put in autostart.
         QCOMPARE(FindJobForDate(DiaryDay(2001, 3, 5)), 0);
@@ -810,9 +789,9 @@ private slots:
         QVERIFY(!AutostartEntry::exists(QStringLiteral("Skivern Scheduler")));
 
         // Later activations keep the one dialog.
-        diary.FormActivate();
-        QCOMPARE(diary.NotifyForm, form);
-        QVERIFY(diary.close());
+        diary->FormActivate();
+        QCOMPARE(diary->NotifyForm, form);
+        QVERIFY(diary->close());
     }
 
     // ------------------------------------------------------------ sayings
@@ -918,23 +897,21 @@ private slots:
         // The shipped sayings are put into the application directory at start.
         store(Inspire, 1);
         {
-            TDiary diary({});
-            diary.FormCreate();
+            const auto diary = startMainWindow({}, StartStep::Created);
             QCOMPARE(m_messages.size(), 1);
             QCOMPARE(m_messages[0].caption, QStringLiteral("今日的思維諺語"));
             QCOMPARE(m_messages[0].text, Sayings::text(appDir(), 1));
             QVERIFY(!m_messages[0].text.isEmpty());
             QCOMPARE(stored(Inspire), 2);
-            QVERIFY(diary.PageDiary->hiliteCell());
+            QVERIFY(diary->PageDiary->hiliteCell());
         }
         // The counter step and HitliteDate come from one reading of the file.
         store(HitliteDate, 0);
-        TDiary diary({});
-        diary.FormCreate();
+        const auto diary = startMainWindow({}, StartStep::Created);
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(m_messages[1].text, Sayings::text(appDir(), 2));
         QCOMPARE(stored(Inspire), 3);
-        QVERIFY(!diary.PageDiary->hiliteCell());
+        QVERIFY(!diary->PageDiary->hiliteCell());
     }
 
     // The English interface shows sayings of its own, shipped beside
@@ -983,12 +960,13 @@ private slots:
         const QByteArray bytes = shipped.readAll();
         QVERIFY(QStringDecoder(QStringDecoder::Utf8).decode(bytes).operator QString().size() > 0);
         const IniFile ini = IniFile::fromBytes(bytes);
-        QVERIFY(ini.isUtf8());
         const int count = ini.readInteger(QStringLiteral("Sayings"), QStringLiteral("Count"), 0);
         QVERIFY2(count - 1 >= 30, qPrintable(QString::number(count)));
         for (int n = 1; n < count; ++n) {
             const QString saying = ini.readString(QStringLiteral("Sayings"), QStringLiteral("T%1").arg(n));
             QVERIFY2(!saying.trimmed().isEmpty(), qPrintable(QStringLiteral("T%1").arg(n)));
+            // The shipped file is read as UTF-8.
+            QCOMPARE(saying, QString::fromUtf8(ini.readBytes(QStringLiteral("Sayings"), QStringLiteral("T%1").arg(n))));
         }
         // Every saying is shown in turn: the keys are exactly T1 .. T(Count-1).
         QStringList keys = ini.keys(QStringLiteral("Sayings"));

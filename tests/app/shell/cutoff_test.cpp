@@ -42,7 +42,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/EnterPswd.h"
 #include "platform/rtf/RtfCodec.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace {
 
@@ -248,29 +248,27 @@ private slots:
         QFETCH(bool, english);
         QVERIFY(Language::install(english ? UiLanguage::English : UiLanguage::Chinese));
         fillDiary();
-        TDiary diary({});
-        diary.FormCreate();
-        diary.state().PasswordFailed = false;
-        diary.show();
-        diary.resize(diary.minimumSize());
-        QCOMPARE(diary.size(), QSize(TDiary::kMinWidth, TDiary::kMinHeight));
-        QVERIFY(QTest::qWaitForWindowExposed(&diary));
-        QTRY_VERIFY(!diary.state().FirstActivation);
+        const auto diary = startMainWindow({}, StartStep::Activated, [](TDiary &created) {
+            created.state().PasswordFailed = false; // the password gate passed
+        });
+        QVERIFY(diary);
+        diary->resize(diary->minimumSize());
+        QCOMPARE(diary->size(), QSize(TDiary::kMinWidth, TDiary::kMinHeight));
 
         QStringList found;
-        for (int i = 0; i < diary.PageControl1->count(); ++i) {
-            diary.PageControl1->setCurrentIndex(i);
-            QWidget *page = diary.PageControl1->currentWidget();
-            if (page == diary.PageReport) {
+        for (int i = 0; i < diary->PageControl1->count(); ++i) {
+            diary->PageControl1->setCurrentIndex(i);
+            QWidget *page = diary->PageControl1->currentWidget();
+            if (page == diary->PageReport) {
                 auto *report = static_cast<ReportPage *>(page);
                 report->FromDate->setDate(QDate(2026, 6, 1));
                 report->Button10Click(); // the size label shows
             }
             QCoreApplication::processEvents();
-            found << cutOff(page, diary.PageControl1->tabText(i));
+            found << cutOff(page, diary->PageControl1->tabText(i));
         }
-        found << cutOff(diary.Status, QStringLiteral("status line"));
-        diary.close();
+        found << cutOff(diary->Status, QStringLiteral("status line"));
+        diary->close();
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 

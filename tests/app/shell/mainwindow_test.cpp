@@ -29,7 +29,7 @@
 #include "platform/Clock.h"
 #include "platform/rtf/RtfCodec.h"
 #include "recordstore/DataFile.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 
 using namespace SettingsKeys;
 
@@ -59,9 +59,8 @@ private slots:
 
     void firstStartInAnEmptyDirectory()
     {
-        TDiary diary({});
-        diary.FormCreate();
-        diary.show();
+        const auto diary = startMainWindow({}, StartStep::Shown);
+        QVERIFY(diary);
 
         QVERIFY(QFileInfo(appDir() + QStringLiteral("DATA1")).isDir());
         // The data folder and the settings file are their owner's only.
@@ -70,10 +69,10 @@ private slots:
         QCOMPARE(QFileInfo(SettingsFile::path(appDir())).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
         QVERIFY(QFile::exists(appDir() + QStringLiteral("calstore.dat")));
-        QCOMPARE(diary.size(), QSize(TDiary::kDesignWidth, TDiary::kDesignHeight));
-        const QRect screen = diary.screen()->geometry();
-        QCOMPARE(diary.x(), screen.x() + (screen.width() - TDiary::kDesignWidth) / 2);
-        QCOMPARE(diary.y(), screen.y() + (screen.height() - TDiary::kDesignHeight) / 2);
+        QCOMPARE(diary->size(), QSize(TDiary::kDesignWidth, TDiary::kDesignHeight));
+        const QRect screen = diary->screen()->geometry();
+        QCOMPARE(diary->x(), screen.x() + (screen.width() - TDiary::kDesignWidth) / 2);
+        QCOMPARE(diary->y(), screen.y() + (screen.height() - TDiary::kDesignHeight) / 2);
 
         const QStringList lines = logLines();
         QStringList steps;
@@ -85,10 +84,10 @@ private slots:
                               "Diary - FormCreate 4", "Diary - FormCreate - Done"}));
         QVERIFY(lines.first().endsWith(QStringLiteral("  *Current Directory: ") + appDir()));
 
-        diary.move(40, 30);
-        diary.resize(800, 600);
-        const QPoint place = diary.pos();
-        QVERIFY(diary.close());
+        diary->move(40, 30);
+        diary->resize(800, 600);
+        const QPoint place = diary->pos();
+        QVERIFY(diary->close());
 
         TDataFile settings(SettingsFile::path(appDir()));
         QCOMPARE(settings.ReadInteger("Pos", "X", -7), place.x());
@@ -137,14 +136,13 @@ private slots:
             for (int i = 0; i < stored.size(); ++i)
                 settings.write(keys[i], stored[i]);
         }
-        TDiary diary({});
-        diary.FormCreate();
-        QCOMPARE(diary.size(), size);
+        const auto diary = startMainWindow({}, StartStep::Created);
+        QCOMPARE(diary->size(), size);
         if (centred) {
-            const QRect screen = diary.screen()->geometry();
-            QCOMPARE(diary.x(), screen.x() + (screen.width() - size.width()) / 2);
+            const QRect screen = diary->screen()->geometry();
+            QCOMPARE(diary->x(), screen.x() + (screen.width() - size.width()) / 2);
         } else {
-            QCOMPARE(diary.pos(), QPoint(stored[0], stored[1]));
+            QCOMPARE(diary->pos(), QPoint(stored[0], stored[1]));
         }
     }
 
@@ -169,12 +167,11 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QDate, date);
         QFETCH(QString, status);
-        TDiary diary(arguments);
-        diary.FormCreate();
-        QCOMPARE(diary.PageDiary->calendar().toQDate(), date);
-        QCOMPARE(diary.PageDiary->MonthCombo->currentIndex(), date.month() - 1);
-        QCOMPARE(diary.PageDiary->YearLabel->text(), QString::number(date.year()));
-        QCOMPARE(diary.Status->text(), status);
+        const auto diary = startMainWindow(arguments, StartStep::Created);
+        QCOMPARE(diary->PageDiary->calendar().toQDate(), date);
+        QCOMPARE(diary->PageDiary->MonthCombo->currentIndex(), date.month() - 1);
+        QCOMPARE(diary->PageDiary->YearLabel->text(), QString::number(date.year()));
+        QCOMPARE(diary->Status->text(), status);
     }
 
     void pagesInTabOrder()
@@ -199,15 +196,14 @@ private slots:
 
     void aboutBoxLogsEachActivation()
     {
-        TDiary diary({});
-        diary.FormCreate();
+        const auto diary = startMainWindow({}, StartStep::Created);
         for (int i = 0; i < 2; ++i) {
-            QTimer::singleShot(0, &diary, [&diary] {
-                QVERIFY(diary.AboutBox);
-                QCOMPARE(diary.AboutBox->BuildLabel->text(), QStringLiteral("建號 6"));
-                diary.AboutBox->OKBtn->click();
+            QTimer::singleShot(0, diary.get(), [&diary] {
+                QVERIFY(diary->AboutBox);
+                QCOMPARE(diary->AboutBox->BuildLabel->text(), QStringLiteral("建號 6"));
+                diary->AboutBox->OKBtn->click();
             });
-            diary.AboutBtnClick();
+            diary->AboutBtnClick();
         }
         const QStringList lines = logLines();
         QCOMPARE(lines.count(QStringLiteral("AboutBox - Construct")), 1);
@@ -228,22 +224,21 @@ private slots:
             doc.setPlainText(QStringLiteral("buy milk"));
             OrganizerStore(appDir() + "DATA1/", {}).writeText("ToDo", saveRtf(doc), 8);
         }
-        TDiary diary({});
-        diary.FormCreate();
-        diary.show();
-        QTabBar *tabs = diary.PageControl1->tabBar();
+        const auto diary = startMainWindow({}, StartStep::Shown);
+        QVERIFY(diary);
+        QTabBar *tabs = diary->PageControl1->tabBar();
         auto clickTab = [tabs](int index) {
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
         };
         clickTab(2);
-        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageNotes);
-        auto *memo3 = diary.PageNotes->findChild<QTextEdit *>("Memo3");
+        QCOMPARE(diary->PageControl1->currentWidget(), diary->PageNotes);
+        auto *memo3 = diary->PageNotes->findChild<QTextEdit *>("Memo3");
         QTest::keyClicks(memo3, "unsaved notes");
 
-        diary.state().DataKey = "not the key";
+        diary->state().DataKey = "not the key";
         clickTab(1);
-        const QWidget *pageAfterError = diary.PageControl1->currentWidget();
-        diary.state().DataKey = {};
+        const QWidget *pageAfterError = diary->PageControl1->currentWidget();
+        diary->state().DataKey = {};
         clickTab(0);
         ErrorBox::setSink({});
 
@@ -251,31 +246,29 @@ private slots:
         OrganizerStore store(appDir() + "DATA1/", {});
         QCOMPARE(rtfPlainText(store.text("ToDo")), QStringLiteral("buy milk"));
         QCOMPARE(rtfPlainText(store.text("Notes")), QStringLiteral("unsaved notes"));
-        QCOMPARE(pageAfterError, diary.PageNotes);
-        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageDiary);
+        QCOMPARE(pageAfterError, diary->PageNotes);
+        QCOMPARE(diary->PageControl1->currentWidget(), diary->PageDiary);
     }
 
     // Closing saves the entry and the open page's text also when the window's
     // place cannot be written; the window then closes with the error shown.
     void closeSavesTheTextsWhenTheSettingsCannotBeWritten()
     {
-        TDiary diary({QStringLiteral("03052001")});
-        diary.FormCreate();
-        diary.show();
-        QTRY_VERIFY(!diary.state().FirstActivation);
+        const auto diary = startMainWindow({QStringLiteral("03052001")});
+        QVERIFY(diary);
         QStringList shown;
         ErrorBox::setSink([&shown](const QString &message) { shown << message; });
-        QTest::keyClicks(diary.PageDiary->Memo1, "the entry");
-        diary.PageControl1->setCurrentWidget(diary.PageNotes);
-        QTest::keyClicks(diary.PageNotes->findChild<QTextEdit *>("Memo3"), "the notes");
+        QTest::keyClicks(diary->PageDiary->Memo1, "the entry");
+        diary->PageControl1->setCurrentWidget(diary->PageNotes);
+        QTest::keyClicks(diary->PageNotes->findChild<QTextEdit *>("Memo3"), "the notes");
         const QString settings = SettingsFile::path(appDir());
         QVERIFY(QFile::rename(settings, settings + ".away"));
         QVERIFY(QDir().mkdir(settings));
 
-        diary.close();
+        diary->close();
         ErrorBox::setSink({});
         QCOMPARE(shown.size(), 1);
-        QVERIFY(!diary.isVisible());
+        QVERIFY(!diary->isVisible());
         MonthFile month(appDir() + "DATA1/", 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
         QCOMPARE(rtfPlainText(month.journal(5)), QStringLiteral("the entry"));
         QCOMPARE(rtfPlainText(OrganizerStore(appDir() + "DATA1/", {}).text("Notes")), QStringLiteral("the notes"));
@@ -285,15 +278,13 @@ private slots:
     // what was just typed.
     void leavingTheCalendarPageSavesTheEntry()
     {
-        TDiary diary({QStringLiteral("03052001")});
-        diary.FormCreate();
-        diary.show();
-        QTRY_VERIFY(!diary.state().FirstActivation);
-        QTest::keyClicks(diary.PageDiary->Memo1, "typed, then Find");
-        diary.PageControl1->setCurrentWidget(diary.PageFind);
+        const auto diary = startMainWindow({QStringLiteral("03052001")});
+        QVERIFY(diary);
+        QTest::keyClicks(diary->PageDiary->Memo1, "typed, then Find");
+        diary->PageControl1->setCurrentWidget(diary->PageFind);
         MonthFile month(appDir() + "DATA1/", 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
         QCOMPARE(rtfPlainText(month.journal(5)), QStringLiteral("typed, then Find"));
-        diary.close();
+        diary->close();
     }
 
     // Conflict copies a file-sync program left: merged before the window
@@ -385,25 +376,23 @@ private slots:
             QDir().mkpath(appDir() + "DATA1");
             OrganizerStore(appDir() + "DATA1/", {}).writeCell(0, 1, "cell");
         }
-        TDiary diary({QStringLiteral("03052001")});
-        diary.FormCreate();
-        diary.show();
-        QTRY_VERIFY(!diary.state().FirstActivation);
+        const auto diary = startMainWindow({QStringLiteral("03052001")});
+        QVERIFY(diary);
         QStringList shown;
         ErrorBox::setSink([&shown](const QString &message) { shown << message; });
-        diary.PageControl1->setCurrentWidget(diary.PageNotes);
-        auto *memo3 = diary.PageNotes->findChild<QTextEdit *>("Memo3");
+        diary->PageControl1->setCurrentWidget(diary->PageNotes);
+        auto *memo3 = diary->PageNotes->findChild<QTextEdit *>("Memo3");
         QTest::keyClicks(memo3, "the notes");
 
-        diary.state().DataKey = "not the key";
-        QVERIFY(!diary.close());
+        diary->state().DataKey = "not the key";
+        QVERIFY(!diary->close());
         QCOMPARE(shown, QStringList{"Invalid password."});
-        QVERIFY(diary.isVisible());
-        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageNotes);
+        QVERIFY(diary->isVisible());
+        QCOMPARE(diary->PageControl1->currentWidget(), diary->PageNotes);
         QCOMPARE(memo3->toPlainText(), QStringLiteral("the notes"));
 
-        diary.state().DataKey = {};
-        QVERIFY(diary.close());
+        diary->state().DataKey = {};
+        QVERIFY(diary->close());
         ErrorBox::setSink({});
         QCOMPARE(rtfPlainText(OrganizerStore(appDir() + "DATA1/", {}).text("Notes")), QStringLiteral("the notes"));
     }

@@ -26,18 +26,9 @@
 #include "app/shell/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/rtf/RtfCodec.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace {
-
-void start(TDiary &diary)
-{
-    diary.FormCreate();
-    diary.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&diary));
-    if (diary.state().FirstActivation)
-        diary.FormActivate();
-}
 
 QByteArray entry(const QString &plain, const QString &bold)
 {
@@ -71,17 +62,17 @@ private slots:
     void reportPageInTheWindow()
     {
         write(2, 10, 2024, entry(QStringLiteral("plain"), QStringLiteral("strong")));
-        TDiary diary({QStringLiteral("02102024")});
-        start(diary);
-        auto *report = qobject_cast<ReportPage *>(diary.PageReport);
+        const auto diary = startMainWindow({QStringLiteral("02102024")});
+        QVERIFY(diary);
+        auto *report = qobject_cast<ReportPage *>(diary->PageReport);
         QVERIFY(report);
-        diary.PageControl1->setCurrentWidget(report);
-        QCOMPARE(diary.state().ActiveEditor.data(), report->ReportView);
+        diary->PageControl1->setCurrentWidget(report);
+        QCOMPARE(diary->state().ActiveEditor.data(), report->ReportView);
         QCOMPARE(report->FromDate->date(), QDate(2024, 2, 10));
         QCOMPARE(report->ToDate->date(), QDate(2024, 3, 5));
 
         report->Button10->click();
-        QCOMPARE(diary.Status->text(), diary.PageDiary->statusDateText());
+        QCOMPARE(diary->Status->text(), diary->PageDiary->statusDateText());
         const QString text = report->ReportView->document()->toRawText();
         QVERIFY(text.startsWith(QStringLiteral("二月 10, 2024")));
 
@@ -89,11 +80,11 @@ private slots:
         QTextCursor c(report->ReportView->document());
         c.setPosition(int(text.indexOf(QStringLiteral("strong"))) + 1);
         report->ReportView->setTextCursor(c);
-        QVERIFY(diary.SpeedBar->BoldButton->isChecked());
+        QVERIFY(diary->SpeedBar->BoldButton->isChecked());
         c.setPosition(int(text.indexOf(QStringLiteral("plain"))) + 1);
         report->ReportView->setTextCursor(c);
-        QVERIFY(!diary.SpeedBar->BoldButton->isChecked());
-        diary.FormClose();
+        QVERIFY(!diary->SpeedBar->BoldButton->isChecked());
+        diary->FormClose();
     }
 
     // A double click on the Find page's entry, or on a report's date
@@ -103,78 +94,78 @@ private slots:
     {
         write(2, 10, 2024, entry(QStringLiteral("plain"), QStringLiteral("strong")));
         write(2, 12, 2024, entry(QStringLiteral("later"), QStringLiteral("day")));
-        TDiary diary({});
-        start(diary);
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
         auto dblClickAt = [](QTextEdit *view, int position) {
             QTextCursor c(view->document());
             c.setPosition(position);
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(c).center());
         };
 
-        auto *find = qobject_cast<FindPage *>(diary.PageFind);
-        diary.PageControl1->setCurrentWidget(find);
+        auto *find = qobject_cast<FindPage *>(diary->PageFind);
+        diary->PageControl1->setCurrentWidget(find);
         find->FindFromDate->setDate(QDate(2024, 1, 1));
         find->FindToDate->setDate(QDate(2024, 12, 31));
         find->Phrase->setText(QStringLiteral("day"));
         find->FindBtn->click();
-        QCOMPARE(diary.Status->text(), QStringLiteral("  發現 ->  2/12/2024"));
+        QCOMPARE(diary->Status->text(), QStringLiteral("  發現 ->  2/12/2024"));
         dblClickAt(find->FndEdit, 2);
-        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageDiary);
-        QCOMPARE(diary.PageDiary->CurrentDate, (DiaryDay(2024, 2, 12)));
-        QCOMPARE(diary.PageDiary->Memo1->toPlainText(), QStringLiteral("later day"));
-        QCOMPARE(diary.state().ActiveEditor.data(), diary.PageDiary->Memo1);
+        QCOMPARE(diary->PageControl1->currentWidget(), diary->PageDiary);
+        QCOMPARE(diary->PageDiary->CurrentDate, (DiaryDay(2024, 2, 12)));
+        QCOMPARE(diary->PageDiary->Memo1->toPlainText(), QStringLiteral("later day"));
+        QCOMPARE(diary->state().ActiveEditor.data(), diary->PageDiary->Memo1);
 
-        auto *report = qobject_cast<ReportPage *>(diary.PageReport);
-        diary.PageControl1->setCurrentWidget(report);
+        auto *report = qobject_cast<ReportPage *>(diary->PageReport);
+        diary->PageControl1->setCurrentWidget(report);
         report->FromDate->setDate(QDate(2024, 2, 1));
         report->Button10->click();
         const QString text = report->ReportView->document()->toRawText();
         const int secondHeading = int(text.indexOf(QStringLiteral("二月 12, 2024")));
         QVERIFY(secondHeading > 0);
         dblClickAt(report->ReportView, int(text.indexOf(QStringLiteral("plain"))) + 1);
-        QCOMPARE(diary.PageControl1->currentWidget(), report); // entry text: no jump
+        QCOMPARE(diary->PageControl1->currentWidget(), report); // entry text: no jump
         dblClickAt(report->ReportView, secondHeading + 4);
-        QCOMPARE(diary.PageControl1->currentWidget(), diary.PageDiary);
-        QCOMPARE(diary.PageDiary->CurrentDate, (DiaryDay(2024, 2, 12)));
-        diary.PageControl1->setCurrentWidget(report);
+        QCOMPARE(diary->PageControl1->currentWidget(), diary->PageDiary);
+        QCOMPARE(diary->PageDiary->CurrentDate, (DiaryDay(2024, 2, 12)));
+        diary->PageControl1->setCurrentWidget(report);
         dblClickAt(report->ReportView, 1); // the first heading
-        QCOMPARE(diary.PageDiary->CurrentDate, (DiaryDay(2024, 2, 10)));
-        QCOMPARE(diary.PageDiary->Memo1->toPlainText(), QStringLiteral("plain strong"));
-        diary.FormClose();
+        QCOMPARE(diary->PageDiary->CurrentDate, (DiaryDay(2024, 2, 10)));
+        QCOMPARE(diary->PageDiary->Memo1->toPlainText(), QStringLiteral("plain strong"));
+        diary->FormClose();
     }
 
     void findPageInTheWindow()
     {
         write(2, 10, 2024, entry(QStringLiteral("plain"), QStringLiteral("strong")));
-        TDiary diary({});
-        start(diary);
-        auto *find = qobject_cast<FindPage *>(diary.PageFind);
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
+        auto *find = qobject_cast<FindPage *>(diary->PageFind);
         QVERIFY(find);
-        diary.PageControl1->setCurrentWidget(find);
+        diary->PageControl1->setCurrentWidget(find);
         QTRY_VERIFY(find->Phrase->hasFocus());
-        QVERIFY(!diary.SpeedBar->BoldButton->isEnabled());
+        QVERIFY(!diary->SpeedBar->BoldButton->isEnabled());
 
         find->FindFromDate->setDate(QDate(2024, 1, 1));
         find->FindToDate->setDate(QDate(2024, 12, 31));
         find->Phrase->setText(QStringLiteral("STRONG"));
         find->FindBtn->click();
-        QCOMPARE(diary.Status->text(), QStringLiteral("  發現 ->  2/10/2024"));
+        QCOMPARE(diary->Status->text(), QStringLiteral("  發現 ->  2/10/2024"));
         QCOMPARE(find->FndEdit->textCursor().selectedText(), QStringLiteral("strong"));
         // The found entry gets the window's default attributes where it has
         // no format of its own: the document's default font.
         QCOMPARE(find->FndEdit->document()->defaultFont().family(),
-                 diary.PageDiary->Memo1->document()->defaultFont().family());
+                 diary->PageDiary->Memo1->document()->defaultFont().family());
         // The toolbar still does not act on the view.
-        QVERIFY(!diary.SpeedBar->BoldButton->isEnabled());
-        diary.FormClose();
+        QVERIFY(!diary->SpeedBar->BoldButton->isEnabled());
+        diary->FormClose();
     }
 
     void closingTheWindowStopsASearch()
     {
-        TDiary diary({});
-        start(diary);
-        auto *find = qobject_cast<FindPage *>(diary.PageFind);
-        diary.PageControl1->setCurrentWidget(find);
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
+        auto *find = qobject_cast<FindPage *>(diary->PageFind);
+        diary->PageControl1->setCurrentWidget(find);
         find->FindFromDate->setDate(QDate(100, 1, 1));
         find->FindToDate->setDate(QDate(9999, 12, 31));
         find->Phrase->setText(QStringLiteral("absent"));
@@ -188,9 +179,9 @@ private slots:
                 }
         });
         watcher.start(5);
-        QTimer::singleShot(30, &diary, [&] { diary.close(); });
+        QTimer::singleShot(30, diary.get(), [&] { diary->close(); });
         find->FindBtn->click();
-        QVERIFY(!diary.isVisible());
+        QVERIFY(!diary->isVisible());
         QVERIFY(!boxShown);
         QVERIFY(find->FindBtn->isEnabled());
     }

@@ -22,7 +22,7 @@
 #include "app/setup/SetupPage.h"
 #include "app/shell/MainWindow.h"
 #include "platform/Clock.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace {
 
@@ -34,16 +34,6 @@ void whenFontDialogShows(std::function<void(QFontDialog *)> action)
 QTextEdit *memo1(TDiary &diary)
 {
     return diary.findChild<QTextEdit *>(QStringLiteral("Memo1"));
-}
-
-// The window as the user gets it: created, shown and activated once.
-void start(TDiary &diary)
-{
-    diary.FormCreate();
-    diary.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&diary));
-    if (diary.state().FirstActivation)
-        diary.FormActivate();
 }
 
 } // namespace
@@ -67,57 +57,57 @@ private slots:
     // edge at every width, and on every page.
     void placeOverTheTabRow()
     {
-        TDiary diary({});
-        start(diary);
-        QVERIFY(diary.SpeedBar);
-        QCOMPARE(diary.SpeedBar->size(), QSize(TEntryToolbar::kWidthInButtons * 25, 25));
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
+        QVERIFY(diary->SpeedBar);
+        QCOMPARE(diary->SpeedBar->size(), QSize(TEntryToolbar::kWidthInButtons * 25, 25));
         for (int width : {TDiary::kDesignWidth, 900, TDiary::kMinWidth}) {
-            diary.resize(width, 600);
-            QTRY_COMPARE(diary.SpeedBar->mapTo(&diary, QPoint(diary.SpeedBar->width(), 0)).x(),
-                         diary.width() - TDiary::kSpeedBarRightGap);
+            diary->resize(width, 600);
+            QTRY_COMPARE(diary->SpeedBar->mapTo(diary.get(), QPoint(diary->SpeedBar->width(), 0)).x(),
+                         diary->width() - TDiary::kSpeedBarRightGap);
         }
-        for (int i = 0; i < diary.PageControl1->count(); ++i) {
-            diary.PageControl1->setCurrentIndex(i);
-            QVERIFY(diary.SpeedBar->isVisible());
+        for (int i = 0; i < diary->PageControl1->count(); ++i) {
+            diary->PageControl1->setCurrentIndex(i);
+            QVERIFY(diary->SpeedBar->isVisible());
             // Above the page, in the tab row.
-            const QWidget *page = diary.PageControl1->currentWidget();
-            QVERIFY(diary.SpeedBar->mapTo(&diary, QPoint(0, diary.SpeedBar->height())).y()
-                    <= page->mapTo(&diary, QPoint(0, 0)).y());
+            const QWidget *page = diary->PageControl1->currentWidget();
+            QVERIFY(diary->SpeedBar->mapTo(diary.get(), QPoint(0, diary->SpeedBar->height())).y()
+                    <= page->mapTo(diary.get(), QPoint(0, 0)).y());
         }
-        diary.FormClose();
+        diary->FormClose();
     }
 
     void firstActivationStartsOnTheEntryEditor()
     {
-        TDiary diary({});
-        start(diary);
-        QTextEdit *memo = memo1(diary);
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
+        QTextEdit *memo = memo1(*diary);
         QVERIFY(memo);
-        QCOMPARE(diary.state().ActiveEditor.data(), memo);
-        QVERIFY(diary.SpeedBar->LeftAlign->isChecked()); // the toolbar shows the empty editor
-        QVERIFY(!EditorFormat::faceName(diary.state().DefaultAttributes).isEmpty());
-        QVERIFY(diary.state().DefaultAttributes.fontPointSize() > 0);
-        diary.FormClose();
+        QCOMPARE(diary->state().ActiveEditor.data(), memo);
+        QVERIFY(diary->SpeedBar->LeftAlign->isChecked()); // the toolbar shows the empty editor
+        QVERIFY(!EditorFormat::faceName(diary->state().DefaultAttributes).isEmpty());
+        QVERIFY(diary->state().DefaultAttributes.fontPointSize() > 0);
+        diary->FormClose();
     }
 
     void findPageDisablesTheButtons()
     {
-        TDiary diary({});
-        start(diary);
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
         auto allEnabled = [&](bool enabled) {
-            for (QToolButton *b : diary.SpeedBar->buttons())
+            for (QToolButton *b : diary->SpeedBar->buttons())
                 if (b->isEnabled() != enabled)
                     return false;
             return true;
         };
-        diary.PageControl1->setCurrentWidget(diary.PageFind);
+        diary->PageControl1->setCurrentWidget(diary->PageFind);
         QVERIFY(allEnabled(false));
-        diary.PageControl1->setCurrentWidget(diary.PageNotes);
+        diary->PageControl1->setCurrentWidget(diary->PageNotes);
         QVERIFY(allEnabled(true));
-        diary.PageControl1->setCurrentWidget(diary.PageFind);
-        diary.ShowDiaryPage(); // leaving the Find page from code enables them too
+        diary->PageControl1->setCurrentWidget(diary->PageFind);
+        diary->ShowDiaryPage(); // leaving the Find page from code enables them too
         QVERIFY(allEnabled(true));
-        diary.FormClose();
+        diary->FormClose();
     }
 
     void dialogsKeepTheSelection_data()
@@ -134,9 +124,9 @@ private slots:
     void dialogsKeepTheSelection()
     {
         QFETCH(bool, colour);
-        TDiary diary({});
-        start(diary);
-        QTextEdit *memo = memo1(diary);
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
+        QTextEdit *memo = memo1(*diary);
         memo->setFocus();
         QTest::keyClicks(memo, QStringLiteral("hello world"));
         QTextCursor word(memo->document());
@@ -150,16 +140,16 @@ private slots:
             else if (auto *fonts = qobject_cast<QFontDialog *>(dialog))
                 fonts->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 20));
             dialog->accept();
-            diary.FormActivate(); // the window is back before the dialog returns
+            diary->FormActivate(); // the window is back before the dialog returns
         };
         if (colour) {
             whenModalShows<QColorDialog>(choose);
-            QTest::mouseClick(diary.SpeedBar->ColorButton, Qt::LeftButton);
+            QTest::mouseClick(diary->SpeedBar->ColorButton, Qt::LeftButton);
         } else {
             whenFontDialogShows(choose);
-            QTest::mouseClick(diary.SpeedBar->FontButton, Qt::LeftButton);
+            QTest::mouseClick(diary->SpeedBar->FontButton, Qt::LeftButton);
         }
-        diary.FormActivate(); // and once more after it
+        diary->FormActivate(); // and once more after it
 
         QCOMPARE(memo->textCursor().selectionStart(), 6);
         QCOMPARE(memo->textCursor().selectionEnd(), 11);
@@ -174,7 +164,7 @@ private slots:
         QTest::keyClick(memo, Qt::Key_Right); // to the end of the selection
         QTest::keyClicks(memo, QStringLiteral("!"));
         QCOMPARE(memo->toPlainText(), QStringLiteral("hello world!"));
-        diary.FormClose();
+        diary->FormClose();
     }
 
     // The default font chosen on the setup page is stored bold, not italic,
@@ -183,9 +173,9 @@ private slots:
     {
         QFont chosen;
         {
-            TDiary diary({});
-            start(diary);
-            diary.PageControl1->setCurrentWidget(diary.PageSetup);
+            const auto diary = startMainWindow();
+            QVERIFY(diary);
+            diary->PageControl1->setCurrentWidget(diary->PageSetup);
             whenFontDialogShows([&](QFontDialog *dialog) {
                 QFont font(QStringLiteral("DejaVu Serif"));
                 font.setPointSize(14);
@@ -195,10 +185,10 @@ private slots:
                 chosen = dialog->currentFont();
                 dialog->accept();
             });
-            QTest::mouseClick(diary.PageSetup->DefFont, Qt::LeftButton);
-            QCOMPARE(EditorFormat::faceName(diary.state().DefaultAttributes), chosen.family());
-            QVERIFY(diary.state().DefaultAttributes.fontItalic());
-            diary.FormClose();
+            QTest::mouseClick(diary->PageSetup->DefFont, Qt::LeftButton);
+            QCOMPARE(EditorFormat::faceName(diary->state().DefaultAttributes), chosen.family());
+            QVERIFY(diary->state().DefaultAttributes.fontItalic());
+            diary->FormClose();
         }
         QCOMPARE(chosen.family(), QStringLiteral("DejaVu Serif"));
         {
@@ -207,19 +197,19 @@ private slots:
             QCOMPARE(settings.read(SettingsKeys::DefFontStyle), 1);
             QCOMPARE(settings.read(SettingsKeys::DefFontSize), 14);
         }
-        TDiary diary({});
-        start(diary);
-        const QTextCharFormat &attributes = diary.state().DefaultAttributes;
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
+        const QTextCharFormat &attributes = diary->state().DefaultAttributes;
         QCOMPARE(EditorFormat::faceName(attributes), QStringLiteral("DejaVu Serif"));
         QCOMPARE(attributes.fontPointSize(), 14.0);
         QCOMPARE(attributes.fontWeight(), int(QFont::Bold));
         QVERIFY(!attributes.fontItalic());
         // The entry editor was loaded with it.
-        QTextEdit *memo = memo1(diary);
+        QTextEdit *memo = memo1(*diary);
         QVERIFY(memo);
         QCOMPARE(memo->document()->defaultFont().family(), QStringLiteral("DejaVu Serif"));
         QVERIFY(memo->document()->defaultFont().bold());
-        diary.FormClose();
+        diary->FormClose();
     }
 };
 

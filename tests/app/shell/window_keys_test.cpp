@@ -23,23 +23,12 @@
 #include "app/search/ReportPage.h"
 #include "app/shell/MainWindow.h"
 #include "platform/rtf/RtfCodec.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 
 using OrganizerStoreFile::kNotes;
 using OrganizerStoreFile::kToDo;
 
 namespace {
-
-// The window as the user gets it, active, so the window's keys reach it.
-void start(TDiary &diary)
-{
-    diary.FormCreate();
-    diary.show();
-    diary.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&diary));
-    if (diary.state().FirstActivation)
-        diary.FormActivate();
-}
 
 QString keyText(QKeySequence::StandardKey key)
 {
@@ -130,24 +119,24 @@ private slots:
         QFETCH(QString, editorName);
         QFETCH(int, key);
         const auto standardKey = QKeySequence::StandardKey(key);
-        TDiary diary({});
-        start(diary);
-        diary.PageControl1->setCurrentWidget(diary.findChild<QWidget *>(page));
-        auto *editor = diary.findChild<QTextEdit *>(editorName);
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
+        diary->PageControl1->setCurrentWidget(diary->findChild<QWidget *>(page));
+        auto *editor = diary->findChild<QTextEdit *>(editorName);
         QVERIFY(editor);
         editor->setFocus();
         if (editor->isReadOnly()) // the report view outside a build: as the user finds it
             editor->setReadOnly(false);
-        auto *find = static_cast<FindPage *>(diary.PageFind);
+        auto *find = static_cast<FindPage *>(diary->PageFind);
         find->Phrase->setText(QStringLiteral("last phrase"));
 
         switch (standardKey) {
         case QKeySequence::Bold:
         case QKeySequence::Italic:
         case QKeySequence::Underline: {
-            QToolButton *button = standardKey == QKeySequence::Bold ? diary.SpeedBar->BoldButton
-                : standardKey == QKeySequence::Italic               ? diary.SpeedBar->ItalicButton
-                                                                    : diary.SpeedBar->UnderlineButton;
+            QToolButton *button = standardKey == QKeySequence::Bold ? diary->SpeedBar->BoldButton
+                : standardKey == QKeySequence::Italic               ? diary->SpeedBar->ItalicButton
+                                                                    : diary->SpeedBar->UnderlineButton;
             QVERIFY(button->toolTip().contains(keyText(standardKey)));
             QTest::keyClicks(editor, QStringLiteral("two words"));
             editor->selectAll();
@@ -165,29 +154,29 @@ private slots:
         }
         case QKeySequence::Find:
             QTest::keySequence(editor, QKeySequence(standardKey));
-            QCOMPARE(diary.PageControl1->currentWidget(), diary.PageFind);
+            QCOMPARE(diary->PageControl1->currentWidget(), diary->PageFind);
             QTRY_VERIFY(find->Phrase->hasFocus());
             QCOMPARE(find->Phrase->selectedText(), QStringLiteral("last phrase"));
-            QVERIFY(diary.PageControl1->tabToolTip(3).contains(keyText(standardKey)));
+            QVERIFY(diary->PageControl1->tabToolTip(3).contains(keyText(standardKey)));
             break;
         case QKeySequence::Save: {
-            diary.autoSaveTimer()->setInterval(3600 * 1000); // only the key saves here
+            diary->autoSaveTimer()->setInterval(3600 * 1000); // only the key saves here
             QTest::keyClicks(editor, QStringLiteral("saved by key"));
             QTest::keySequence(editor, QKeySequence(standardKey));
             const QString stored = editorName == QLatin1String("Memo1") ? storedEntry(3, 5, 2024)
                 : editorName == QLatin1String("Memo3")                  ? storedText(kNotes)
                                                                         : storedText(kToDo);
             QCOMPARE(stored, QStringLiteral("saved by key"));
-            QCOMPARE(diary.PageControl1->currentWidget()->objectName(), page); // the user stays
+            QCOMPARE(diary->PageControl1->currentWidget()->objectName(), page); // the user stays
             QCOMPARE(editor->toPlainText(), QStringLiteral("saved by key"));
             if (editorName == QLatin1String("Memo1")) {
-                QVERIFY(!diary.PageDiary->EntryModified);
-                QCOMPARE(diary.PageDiary->Cal->cellStrings(5), QStringList{"*"});
+                QVERIFY(!diary->PageDiary->EntryModified);
+                QCOMPARE(diary->PageDiary->Cal->cellStrings(5), QStringList{"*"});
             }
             break;
         }
         case QKeySequence::Print: {
-            auto *report = static_cast<ReportPage *>(diary.PageReport);
+            auto *report = static_cast<ReportPage *>(diary->PageReport);
             QVERIFY(report->ReportPrint->toolTip().contains(keyText(standardKey)));
             // The report of the calendar's day is built first, so the
             // print dialog has something to print.
@@ -199,13 +188,13 @@ private slots:
                 dialog->reject();
             });
             QTest::keySequence(editor, QKeySequence(standardKey));
-            QCOMPARE(diary.PageControl1->currentWidget(), diary.PageReport);
+            QCOMPARE(diary->PageControl1->currentWidget(), diary->PageReport);
             QVERIFY2(shown.contains(QLatin1String("PrintDialog")), qPrintable(shown));
             break;
         }
         default: QFAIL("no such key");
         }
-        diary.FormClose();
+        diary->FormClose();
     }
 
     // After a pause in typing the text is on disk, the editor keeps it and
@@ -226,56 +215,56 @@ private slots:
     {
         QFETCH(QString, page);
         QFETCH(QString, editorName);
-        TDiary diary({});
-        start(diary);
-        QCOMPARE(diary.autoSaveTimer()->interval(), TDiary::kAutoSaveDelayMs);
-        diary.PageControl1->setCurrentWidget(diary.findChild<QWidget *>(page));
-        auto *editor = diary.findChild<QTextEdit *>(editorName);
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
+        QCOMPARE(diary->autoSaveTimer()->interval(), TDiary::kAutoSaveDelayMs);
+        diary->PageControl1->setCurrentWidget(diary->findChild<QWidget *>(page));
+        auto *editor = diary->findChild<QTextEdit *>(editorName);
         auto stored = [&] {
             return editorName == QLatin1String("Memo1") ? storedEntry(3, 5, 2024)
                 : editorName == QLatin1String("Memo3")  ? storedText(kNotes)
                                                         : storedText(kToDo);
         };
-        diary.autoSaveTimer()->setInterval(3600 * 1000);
+        diary->autoSaveTimer()->setInterval(3600 * 1000);
         QTest::keyClicks(editor, QStringLiteral("typed"));
-        QVERIFY(diary.autoSaveTimer()->isActive());
+        QVERIFY(diary->autoSaveTimer()->isActive());
         QCOMPARE(stored(), QString()); // typing alone writes nothing
 
-        diary.autoSaveTimer()->setInterval(20);
+        diary->autoSaveTimer()->setInterval(20);
         QTest::keyClicks(editor, QStringLiteral(" on"));
         QTRY_COMPARE(stored(), QStringLiteral("typed on"));
         QCOMPARE(editor->toPlainText(), QStringLiteral("typed on"));
-        QCOMPARE(diary.PageControl1->currentWidget()->objectName(), page);
+        QCOMPARE(diary->PageControl1->currentWidget()->objectName(), page);
         QCOMPARE(editor->textCursor().position(), 8);
         if (editorName == QLatin1String("Memo1")) {
-            QVERIFY(!diary.PageDiary->EntryModified);
-            QCOMPARE(diary.PageDiary->Cal->cellStrings(5), QStringList{"*"});
+            QVERIFY(!diary->PageDiary->EntryModified);
+            QCOMPARE(diary->PageDiary->Cal->cellStrings(5), QStringList{"*"});
             // Typing after the save is a change again, saved at the next pause.
             QTest::keyClicks(editor, QStringLiteral("!"));
-            QVERIFY(diary.PageDiary->EntryModified);
+            QVERIFY(diary->PageDiary->EntryModified);
             QTRY_COMPARE(stored(), QStringLiteral("typed on!"));
         }
-        diary.FormClose();
+        diary->FormClose();
     }
 
     // Another program takes the focus: what was typed is saved at once.
     void savedWhenTheApplicationLosesTheFocus()
     {
-        TDiary diary({});
-        start(diary);
-        diary.autoSaveTimer()->setInterval(3600 * 1000);
-        QTest::keyClicks(diary.PageDiary->Memo1, QStringLiteral("before leaving"));
+        const auto diary = startMainWindow();
+        QVERIFY(diary);
+        diary->autoSaveTimer()->setInterval(3600 * 1000);
+        QTest::keyClicks(diary->PageDiary->Memo1, QStringLiteral("before leaving"));
         QCOMPARE(storedEntry(3, 5, 2024), QString());
         emit qApp->applicationStateChanged(Qt::ApplicationInactive);
         QCOMPARE(storedEntry(3, 5, 2024), QStringLiteral("before leaving"));
-        QVERIFY(!diary.autoSaveTimer()->isActive());
+        QVERIFY(!diary->autoSaveTimer()->isActive());
 
-        diary.PageControl1->setCurrentWidget(diary.PageNotes);
-        auto *notes = diary.findChild<QTextEdit *>(QStringLiteral("Memo3"));
+        diary->PageControl1->setCurrentWidget(diary->PageNotes);
+        auto *notes = diary->findChild<QTextEdit *>(QStringLiteral("Memo3"));
         QTest::keyClicks(notes, QStringLiteral("a note"));
         emit qApp->applicationStateChanged(Qt::ApplicationHidden);
         QCOMPARE(storedText(kNotes), QStringLiteral("a note"));
-        diary.FormClose();
+        diary->FormClose();
     }
 };
 

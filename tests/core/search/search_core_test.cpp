@@ -311,13 +311,20 @@ private slots:
         auto r =
             search.startSearch(d(4, 1, 2002), d(12, 31, 2002), QStringLiteral("typed words"), false, diary.location());
         QCOMPARE(int(r.outcome), int(Outcome::EndOfRange));
-        const int first = search.textCache()->extractions();
-        QCOMPARE(first, 9);
+        // The texts the cache holds for April to December; a month read
+        // again is held anew.
+        auto held = [&] {
+            QList<std::shared_ptr<const MonthText>> months;
+            for (int month = 4; month <= 12; ++month)
+                months << search.textCache()->month(diary.dataDir(), diary.location().key, month, 2002);
+            return months;
+        };
+        const auto first = held();
 
         // Nothing changed: the second Find reads no month again.
         r = search.startSearch(d(4, 1, 2002), d(5, 31, 2002), QStringLiteral("another"), false, diary.location());
         QCOMPARE(r.day, d(5, 11, 2002));
-        QCOMPARE(search.textCache()->extractions(), first);
+        QCOMPARE(held(), first);
 
         // The entry saved after typing, at once: the same length, so only the
         // replaced file tells.
@@ -328,7 +335,9 @@ private slots:
         QCOMPARE(r.position, 0);
         QCOMPARE(r.entryText, QStringLiteral("typed words!!"));
         QCOMPARE(r.entryRtf, plainRtf({QStringLiteral("typed words!!")}));
-        QCOMPARE(search.textCache()->extractions(), first + 1);
+        const auto after = held();
+        QVERIFY(after[0] != first[0]); // April, read again
+        QCOMPARE(after.mid(1), first.mid(1));
 
         // A removed month file: its entries are gone for Find as well.
         QVERIFY(QFile::remove(MonthFiles::fileName(diary.dataDir(), 5, 2002)));

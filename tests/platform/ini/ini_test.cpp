@@ -76,8 +76,6 @@ TEST(IniFile, LookupRules)
         const IniFile ini = IniFile::fromBytes(c.file);
         const auto got = ini.value(QString::fromUtf8(c.section), QString::fromUtf8(c.key));
         EXPECT_EQ(got, c.expected) << c.what;
-        EXPECT_EQ(ini.valueExists(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.expected.has_value())
-            << c.what;
     }
 }
 
@@ -143,14 +141,12 @@ TEST(IniFile, TextIsUtf8OrBig5ForTheWholeFile)
     // "纂" in Big5 (C4 A1) is by itself valid UTF-8 ("ġ"); the other value
     // shows that the file is Big5, so both are read as Big5.
     const IniFile big5 = IniFile::fromBytes("[Sayings]\nT1=\xc4\xa1\nT2=\xa4\xe9\xb0\x4f|\xa5\xcd\xac\xa1\n");
-    EXPECT_FALSE(big5.isUtf8());
     EXPECT_EQ(big5.readString(QStringLiteral("Sayings"), QStringLiteral("T1")), QStringLiteral("纂"));
     EXPECT_EQ(big5.readString(QStringLiteral("Sayings"), QStringLiteral("T2")), QStringLiteral("日記|生活"));
     EXPECT_EQ(big5.readBytes(QStringLiteral("Sayings"), QStringLiteral("T2")),
               QByteArray("\xa4\xe9\xb0\x4f|\xa5\xcd\xac\xa1"));
 
     const IniFile utf8 = IniFile::fromBytes("\xef\xbb\xbf[Sayings]\nT1=ġ\nT2=日記\n");
-    EXPECT_TRUE(utf8.isUtf8());
     EXPECT_EQ(utf8.readString(QStringLiteral("Sayings"), QStringLiteral("T1")), QStringLiteral("ġ"));
     EXPECT_EQ(utf8.readString(QStringLiteral("Sayings"), QStringLiteral("T2")), QStringLiteral("日記"));
 
@@ -208,7 +204,7 @@ TEST(IniFile, ReadsFilesFromDisk)
     EXPECT_EQ(month.readInteger(QStringLiteral("03051999"), QStringLiteral("Cnt"), 0), 3);
     EXPECT_EQ(month.readInteger(QStringLiteral("03051999"), QStringLiteral("Icon"), -1), -1);
     EXPECT_EQ(month.readBytes(QStringLiteral("03051999"), QStringLiteral("Line00")), QByteArray("Hello"));
-    EXPECT_TRUE(month.valueExists(QStringLiteral("03051999"), QStringLiteral("Line02")));
+    EXPECT_EQ(month.value(QStringLiteral("03051999"), QStringLiteral("Line02")), QByteArray());
     EXPECT_EQ(month.readInteger(QStringLiteral("03061999"), QStringLiteral("Icon"), -1), 2);
 
     // Something there that cannot be read is not taken for an empty file.

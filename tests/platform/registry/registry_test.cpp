@@ -440,7 +440,7 @@ TEST_F(RegistryTest, TextValuesDecodeUtf8AndBig5)
 {
     RegistryKey key =
         RegistryKey::open(RegistryRoot::CurrentUser, QStringLiteral("Dayvane"), RegistryKey::CreateIfMissing);
-    key.writeString(QStringLiteral("utf8"), QStringLiteral("日記"));
+    key.writeValue(QStringLiteral("utf8"), QStringLiteral("日記").toUtf8());
     key.writeValue(QStringLiteral("big5"), QByteArray("\xa4\xe9\xb0\x4f"));
     EXPECT_EQ(key.readValue(QStringLiteral("utf8")), QByteArray("日記"));
     EXPECT_EQ(key.readString(QStringLiteral("utf8")), QStringLiteral("日記"));
