@@ -16,6 +16,7 @@
 
 #include "core/DiagLog.h"
 #include "password/DiaryPassword.h"
+#include "password/StoredNames.h"
 #include "core/Settings.h"
 #include "core/diary/MonthFile.h"
 #include "core/organizer/OrganizerStore.h"
@@ -27,16 +28,9 @@
 
 namespace {
 
-// The journal: section "Rekey" holds the pass's own values, section "File" one
-// record per data file of the pass (ident = its name in DATA1).
-constexpr char kJournalName[] = "REKEY.DAT";
-constexpr char kRekey[] = "Rekey";
-constexpr char kVersion[] = "Version";
-constexpr char kPhase[] = "Phase";
-constexpr char kSalt[] = "Salt";
-constexpr char kOldPrint[] = "Old";
-constexpr char kNewPrint[] = "New";
-constexpr char kFile[] = "File";
+using namespace StoredNames;
+using namespace StoredNames::Rekey;
+
 constexpr qint32 kJournalVersion = 1;
 
 // Phase 1: twins are being written; phase 2: every twin is written and the

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "password/StoredNames.h"
 #include "platform/RegularFile.h"
 
 #include "recordstore/PasswordTransform.h"
@@ -14,12 +15,8 @@
 
 namespace {
 
-constexpr char kSeal[] = "Seal";
-constexpr char kVersion[] = "Version";
-constexpr char kSalt[] = "Salt";
-constexpr char kOpsLimit[] = "OpsLimit";
-constexpr char kMemLimit[] = "MemLimit";
-constexpr char kWrappedKey[] = "WrappedKey";
+using namespace StoredNames;
+using namespace StoredNames::Lock;
 
 QLatin1String name(const char *text)
 {

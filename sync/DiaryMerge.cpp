@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "password/DiaryPassword.h"
+#include "password/StoredNames.h"
 #include "core/Settings.h"
 #include "core/SpecialDays.h"
 #include "core/diary/MonthFile.h"
@@ -295,7 +296,7 @@ void mergeSettings(const QString &appDir, const Options &options, FileResult &re
                 // The password stays as it is (the copy's is the same, or
                 // nothing was merged); special days are joined below.
                 if (section.compare(QLatin1String(SpecialDays::kSection), Qt::CaseInsensitive) == 0
-                    || section.compare(QLatin1String("Seal"), Qt::CaseInsensitive) == 0
+                    || section.compare(QLatin1String(StoredNames::Lock::kSeal), Qt::CaseInsensitive) == 0
                     || (section.compare(QLatin1String(SettingsKeys::Handle.section), Qt::CaseInsensitive) == 0
                         && ident.compare(QLatin1String(SettingsKeys::Handle.ident), Qt::CaseInsensitive) == 0)) {
                     continue;

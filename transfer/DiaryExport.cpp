@@ -19,6 +19,7 @@
 
 #include "core/Settings.h"
 #include "core/SpecialDays.h"
+#include "core/diary/DocumentPictures.h"
 #include "core/diary/MonthFile.h"
 #include "core/organizer/OrganizerStore.h"
 #include "platform/rtf/RtfPicture.h"
@@ -184,30 +185,21 @@ int exportMarkdownFolder(const QString &appDir, const DataKeys &keys, const QStr
         loadRtf(document, rtf);
         // Pictures go beside the day's file, and the text names them there.
         int pictures = 0;
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.charFormat().isImageFormat())
-                    continue;
-                QTextImageFormat format = fragment.charFormat().toImageFormat();
-                // The picture's own bytes when the entry carries them, else
-                // the image the document holds under its name.
-                const QImage image = RtfPicture::image(document, format);
-                if (image.isNull())
-                    continue;
-                const QString name = QStringLiteral("%1-%2.png").arg(base).arg(++pictures);
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                image.save(&buffer, "PNG");
-                writeFile(out.filePath(folder + u'/' + name), png);
-                format.setName(name);
-                QTextCursor c(&document);
-                c.setPosition(fragment.position());
-                c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-                c.setCharFormat(format);
-            }
-        }
+        DocumentPictures::changeEach(document, [&](QTextImageFormat format) -> std::optional<QTextImageFormat> {
+            // The picture's own bytes when the entry carries them, else the
+            // image the document holds under its name.
+            const QImage image = RtfPicture::image(document, format);
+            if (image.isNull())
+                return std::nullopt;
+            const QString name = QStringLiteral("%1-%2.png").arg(base).arg(++pictures);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            writeFile(out.filePath(folder + u'/' + name), png);
+            format.setName(name);
+            return format;
+        });
         // Markdown has no underline (and Qt closes a "_" after bold in the
         // wrong order), so underline is dropped as in the report's Markdown.
         QTextCursor all(&document);

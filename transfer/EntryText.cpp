@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#include "core/diary/DocumentPictures.h"
+
 namespace EntryText {
 
 namespace {
@@ -282,24 +284,16 @@ void setMarkdown(QTextDocument &document, const QString &markdown, const Picture
     for (const auto &[name, picture] : std::as_const(found))
         document.addResource(QTextDocument::ImageResource, QUrl(name), picture);
     // Pictures wider than the view are shown scaled down.
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().isImageFormat())
-                continue;
-            QTextImageFormat format = fragment.charFormat().toImageFormat();
-            for (const auto &[name, picture] : std::as_const(found)) {
-                if (name == format.name() && picture.width() > kShownWidth) {
-                    format.setWidth(kShownWidth);
-                    format.setHeight(qreal(picture.height()) * kShownWidth / picture.width());
-                    QTextCursor c(&document);
-                    c.setPosition(fragment.position());
-                    c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-                    c.setCharFormat(format);
-                }
+    DocumentPictures::changeEach(document, [&found](QTextImageFormat format) -> std::optional<QTextImageFormat> {
+        for (const auto &[name, picture] : std::as_const(found)) {
+            if (name == format.name() && picture.width() > kShownWidth) {
+                format.setWidth(kShownWidth);
+                format.setHeight(qreal(picture.height()) * kShownWidth / picture.width());
+                return format;
             }
         }
-    }
+        return std::nullopt;
+    });
 }
 
 void setPlainText(QTextDocument &document, const QString &text)

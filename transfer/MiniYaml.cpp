@@ -185,19 +185,31 @@ private:
         return blockMap(indent);
     }
 
-    Node blockSequence(int indent)
+    // An empty node of type that starts on the current line.
+    Node nodeHere(Node::Type type) const
     {
         Node n;
-        n.type = Node::Type::Seq;
+        n.type = type;
         n.line = line;
-        for (;;) {
-            const int at = skipToContent();
-            if (at < 0 || at < indent)
-                break;
-            if (at > indent)
-                fail(tr("unexpected indentation"));
-            if (!atSequenceItem())
-                break;
+        return n;
+    }
+
+    // Steps to the content of the next line of a block indented by indent;
+    // false where the block ends (the end of the text, a line indented less).
+    bool nextInBlock(int indent)
+    {
+        const int at = skipToContent();
+        if (at < 0 || at < indent)
+            return false;
+        if (at > indent)
+            fail(tr("unexpected indentation"));
+        return true;
+    }
+
+    Node blockSequence(int indent)
+    {
+        Node n = nodeHere(Node::Type::Seq);
+        while (nextInBlock(indent) && atSequenceItem()) {
             ++p;
             n.seq.append(value(indent));
         }
@@ -206,16 +218,9 @@ private:
 
     Node blockMap(int indent)
     {
-        Node n;
-        n.type = Node::Type::Map;
-        n.line = line;
-        for (;;) {
-            const int at = skipToContent();
-            if (at < 0 || at < indent)
-                break;
-            if (at > indent)
-                fail(tr("unexpected indentation"));
-            if (at == 0 && s.mid(p, 3) == u"...")
+        Node n = nodeHere(Node::Type::Map);
+        while (nextInBlock(indent)) {
+            if (indent == 0 && s.mid(p, 3) == u"...")
                 break;
             if (atSequenceItem())
                 fail(tr("a list item where a key belongs"));
@@ -347,9 +352,7 @@ private:
 
     Node blockScalar(int indent)
     {
-        Node n;
-        n.type = Node::Type::Scalar;
-        n.line = line;
+        Node n = nodeHere(Node::Type::Scalar);
         const bool folded = cur() == u'>';
         ++p;
         QChar chomp;
@@ -437,9 +440,7 @@ private:
     // A quoted scalar at p, over as many lines as it takes.
     Node quoted()
     {
-        Node n;
-        n.type = Node::Type::Scalar;
-        n.line = line;
+        Node n = nodeHere(Node::Type::Scalar);
         const bool dq = cur() == u'"';
         ++p;
         QString out;

@@ -160,11 +160,25 @@ int lineAtOffset(const QByteArray &bytes, qsizetype offset)
         + 1;
 }
 
+// A JSON document whose root is an object, with the line where each element
+// of the root's arrays begins.
+struct JsonObjectText {
+    QString shown; // the file's name in problems
+    QJsonObject root;
+    QHash<QString, QList<int>> lines;
+
+    int lineOf(const QString &array, qsizetype index) const
+    {
+        const QList<int> l = lines.value(array);
+        return index < l.size() ? l.at(index) : 0;
+    }
+};
+
 // Reads a JSON document whose root is an object; false with a problem
 // (file and line) when it is not.
-bool readJsonObject(SourceData &data, const QString &name, const QByteArray &bytes, QJsonObject *root,
-                    QHash<QString, QList<int>> *lines)
+bool readJsonObject(SourceData &data, const QString &name, const QByteArray &bytes, JsonObjectText *json)
 {
+    json->shown = name;
     QString text;
     if (!decodeUtf8(bytes, &text)) {
         problem(data, name, 0, unknownEncoding());
@@ -181,15 +195,9 @@ bool readJsonObject(SourceData &data, const QString &name, const QByteArray &byt
         problem(data, name, 1, tr("the JSON document is not an object; the file is skipped"));
         return false;
     }
-    *root = document.object();
-    *lines = elementLines(bytes);
+    json->root = document.object();
+    json->lines = elementLines(bytes);
     return true;
-}
-
-int lineOf(const QHash<QString, QList<int>> &lines, const QString &array, qsizetype index)
-{
-    const QList<int> l = lines.value(array);
-    return index < l.size() ? l.at(index) : 0;
 }
 
 QString joinedTags(const QJsonArray &tags)
@@ -200,6 +208,60 @@ QString joinedTags(const QJsonArray &tags)
             names.append(t.toString().trimmed());
     }
     return names.join(QLatin1String(", "));
+}
+
+// A text file of the source (a month file, a note) read and decoded; false,
+// with the file reported as skipped, when it cannot be read or is not UTF-8.
+bool readSourceText(SourceData &data, const QString &shown, const QString &path, QString *text)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!readBoundedFile(path, kMaxTextFile, &bytes, &reason)) {
+        problem(data, shown, 0, tr("cannot be read: %1; the file is skipped").arg(reason));
+        return false;
+    }
+    if (!decodeUtf8(bytes, text)) {
+        problem(data, shown, 0, unknownEncoding());
+        return false;
+    }
+    return true;
+}
+
+// A source that is one JSON file (a jrnl or Dayvane export), read whole and
+// parsed. A file that cannot be read stops the import; one that is not a
+// JSON object is a problem (false).
+bool readJsonFile(SourceData &data, const QString &file, qint64 limit, JsonObjectText *json)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!readBoundedFile(file, limit, &bytes, &reason))
+        throw EFileError(tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(file), reason));
+    return readJsonObject(data, QFileInfo(file).fileName(), bytes, json);
+}
+
+// An entry of day read at file:line, with an empty document to fill.
+SourceEntry newEntry(const DiaryDay &day, const QString &file, int line)
+{
+    SourceEntry entry;
+    entry.day = day;
+    entry.file = file;
+    entry.line = line;
+    entry.document = newDocument();
+    return entry;
+}
+
+// What Day One and jrnl entries share after their text: the tags as a last
+// line, the star as the day's icon; an entry left empty is dropped.
+void addTaggedEntry(SourceData &data, SourceEntry &&entry, const QJsonObject &e)
+{
+    const QString tags = joinedTags(e.value(QLatin1String("tags")).toArray());
+    if (!tags.isEmpty())
+        EntryText::appendListLine(*entry.document, QStringLiteral("Tags"), tags);
+    if (e.value(QLatin1String("starred")).toBool())
+        entry.icon = kStarredIcon;
+    if (entry.document->isEmpty())
+        return;
+    data.entries.append(std::move(entry));
 }
 
 // ---------------------------------------------------------------- RedNotebook
@@ -225,6 +287,17 @@ QString categoryLine(const MiniYaml::Node &day)
         parts.append(items.isEmpty() ? name : name + QLatin1String(": ") + items.join(QLatin1String(", ")));
     }
     return parts.join(QLatin1String("; "));
+}
+
+// Whether node is a map to read. An empty node holds nothing and is passed
+// over quietly; anything else is reported with message.
+bool holdsMap(SourceData &data, const QString &file, const MiniYaml::Node &node, const QString &message)
+{
+    if (node.type == MiniYaml::Node::Type::Map)
+        return true;
+    if (node.type != MiniYaml::Node::Type::Null)
+        problem(data, file, node.line, message);
+    return false;
 }
 
 } // namespace
@@ -289,29 +362,17 @@ SourceData readRedNotebook(const QString &folder)
             problem(data, name, 0, tr("the name is not a month; the file is skipped"));
             continue;
         }
-        QByteArray bytes;
-        QString reason;
-        if (!readBoundedFile(dir.filePath(name), kMaxTextFile, &bytes, &reason)) {
-            problem(data, name, 0, tr("cannot be read: %1; the file is skipped").arg(reason));
-            continue;
-        }
         QString text;
-        if (!decodeUtf8(bytes, &text)) {
-            problem(data, name, 0, unknownEncoding());
+        if (!readSourceText(data, name, dir.filePath(name), &text))
             continue;
-        }
         MiniYaml::Node root;
         MiniYaml::Error error;
         if (!MiniYaml::parse(text, &root, &error)) {
             problem(data, name, error.line, tr("malformed (%1); the file is skipped").arg(error.message));
             continue;
         }
-        if (root.type == MiniYaml::Node::Type::Null)
+        if (!holdsMap(data, name, root, tr("not a month of days; the file is skipped")))
             continue;
-        if (root.type != MiniYaml::Node::Type::Map) {
-            problem(data, name, root.line, tr("not a month of days; the file is skipped"));
-            continue;
-        }
         for (const auto &[key, value] : std::as_const(root.map)) {
             bool ok = false;
             const int dayNumber = key.toInt(&ok);
@@ -324,12 +385,8 @@ SourceData readRedNotebook(const QString &folder)
                             .arg(month, 2, 10, QLatin1Char('0')));
                 continue;
             }
-            if (value.type == MiniYaml::Node::Type::Null)
+            if (!holdsMap(data, name, value, tr("the day is not a set of text and categories; it is skipped")))
                 continue;
-            if (value.type != MiniYaml::Node::Type::Map) {
-                problem(data, name, value.line, tr("the day is not a set of text and categories; it is skipped"));
-                continue;
-            }
             const MiniYaml::Node *textNode = value.value(QStringLiteral("text"));
             QString body = textNode && textNode->type == MiniYaml::Node::Type::Scalar ? textNode->scalar : QString();
             while (body.endsWith(u'\n'))
@@ -337,11 +394,7 @@ SourceData readRedNotebook(const QString &folder)
             const QString categories = categoryLine(value);
             if (body.trimmed().isEmpty() && categories.isEmpty())
                 continue;
-            SourceEntry entry;
-            entry.day = day;
-            entry.file = name;
-            entry.line = value.line;
-            entry.document = newDocument();
+            SourceEntry entry = newEntry(day, name, value.line);
             if (!body.trimmed().isEmpty()) {
                 QTextCursor cursor(entry.document.get());
                 EntryText::insertTxt2Tags(cursor, body, pictures);
@@ -525,13 +578,12 @@ SourceData readDayOne(const QString &zipOrFolder)
             continue;
         ++jsonFiles;
         const QString shown = shownBase + m.name;
-        QJsonObject root;
-        QHash<QString, QList<int>> lines;
-        if (!readJsonObject(data, shown, m.bytes, &root, &lines))
+        JsonObjectText json;
+        if (!readJsonObject(data, shown, m.bytes, &json))
             continue;
-        const QJsonArray entries = root.value(QLatin1String("entries")).toArray();
+        const QJsonArray entries = json.root.value(QLatin1String("entries")).toArray();
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            const int line = lineOf(lines, QStringLiteral("entries"), i);
+            const int line = json.lineOf(QStringLiteral("entries"), i);
             const QJsonObject e = entries.at(i).toObject();
             const QString created = e.value(QLatin1String("creationDate")).toString();
             QDateTime when = QDateTime::fromString(created, Qt::ISODateWithMs);
@@ -576,21 +628,10 @@ SourceData readDayOne(const QString &zipOrFolder)
                     return QImage();
                 return QImage::fromData(moments.value(name.mid(7)));
             };
-            SourceEntry entry;
-            entry.day = day;
+            SourceEntry entry = newEntry(day, shown, line);
             entry.time = QTime(local.time().hour(), local.time().minute());
-            entry.file = shown;
-            entry.line = line;
-            entry.document = newDocument();
             EntryText::setMarkdown(*entry.document, text, loader);
-            const QString tags = joinedTags(e.value(QLatin1String("tags")).toArray());
-            if (!tags.isEmpty())
-                EntryText::appendListLine(*entry.document, QStringLiteral("Tags"), tags);
-            if (e.value(QLatin1String("starred")).toBool())
-                entry.icon = kStarredIcon;
-            if (entry.document->isEmpty())
-                continue;
-            data.entries.append(std::move(entry));
+            addTaggedEntry(data, std::move(entry), e);
         }
     }
     if (jsonFiles == 0)
@@ -604,18 +645,13 @@ SourceData readJrnl(const QString &file)
 {
     SourceData data;
     data.kind = SourceKind::Jrnl;
-    QByteArray bytes;
-    QString reason;
-    if (!readBoundedFile(file, kMaxTextFile, &bytes, &reason))
-        throw EFileError(tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(file), reason));
-    const QString shown = QFileInfo(file).fileName();
-    QJsonObject root;
-    QHash<QString, QList<int>> lines;
-    if (!readJsonObject(data, shown, bytes, &root, &lines))
+    JsonObjectText json;
+    if (!readJsonFile(data, file, kMaxTextFile, &json))
         return data;
-    const QJsonArray entries = root.value(QLatin1String("entries")).toArray();
+    const QString &shown = json.shown;
+    const QJsonArray entries = json.root.value(QLatin1String("entries")).toArray();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const int line = lineOf(lines, QStringLiteral("entries"), i);
+        const int line = json.lineOf(QStringLiteral("entries"), i);
         const QJsonObject e = entries.at(i).toObject();
         const QString dateText = e.value(QLatin1String("date")).toString();
         const QDate date = QDate::fromString(dateText, Qt::ISODate);
@@ -634,12 +670,8 @@ SourceData readJrnl(const QString &file)
                     tr("entry %1: \"%2\" is not a time; the entry is skipped").arg(i + 1).arg(timeText));
             continue;
         }
-        SourceEntry entry;
-        entry.day = day;
+        SourceEntry entry = newEntry(day, shown, line);
         entry.time = time.isValid() ? QTime(time.hour(), time.minute()) : QTime();
-        entry.file = shown;
-        entry.line = line;
-        entry.document = newDocument();
         QTextCursor cursor(entry.document.get());
         const QString title = e.value(QLatin1String("title")).toString().trimmed();
         QString body = e.value(QLatin1String("body")).toString();
@@ -656,14 +688,7 @@ SourceData readJrnl(const QString &file)
                 cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
             cursor.insertText(body, QTextCharFormat());
         }
-        const QString tags = joinedTags(e.value(QLatin1String("tags")).toArray());
-        if (!tags.isEmpty())
-            EntryText::appendListLine(*entry.document, QStringLiteral("Tags"), tags);
-        if (e.value(QLatin1String("starred")).toBool())
-            entry.icon = kStarredIcon;
-        if (entry.document->isEmpty())
-            continue;
-        data.entries.append(std::move(entry));
+        addTaggedEntry(data, std::move(entry), e);
     }
     return data;
 }
@@ -716,24 +741,12 @@ SourceData readMarkdownFolder(const QString &folder)
             problem(data, relative, 0, tr("the name's date is not a day; the file is skipped"));
             continue;
         }
-        QByteArray bytes;
-        QString reason;
-        if (!readBoundedFile(root.filePath(relative), kMaxTextFile, &bytes, &reason)) {
-            problem(data, relative, 0, tr("cannot be read: %1; the file is skipped").arg(reason));
-            continue;
-        }
         QString text;
-        if (!decodeUtf8(bytes, &text)) {
-            problem(data, relative, 0, unknownEncoding());
+        if (!readSourceText(data, relative, root.filePath(relative), &text))
             continue;
-        }
         if (text.trimmed().isEmpty())
             continue;
-        SourceEntry entry;
-        entry.day = *day;
-        entry.file = relative;
-        entry.line = 1;
-        entry.document = newDocument();
+        SourceEntry entry = newEntry(*day, relative, 1);
         if (relative.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
             EntryText::setPlainText(*entry.document, text);
         } else {
@@ -760,22 +773,17 @@ SourceData readDayvaneJson(const QString &file)
 {
     SourceData data;
     data.kind = SourceKind::DayvaneJson;
-    QByteArray bytes;
-    QString reason;
-    if (!readBoundedFile(file, kMaxTextFile * 16, &bytes, &reason))
-        throw EFileError(tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(file), reason));
-    const QString shown = QFileInfo(file).fileName();
-    QJsonObject root;
-    QHash<QString, QList<int>> lines;
-    if (!readJsonObject(data, shown, bytes, &root, &lines))
+    JsonObjectText json;
+    if (!readJsonFile(data, file, kMaxTextFile * 16, &json))
         return data;
-    if (root.value(QLatin1String("format")).toString() != u"dayvane-diary") {
+    const QString &shown = json.shown;
+    if (json.root.value(QLatin1String("format")).toString() != u"dayvane-diary") {
         problem(data, shown, 1, tr("not a Dayvane diary export; the file is skipped"));
         return data;
     }
-    const QJsonArray days = root.value(QLatin1String("days")).toArray();
+    const QJsonArray days = json.root.value(QLatin1String("days")).toArray();
     for (qsizetype i = 0; i < days.size(); ++i) {
-        const int line = lineOf(lines, QStringLiteral("days"), i);
+        const int line = json.lineOf(QStringLiteral("days"), i);
         const QJsonObject d = days.at(i).toObject();
         const QString dateText = d.value(QLatin1String("date")).toString();
         const DiaryDay day = DiaryDay::fromQDate(QDate::fromString(dateText, Qt::ISODate));

@@ -5,13 +5,11 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 
-#include "tools/dataset/Dataset.h"
+#include "bench/BenchSupport.h"
 
 namespace BenchData {
 
@@ -50,33 +48,18 @@ inline QString location()
 inline QString ensure(const QString &dir)
 {
     const QString appDir = QDir(dir).absolutePath() + QLatin1Char('/');
-    const QByteArray stamp =
-        QByteArray::number(kStartYear) + ' ' + QByteArray::number(kYears) + ' ' + QByteArray::number(kEntrySize) + '\n';
-    QFile stampFile(appDir + QStringLiteral("dataset.stamp"));
-    if (stampFile.open(QIODevice::ReadOnly) && stampFile.readAll() == stamp)
+    const QByteArray stamp = BenchSupport::stampOf(kStartYear, kYears, kEntrySize);
+    if (BenchSupport::stamped(appDir, stamp))
         return appDir;
-    stampFile.close();
     // A diary made by other means in the folder DIARY_BENCH_DIR names (such
     // as the long entries of `dayvane-dataset --years 20 --start-year 2000
     // --text-chars 1800`): used as it is, never made again over it.
-    if (!stampFile.exists() && !qEnvironmentVariableIsEmpty("DIARY_BENCH_DIR")
+    if (!QFileInfo::exists(appDir + QStringLiteral("dataset.stamp")) && !qEnvironmentVariableIsEmpty("DIARY_BENCH_DIR")
         && QFileInfo(appDir + QStringLiteral("DATA1")).isDir()
         && QFileInfo(appDir + QStringLiteral("calstore.dat")).isFile()) {
         return appDir;
     }
-    std::printf("making the data set in %s ...\n", qPrintable(appDir));
-    std::fflush(stdout);
-    QElapsedTimer timer;
-    timer.start();
-    Dataset::Options options;
-    options.appDir = appDir;
-    options.startYear = kStartYear;
-    options.years = kYears;
-    options.entrySize = kEntrySize;
-    Dataset::generate(options);
-    std::printf("made in %.1f s\n", timer.elapsed() / 1000.0);
-    if (stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        stampFile.write(stamp);
+    BenchSupport::generate(BenchSupport::options(appDir, kStartYear, kYears, kEntrySize), stamp);
     return appDir;
 }
 

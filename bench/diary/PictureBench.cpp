@@ -8,9 +8,6 @@
 // Targets: a day switch in a photo month under 50 ms; the Find with photos
 // within 10 % of the Find without.
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -22,11 +19,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/diary/DiaryPage.h"
 #include "core/diary/MonthFile.h"
-#include "app/page/AppState.h"
 #include "core/search/DiarySearch.h"
 #include "bench/diary/BenchData.h"
+#include "bench/diary/PageBench.h"
 #include "platform/rtf/RtfCodec.h"
 
 namespace {
@@ -109,36 +105,7 @@ QString ensurePhotoCopy(const QString &plainDir)
     return dir;
 }
 
-class BenchHost : public PageHost {
-public:
-    AppState appState;
-    DiaryPage *page = nullptr;
-    QString status;
-    AppState &state() override { return appState; }
-    void ShowStatus(const QString &text) override { status = text.isEmpty() ? page->statusDateText() : text; }
-    void ShowDiaryPage() override { }
-    QWidget *hostWindow() override { return nullptr; }
-};
-
-struct Page {
-    BenchHost host;
-    std::unique_ptr<DiaryPage> page;
-    Page(const QString &appDir, const QDate &date)
-    {
-        host.appState.AppDir = appDir;
-        page = std::make_unique<DiaryPage>(host);
-        host.page = page.get();
-        page->applyStartDate(DiaryDay::fromQDate(date));
-        page->startUp();
-        host.appState.DiaryReady = true;
-        page->resize(900, 500);
-        page->show();
-        page->firstActivation();
-        host.appState.FirstActivation = false;
-        page->windowActivated();
-        QCoreApplication::processEvents();
-    }
-};
+using PageBench::Page;
 
 // A click on the next or previous day inside a photo month: the marks of the
 // month, the load of the next photo entry and its paint (the JPEG decoded).
@@ -210,15 +177,11 @@ BENCHMARK(BM_SearchTextOfEntry)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    g_plainDir = BenchData::ensure(BenchData::location());
-    g_photoDir = ensurePhotoCopy(g_plainDir);
-    BenchData::printSize(g_plainDir);
-    const BenchData::SetSize photos = BenchData::measure(g_photoDir);
-    std::printf("photo copy: every July with a photo entry a day; %d month files, %.1f MB\n", photos.monthFiles,
-                photos.bytes / 1048576.0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PageBench::runOnDataSet(argc, argv, [](const QString &appDir) {
+        g_plainDir = appDir;
+        g_photoDir = ensurePhotoCopy(g_plainDir);
+        const BenchData::SetSize photos = BenchData::measure(g_photoDir);
+        std::printf("photo copy: every July with a photo entry a day; %d month files, %.1f MB\n", photos.monthFiles,
+                    photos.bytes / 1048576.0);
+    });
 }

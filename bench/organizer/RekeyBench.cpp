@@ -24,6 +24,7 @@
 #include "core/diary/MonthFile.h"
 #include "password/DataRekey.h"
 #include "core/organizer/OrganizerStore.h"
+#include "bench/BenchSupport.h"
 #include "tools/dataset/Dataset.h"
 
 namespace {
@@ -37,38 +38,19 @@ QString makeDataSet()
 {
     const QString dir = qEnvironmentVariable("REKEY_BENCH_DIR", QStringLiteral(REKEY_BENCH_DATASET));
     const QString appDir = QDir(dir).absolutePath() + '/';
-    const QByteArray stamp =
-        QByteArray::number(kStartYear) + ' ' + QByteArray::number(kYears) + ' ' + QByteArray::number(kEntrySize) + '\n';
-    QFile stampFile(appDir + "dataset.stamp");
-    if (stampFile.open(QIODevice::ReadOnly) && stampFile.readAll() == stamp)
+    const QByteArray stamp = BenchSupport::stampOf(kStartYear, kYears, kEntrySize);
+    if (BenchSupport::stamped(appDir, stamp))
         return appDir;
-    stampFile.close();
-    std::printf("making the data set in %s ...\n", qPrintable(appDir));
-    std::fflush(stdout);
-    Dataset::Options options;
-    options.appDir = appDir;
-    options.startYear = kStartYear;
-    options.years = kYears;
+    Dataset::Options options = BenchSupport::options(appDir, kStartYear, kYears, kEntrySize);
     options.password = kFirstPassword;
-    options.entrySize = kEntrySize;
-    Dataset::generate(options);
-    // The store: both texts and every cell of the grid.
-    OrganizerStore store(MonthFiles::dataDir(appDir), Dataset::keyOf(kFirstPassword));
-    store.writeText("Notes", Dataset::entryRtf(2000, 1, 1, 16 * 1024), 16000);
-    store.writeText("ToDo", Dataset::entryRtf(2000, 1, 2, 4 * 1024), 4000);
-    store.writeGrid([](int column, int row) { return QStringLiteral("cell %1 %2 單元").arg(column).arg(row); });
-    if (stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        stampFile.write(stamp);
+    BenchSupport::generate(options, stamp, [&] {
+        // The store: both texts and every cell of the grid.
+        OrganizerStore store(MonthFiles::dataDir(appDir), Dataset::keyOf(kFirstPassword));
+        store.writeText("Notes", Dataset::entryRtf(2000, 1, 1, 16 * 1024), 16000);
+        store.writeText("ToDo", Dataset::entryRtf(2000, 1, 2, 4 * 1024), 4000);
+        store.writeGrid([](int column, int row) { return QStringLiteral("cell %1 %2 單元").arg(column).arg(row); });
+    });
     return appDir;
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to + "DATA1");
-    QFile::copy(from + "calstore.dat", to + "calstore.dat");
-    const QDir data(from + "DATA1");
-    for (const QString &name : data.entryList(QDir::Files))
-        QFile::copy(data.filePath(name), to + "DATA1/" + name);
 }
 
 } // namespace
@@ -81,7 +63,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir work(QDir(original).absolutePath() + "-run-XXXXXX");
     const QString appDir = work.path() + '/';
-    copyTree(original, appDir);
+    BenchSupport::copyTree(original, appDir);
 
     int monthFiles = 0;
     qint64 bytes = 0;

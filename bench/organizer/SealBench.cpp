@@ -32,6 +32,7 @@
 #include "core/diary/MonthFile.h"
 #include "password/DataRekey.h"
 #include "core/search/DiarySearch.h"
+#include "bench/BenchSupport.h"
 #include "bench/diary/BenchData.h"
 #include "platform/rtf/RtfCodec.h"
 
@@ -54,15 +55,6 @@ double percentile95(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to + "DATA1");
-    QFile::copy(from + "calstore.dat", to + "calstore.dat");
-    const QDir data(from + "DATA1");
-    for (const QString &name : data.entryList(QDir::Files))
-        QFile::copy(data.filePath(name), to + "DATA1/" + name);
 }
 
 double secondsOf(const std::function<void()> &f)
@@ -112,8 +104,8 @@ int main(int argc, char **argv)
     QTemporaryDir tmp(QDir(original).absoluteFilePath(QStringLiteral("../seal-bench-XXXXXX")));
     const QString plainDir = tmp.path() + QStringLiteral("/plain/");
     const QString sealedDir = tmp.path() + QStringLiteral("/sealed/");
-    copyTree(original, plainDir);
-    copyTree(original, sealedDir);
+    BenchSupport::copyTree(original, plainDir);
+    BenchSupport::copyTree(original, sealedDir);
     // The data set has no password: both copies get one, the sealed copy
     // through the seal pass.
     DataRekey(plainDir).run(QByteArray(), Dataset::keyOf(QString::fromUtf8(kPassword)));

@@ -26,6 +26,15 @@ QByteArray journal(int day)
     return rtf + "}";
 }
 
+// A day's three records: the entry of day n (its "Journal", "Icon" and
+// "Size") under key.
+void writeDay(TDataFile &file, const QString &key, int n)
+{
+    file.WriteStream("Journal", key, journal(n));
+    file.WriteInteger("Icon", key, n % 7);
+    file.WriteInteger("Size", key, 1500 + n);
+}
+
 struct MonthFile {
     QTemporaryDir dir;
     QString path = dir.filePath("DIARY032001.DAT");
@@ -35,32 +44,35 @@ struct MonthFile {
         TDataFile file(path);
         file.Key = kDataKey;
         file.BeginBatch();
-        for (int day = 1; day <= 31; ++day) {
-            file.WriteStream("Journal", dateKey(day), journal(day));
-            file.WriteInteger("Icon", dateKey(day), day % 7);
-            file.WriteInteger("Size", dateKey(day), 1500 + day);
-        }
+        for (int day = 1; day <= 31; ++day)
+            writeDay(file, dateKey(day), day);
         file.CommitBatch();
     }
 };
 
 // What rebuilding the calendar marks of a month does: per day, whether there
 // is an entry, its size, whether there is an icon and its number.
+qint64 readMarks(TDataFile &file)
+{
+    qint64 sum = 0;
+    for (int day = 1; day <= 31; ++day) {
+        const QString key = dateKey(day);
+        if (file.ValueExists("Journal", key))
+            sum += file.ReadInteger("Size", key, 0);
+        if (file.ValueExists("Icon", key))
+            sum += file.ReadInteger("Icon", key, 0);
+    }
+    return sum;
+}
+
 void BM_MarksRefresh124Lookups(benchmark::State &state)
 {
     MonthFile month;
     TDataFile file(month.path);
     file.Key = kDataKey;
     qint64 sum = 0;
-    for (auto _ : state) {
-        for (int day = 1; day <= 31; ++day) {
-            const QString key = dateKey(day);
-            if (file.ValueExists("Journal", key))
-                sum += file.ReadInteger("Size", key, 0);
-            if (file.ValueExists("Icon", key))
-                sum += file.ReadInteger("Icon", key, 0);
-        }
-    }
+    for (auto _ : state)
+        sum += readMarks(file);
     benchmark::DoNotOptimize(sum);
     state.counters["lookups"] = 124;
 }
@@ -74,56 +86,42 @@ void BM_OpenAndMarksRefresh(benchmark::State &state)
     for (auto _ : state) {
         TDataFile file(month.path);
         file.Key = kDataKey;
-        for (int day = 1; day <= 31; ++day) {
-            const QString key = dateKey(day);
-            if (file.ValueExists("Journal", key))
-                sum += file.ReadInteger("Size", key, 0);
-            if (file.ValueExists("Icon", key))
-                sum += file.ReadInteger("Icon", key, 0);
-        }
+        sum += readMarks(file);
     }
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_OpenAndMarksRefresh)->Unit(benchmark::kMicrosecond);
 
 // Saving one day: open, three writes in one batch, one atomic replacement of
-// the ~100 KB file (no fsync).
-void BM_SaveOneDayBatch(benchmark::State &state)
+// the ~100 KB file; with flush, fsync of file and folder too.
+void saveOneDayBatch(benchmark::State &state, bool flush)
 {
     MonthFile month;
     int day = 0;
     for (auto _ : state) {
         TDataFile file(month.path);
         file.Key = kDataKey;
-        const QString key = dateKey(day % 31 + 1);
         file.BeginBatch();
-        file.WriteStream("Journal", key, journal(day));
-        file.WriteInteger("Icon", key, day % 7);
-        file.WriteInteger("Size", key, 1500 + day);
+        writeDay(file, dateKey(day % 31 + 1), day);
         file.CommitBatch();
+        if (flush)
+            file.Flush();
         ++day;
     }
 }
+
+// No fsync.
+void BM_SaveOneDayBatch(benchmark::State &state)
+{
+    saveOneDayBatch(state, false);
+}
 BENCHMARK(BM_SaveOneDayBatch)->Unit(benchmark::kMicrosecond);
 
-// The same save with Flush, as the entry editor does it: fsync of file and
-// folder, so this measures the disk more than the store.
+// The same save with Flush, as the entry editor does it: this measures the
+// disk more than the store.
 void BM_SaveOneDayBatchAndFlush(benchmark::State &state)
 {
-    MonthFile month;
-    int day = 0;
-    for (auto _ : state) {
-        TDataFile file(month.path);
-        file.Key = kDataKey;
-        const QString key = dateKey(day % 31 + 1);
-        file.BeginBatch();
-        file.WriteStream("Journal", key, journal(day));
-        file.WriteInteger("Icon", key, day % 7);
-        file.WriteInteger("Size", key, 1500 + day);
-        file.CommitBatch();
-        file.Flush();
-        ++day;
-    }
+    saveOneDayBatch(state, true);
 }
 BENCHMARK(BM_SaveOneDayBatchAndFlush)->Unit(benchmark::kMicrosecond);
 
@@ -148,10 +146,7 @@ void BM_SaveOneDayUnbatched(benchmark::State &state)
     file.Key = kDataKey;
     int day = 0;
     for (auto _ : state) {
-        const QString key = dateKey(day % 31 + 1);
-        file.WriteStream("Journal", key, journal(day));
-        file.WriteInteger("Icon", key, day % 7);
-        file.WriteInteger("Size", key, 1500 + day);
+        writeDay(file, dateKey(day % 31 + 1), day);
         ++day;
     }
 }

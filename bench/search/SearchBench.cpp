@@ -45,6 +45,7 @@
 #include "app/search/ReportPage.h"
 #include "app/search/SearchSession.h"
 #include "bench/diary/BenchData.h"
+#include "bench/diary/PageBench.h"
 
 namespace {
 
@@ -286,13 +287,5 @@ BENCHMARK(BM_ReportOneYearBuiltOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    g_appDir = BenchData::ensure(BenchData::location());
-    BenchData::printSize(g_appDir);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PageBench::runOnDataSet(argc, argv, [](const QString &appDir) { g_appDir = appDir; });
 }

@@ -23,6 +23,7 @@
 #include <ctime>
 
 #include "core/diary/MonthFile.h"
+#include "bench/BenchSupport.h"
 #include "sync/ConflictCopies.h"
 #include "sync/DiaryMerge.h"
 #include "tools/dataset/Dataset.h"
@@ -40,31 +41,17 @@ double cpuMs()
 
 constexpr int kStartYear = 2000;
 constexpr int kYears = 20;
+constexpr int kEntrySize = 2048; // what the data set tool gives by default
 
 QString makeDataSet()
 {
     const QString dir = qEnvironmentVariable("SYNC_BENCH_DIR", QStringLiteral(SYNC_BENCH_DATASET));
     const QString appDir = QDir(dir).absolutePath() + '/';
-    if (QFile::exists(appDir + "dataset.stamp"))
-        return appDir;
-    std::printf("making the data set in %s ...\n", qPrintable(appDir));
-    std::fflush(stdout);
-    Dataset::Options options;
-    options.appDir = appDir;
-    options.startYear = kStartYear;
-    options.years = kYears;
-    Dataset::generate(options);
-    QFile stamp(appDir + "dataset.stamp");
-    stamp.open(QIODevice::WriteOnly);
+    const Dataset::Options options = BenchSupport::options(appDir, kStartYear, kYears, kEntrySize);
+    const QByteArray stamp = BenchSupport::stampOf(kStartYear, kYears, kEntrySize);
+    if (!BenchSupport::stamped(appDir, stamp))
+        BenchSupport::generate(options, stamp);
     return appDir;
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to + "DATA1");
-    QFile::copy(from + "calstore.dat", to + "calstore.dat");
-    for (const QString &name : QDir(from + "DATA1").entryList(QDir::Files))
-        QFile::copy(from + "DATA1/" + name, to + "DATA1/" + name);
 }
 
 QByteArray rtf(const char *text)
@@ -134,7 +121,7 @@ int main(int argc, char **argv)
     for (int round = 1; round <= 3; ++round) {
         QTemporaryDir work(QDir(dataSet).absolutePath() + "/../sync-bench-XXXXXX");
         const QString appDir = work.path() + '/';
-        copyTree(dataSet, appDir);
+        BenchSupport::copyTree(dataSet, appDir);
         makeConflicts(appDir);
         DiaryMerge::Options options;
         options.decide = [](const DiaryMerge::Conflict &) { return DiaryMerge::Choice::Both; };

@@ -24,6 +24,7 @@
 
 #include <memory>
 
+#include "core/diary/DocumentPictures.h"
 #include "core/search/PdfText.h"
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
@@ -125,30 +126,13 @@ template <class Rename>
 void renamePictures(const QTextDocument &report, QTextDocument &copy, Rename rename)
 {
     QHash<QString, QString> names; // resource name -> new name
-    struct Change {
-        int from, to;
-        QTextImageFormat format;
-    };
-    std::vector<Change> changes;
-    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (!f.charFormat().isImageFormat())
-                continue;
-            QTextImageFormat format = f.charFormat().toImageFormat();
-            auto known = names.constFind(format.name());
-            if (known == names.constEnd())
-                known = names.insert(format.name(), rename(pictureFile(report, format)));
-            format.setName(*known);
-            changes.push_back({f.position(), f.position() + f.length(), format});
-        }
-    }
-    for (const Change &c : changes) {
-        QTextCursor cursor(&copy);
-        cursor.setPosition(c.from);
-        cursor.setPosition(c.to, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(c.format);
-    }
+    DocumentPictures::changeEach(copy, [&](QTextImageFormat format) -> std::optional<QTextImageFormat> {
+        auto known = names.constFind(format.name());
+        if (known == names.constEnd())
+            known = names.insert(format.name(), rename(pictureFile(report, format)));
+        format.setName(*known);
+        return format;
+    });
 }
 
 } // namespace
