@@ -874,15 +874,25 @@ int TDataFile::ReadStream(const QString &section, const QString &ident, QByteArr
     return e.size;
 }
 
+namespace {
+
+// A string record ends at its first NUL, as the old files wrote it.
+QByteArray beforeNul(QByteArray data)
+{
+    const qsizetype nul = data.indexOf('\0');
+    if (nul >= 0)
+        data.truncate(nul);
+    return data;
+}
+
+} // namespace
+
 QByteArray TDataFile::ReadString(const QString &section, const QString &ident, const QByteArray &def)
 {
     QByteArray data;
     if (ReadStream(section, ident, data) < 0)
         return def;
-    const qsizetype nul = data.indexOf('\0');
-    if (nul >= 0)
-        data.truncate(nul);
-    return data;
+    return beforeNul(std::move(data));
 }
 
 QString TDataFile::ReadText(const QString &section, const QString &ident, const QString &def)
@@ -890,10 +900,7 @@ QString TDataFile::ReadText(const QString &section, const QString &ident, const 
     QByteArray data;
     if (ReadStream(section, ident, data) < 0)
         return def;
-    const qsizetype nul = data.indexOf('\0');
-    if (nul >= 0)
-        data.truncate(nul);
-    return LegacyText::decode(data);
+    return LegacyText::decode(beforeNul(std::move(data)));
 }
 
 qint32 TDataFile::ReadInteger(const QString &section, const QString &ident, qint32 def)
