@@ -68,13 +68,13 @@ std::optional<SealLock> readLock(SettingsFile &settings)
 bool isSealed(const QString &appDir)
 {
     SettingsFile settings(appDir);
-    return settings.file().SectionExists(name(kSeal));
+    return holdsLock(settings.file());
 }
 
 bool isSet(const QString &appDir)
 {
     SettingsFile settings(appDir);
-    return settings.file().SectionExists(name(kSeal)) || !settings.read(SettingsKeys::Handle).isEmpty();
+    return holdsPassword(settings.file());
 }
 
 QString sealedFileWithoutLock(const QString &appDir)
@@ -152,9 +152,7 @@ void storePlain(SettingsFile &settings, const QByteArray &key)
 
 bool holdsLock(TDataFile &settingsFile)
 {
-    QStringList names;
-    settingsFile.GetValueNames(name(kSeal), names);
-    return !names.isEmpty();
+    return settingsFile.SectionExists(name(kSeal));
 }
 
 bool holdsPassword(TDataFile &settingsFile)

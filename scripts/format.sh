@@ -6,11 +6,9 @@
 #   scripts/format.sh FILE...   formats only these files
 set -euo pipefail
 cd "$(dirname "$0")/.."
-formatter=$(command -v clang-format || true)
-if [ -z "$formatter" ]; then
-  echo "clang-format is missing: sudo apt-get install clang-format" >&2
-  exit 2
-fi
+# clang-format comes from Debian, as everything else (scripts/deps.sh).
+command -v clang-format >/dev/null || scripts/deps.sh clang-format
+formatter=$(command -v clang-format)
 check=0
 if [ "${1:-}" = "--check" ]; then
   check=1

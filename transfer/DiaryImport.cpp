@@ -37,20 +37,12 @@ RtfWriteOptions entryRtfOptions()
     return options;
 }
 
-// Another writer may have left a record twice; every copy goes before the
-// new value is written, as MonthFile::writeEntry does.
-void removeEveryCopy(TDataFile &file, const QString &section, const QString &ident)
-{
-    while (file.ReadData(section, ident, nullptr, 0) >= 0)
-        file.Delete(section, ident);
-}
-
 void writeDay(TDataFile &file, const DiaryDay &day, const QByteArray &rtf, std::optional<qint32> icon,
               std::optional<qint32> size)
 {
     const QString key = day.dateKey();
     for (const char *section : {MonthFiles::kJournal, MonthFiles::kIcon, MonthFiles::kSize})
-        removeEveryCopy(file, QLatin1String(section), key);
+        MonthFiles::removeEveryCopy(file, QLatin1String(section), key);
     file.WriteStream(QLatin1String(MonthFiles::kJournal), key, rtf);
     if (icon)
         file.WriteInteger(QLatin1String(MonthFiles::kIcon), key, *icon);

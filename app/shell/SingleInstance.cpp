@@ -1,12 +1,11 @@
 #include "app/shell/SingleInstance.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QVariant>
 
 #include <cstdio>
 
@@ -40,14 +39,8 @@ QString serverName(const QString &appDir)
         return runtime + file;
     if (const QString tmp = RuntimeDir::tmpPath(); !tmp.isEmpty() && fits(tmp + file))
         return tmp + file;
-    QString canonical = QFileInfo(appDir).canonicalFilePath();
-    if (canonical.isEmpty())
-        canonical = QFileInfo(appDir).absoluteFilePath();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(canonical.toUtf8());
-    hash.addData(QByteArrayView("\0", 1));
-    hash.addData(QByteArray::number(qulonglong(::getuid())));
-    return QStringLiteral("dayvane-") + QString::fromLatin1(hash.result().toHex().left(24));
+    // No folder of our own: a name in Qt's temporary folder, this user's.
+    return QStringLiteral("dayvane-%1-%2").arg(::getuid()).arg(RuntimeDir::keyOf(appDir).left(24));
 }
 
 bool requestShow(const QString &appDir, int connectWaitMs)
