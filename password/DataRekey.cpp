@@ -302,6 +302,22 @@ QString rekeyStatusText(RekeyOutcome outcome)
 
 DataRekey::DataRekey(const QString &appDir) : m_appDir(appDir), m_dataDir(MonthFiles::dataDir(appDir)) { }
 
+void DataRekey::rekeyFile(const QString &dataDir, const QString &name, const DataKeys &from, const DataKeys &to)
+{
+    const QString path = dataDir + name;
+    const QString twinPath = twinFileName(dataDir, name);
+    removeFile(twinPath);
+    {
+        TDataFile source(path, TDataFile::OpenMode::ExistingOnly);
+        from.applyTo(source);
+        verifyReadable(source, name);
+        writeStoreTwin(source, twinPath, to, name);
+    }
+    syncPath(twinPath);
+    renameFile(twinPath, path);
+    syncPath(dataDir);
+}
+
 QString DataRekey::journalFileName(const QString &dataDir)
 {
     return dataDir + QLatin1String(kJournalName);

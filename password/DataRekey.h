@@ -114,6 +114,15 @@ public:
     // True while a journal lies in DATA1.
     bool pending() const;
 
+    // One data file of dataDir (ending with '/') brought from one set of keys
+    // to another, outside any pass: every record as it is, byte for byte, to
+    // a twin (sealed for name), which is synced and renamed over the file;
+    // then the folder is synced. A kill leaves the file whole under the one
+    // set of keys or the other; the twin left behind is removed by the next
+    // call. A file that does not read whole under from raises DayvaneError
+    // and is left as it is.
+    static void rekeyFile(const QString &dataDir, const QString &name, const DataKeys &from, const DataKeys &to);
+
     static QString journalFileName(const QString &dataDir);                   // dataDir + "REKEY.DAT"
     static QString twinFileName(const QString &dataDir, const QString &name); // dataDir + "T" + name
 

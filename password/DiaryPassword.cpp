@@ -110,16 +110,12 @@ void refuseWritingWithoutLock(const QString &appDir)
             .arg(QDir::toNativeSeparators(appDir), sealedFile));
 }
 
-std::optional<DataKeys> check(const QString &appDir, const QByteArray &password)
+namespace {
+
+std::optional<DataKeys> checkAgainst(SettingsFile &&settings, const QByteArray &password)
 {
-    std::optional<SealLock> lock;
-    QByteArray stored;
-    {
-        SettingsFile settings(appDir);
-        lock = readLock(settings);
-        if (!lock)
-            stored = settings.read(SettingsKeys::Handle);
-    }
+    std::optional<SealLock> lock = readLock(settings);
+    const QByteArray stored = lock ? QByteArray() : settings.read(SettingsKeys::Handle);
     const QByteArray key = PasswordTransform(password, TransformDirection::Forward);
     if (lock) {
         std::shared_ptr<const SealKey> dataKey = Seal::unlock(*lock, password);
@@ -130,6 +126,18 @@ std::optional<DataKeys> check(const QString &appDir, const QByteArray &password)
     if (password != PasswordTransform(stored, TransformDirection::Reverse))
         return std::nullopt;
     return DataKeys(key);
+}
+
+} // namespace
+
+std::optional<DataKeys> check(const QString &appDir, const QByteArray &password)
+{
+    return checkAgainst(SettingsFile(appDir), password);
+}
+
+std::optional<DataKeys> checkCopy(const QString &settingsPath, const QByteArray &password)
+{
+    return checkAgainst(SettingsFile(SettingsFile::AtPath{settingsPath}), password);
 }
 
 void storeSealed(SettingsFile &settings, const SealLock &lock)

@@ -40,6 +40,9 @@ void refuseWritingWithoutLock(const QString &appDir);
 // Sealed: Argon2id runs once (a fraction of a second). Raises DayvaneError
 // when calstore.dat cannot be read or Argon2id cannot run.
 std::optional<DataKeys> check(const QString &appDir, const QByteArray &password);
+// The same check against the settings file at settingsPath (a conflict copy
+// of calstore.dat that another device wrote under its password).
+std::optional<DataKeys> checkCopy(const QString &settingsPath, const QByteArray &password);
 
 // The lock in calstore.dat, if any (an incomplete one reads as invalid).
 std::optional<SealLock> readLock(SettingsFile &settings);

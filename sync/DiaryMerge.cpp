@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "password/DataRekey.h"
 #include "password/DiaryPassword.h"
 #include "password/StoredNames.h"
 #include "core/Settings.h"
@@ -18,6 +21,7 @@
 #include "core/diary/MonthFile.h"
 #include "core/organizer/OrganizerStore.h"
 #include "platform/LegacyText.h"
+#include "recordstore/PasswordTransform.h"
 #include "recordstore/DiskSync.h"
 #include "recordstore/ItemStamp.h"
 #include "recordstore/RecordBatch.h"
@@ -238,30 +242,93 @@ void mergeItems(TDataFile &original, TDataFile &copy, const QList<Item> &items, 
         batch->commit();
 }
 
-void mergeDataFile(const Options &options, FileResult &result, FileSyncGroup &group)
+// A data file opened with the first of the keys it reads under: this
+// device's, then the other password's. problem is set when neither opens it.
+struct Opened {
+    std::unique_ptr<TDataFile> file;
+    QString problem;
+    bool otherKey = false; // it opens with neither this device's keys nor any given
+};
+
+Opened openData(const QString &path, const QString &sealName, TDataFile::OpenMode mode, const DataKeys &keys,
+                const std::optional<DataKeys> &otherKeys)
+{
+    Opened opened;
+    opened.file = std::make_unique<TDataFile>(path, mode);
+    keys.applyTo(*opened.file, sealName);
+    // A seal that does not open reads as damage: the other keys are tried
+    // on anything that does not read whole.
+    if (otherKeys && opened.file->Check() != TDataFile::State::Sound) {
+        otherKeys->applyTo(*opened.file, sealName);
+        if (opened.file->Check() != TDataFile::State::Sound) // back to this device's for the message
+            keys.applyTo(*opened.file, sealName);
+    }
+    opened.problem = problemOf(*opened.file);
+    opened.otherKey = opened.file->Check() == TDataFile::State::WrongKey;
+    return opened;
+}
+
+void mergeDataFile(const Options &options, const std::optional<DataKeys> &otherKeys, FileResult &result,
+                   FileSyncGroup &group)
 {
     const ConflictCopies::Copy &c = result.copy;
-    TDataFile copy(c.path, TDataFile::OpenMode::ExistingOnly);
     // A sealed copy carries the seal of the name it had before the engine
     // renamed it.
-    options.keys.applyTo(copy, c.originalPath);
-    if (const QString problem = problemOf(copy); !problem.isEmpty()) {
+    Opened copy = openData(c.path, c.originalPath, TDataFile::OpenMode::ExistingOnly, options.keys, otherKeys);
+    if (!copy.problem.isEmpty()) {
         result.status = FileResult::Status::Failed;
-        result.error = problem;
+        result.error = copy.problem;
+        result.otherKey = copy.otherKey;
         return;
     }
-    TDataFile original(c.originalPath,
-                       options.dryRun ? TDataFile::OpenMode::ExistingOnly : TDataFile::OpenMode::CreateIfMissing);
-    options.keys.applyTo(original);
-    if (const QString problem = problemOf(original); !problem.isEmpty()) {
+    // A dry run reads an original that is still under the other password's
+    // keys; a merge that writes has rewritten it under this device's first.
+    Opened original = openData(
+        c.originalPath, {}, options.dryRun ? TDataFile::OpenMode::ExistingOnly : TDataFile::OpenMode::CreateIfMissing,
+        options.keys, options.dryRun ? otherKeys : std::nullopt);
+    if (!original.problem.isEmpty()) {
         result.status = FileResult::Status::Failed;
-        result.error = problem;
+        result.error = original.problem;
+        result.otherKey = original.otherKey;
         return;
     }
     const QList<Item> items = c.kind == ConflictCopies::Kind::Month ? monthItems(c.month, c.year) : storeItems();
-    mergeItems(original, copy, items, options, result);
+    mergeItems(*original.file, *copy.file, items, options, result);
     if (!options.dryRun)
-        original.FlushLater(group);
+        original.file->FlushLater(group);
+}
+
+// The data files of DATA1/ that open only under the other password's keys,
+// rewritten under this device's (on a dry run, only named). Each is one
+// atomic replacement: a kill leaves every file whole under one set of keys
+// or the other, and a rerun with the password goes on.
+void rekeyToThisDevice(const QString &appDir, const Options &options, const DataKeys &otherKeys, Result &result)
+{
+    // Month files and the store, their names matched without regard to case
+    // as every reader matches them; links are never followed.
+    static const QRegularExpression dataName(QStringLiteral("^(DIARY(0[1-9]|1[0-2])\\d{1,9}|STORE)\\.DAT$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString dataDir = MonthFiles::dataDir(appDir);
+    const QStringList entries = QDir(dataDir).entryList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString &name : entries) {
+        if (!dataName.match(name).hasMatch())
+            continue;
+        {
+            TDataFile file(dataDir + name, TDataFile::OpenMode::ExistingOnly);
+            options.keys.applyTo(file);
+            if (file.Check() == TDataFile::State::Sound)
+                continue;
+            otherKeys.applyTo(file);
+            if (file.Check() != TDataFile::State::Sound)
+                continue; // neither opens it: left as it is, as every reader leaves it
+        }
+        if (!options.dryRun) {
+            DataRekey::rekeyFile(dataDir, name, otherKeys, options.keys);
+            if (options.checkpoint)
+                options.checkpoint("rekeyed");
+        }
+        result.rekeyed << name;
+    }
 }
 
 void mergeSettings(const QString &appDir, const Options &options, FileResult &result, FileSyncGroup &group)
@@ -371,6 +438,11 @@ bool Result::unmerged() const
                        [](const FileResult &f) { return f.status == FileResult::Status::Unmerged; });
 }
 
+bool Result::needsOtherPassword() const
+{
+    return passwordNeeded || std::any_of(files.cbegin(), files.cend(), [](const FileResult &f) { return f.otherKey; });
+}
+
 bool Result::failed() const
 {
     return !refusal.isEmpty() || std::any_of(files.cbegin(), files.cend(), [](const FileResult &f) {
@@ -389,7 +461,9 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
     if (copies.isEmpty())
         return result;
     // A copy of the settings under another password: its data files were
-    // written under a key this session does not have. Nothing is merged.
+    // written under keys this session does not have. Nothing is merged until
+    // that password is given, and it must open that copy.
+    std::optional<DataKeys> otherKeys;
     {
         SettingsFile original(appDir);
         const QByteArray identity = identityOf(original);
@@ -397,15 +471,43 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
             if (c.kind != ConflictCopies::Kind::Settings)
                 continue;
             SettingsFile copy(SettingsFile::AtPath{c.path});
-            if (copy.file().Check() == TDataFile::State::Sound && identityOf(copy) != identity) {
-                result.refusal =
-                    QCoreApplication::translate(
-                        "DiaryMerge",
-                        "\"%1\" holds another password: it was changed on the other device. Nothing was merged; "
-                        "start Dayvane with that password, or change this device's password to it, first.")
-                        .arg(c.path);
+            if (copy.file().Check() != TDataFile::State::Sound || identityOf(copy) == identity)
+                continue;
+            if (!options.otherPassword) {
+                result.passwordNeeded = true;
+                result.refusal = QCoreApplication::translate(
+                                     "DiaryMerge",
+                                     "\"%1\" holds another password: it was changed on the other device. Nothing "
+                                     "was merged; give that password to merge.")
+                                     .arg(c.path);
                 return result;
             }
+            otherKeys = DiaryPassword::checkCopy(c.path, *options.otherPassword);
+            if (!otherKeys) {
+                result.passwordNeeded = true;
+                result.refusal = QCoreApplication::translate(
+                                     "DiaryMerge", "The password given does not open \"%1\". Nothing was merged.")
+                                     .arg(c.path);
+                return result;
+            }
+            break;
+        }
+    }
+    // Without a copy of the settings, the other password can only be the
+    // plain form's (a sealed diary's data key is the same on both devices).
+    if (!otherKeys && options.otherPassword)
+        otherKeys = DataKeys(PasswordTransform(*options.otherPassword, TransformDirection::Forward));
+    if (otherKeys && *otherKeys == options.keys)
+        otherKeys.reset();
+    // A file that cannot be rewritten (a full disk, a folder in the twin's
+    // place) stops the merge there: what was rewritten stays rewritten, and a
+    // rerun goes on.
+    if (otherKeys) {
+        try {
+            rekeyToThisDevice(appDir, options, *otherKeys, result);
+        } catch (const DayvaneError &e) {
+            result.refusal = e.message();
+            return result;
         }
     }
 
@@ -421,7 +523,7 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
             if (c.kind == ConflictCopies::Kind::Settings)
                 mergeSettings(appDir, options, file, group);
             else
-                mergeDataFile(options, file, group);
+                mergeDataFile(options, otherKeys, file, group);
         } catch (const DayvaneError &e) {
             file.status = FileResult::Status::Failed;
             file.error = e.message();
@@ -454,6 +556,29 @@ Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, c
             DiskSync::syncPath(QFile::encodeName(dir));
     }
     return result;
+}
+
+Result mergeAgain(const QString &appDir, const QList<ConflictCopies::Copy> &copies, const Result &first,
+                  const Options &options)
+{
+    QList<ConflictCopies::Copy> again;
+    Result combined;
+    if (!first.refusal.isEmpty()) {
+        again = copies;
+    } else {
+        for (const FileResult &file : first.files) {
+            if (file.otherKey)
+                again.append(file.copy);
+            else
+                combined.files.append(file);
+        }
+    }
+    Result second = merge(appDir, again, options);
+    combined.files.append(second.files);
+    combined.refusal = second.refusal;
+    combined.passwordNeeded = second.passwordNeeded;
+    combined.rekeyed = second.rekeyed;
+    return combined;
 }
 
 QString separatorText(const QString &copyDate)

@@ -14,8 +14,16 @@
 //   without an answer the item is left as it is and the copy stays.
 // - calstore.dat keeps this device's settings (the file in place); special
 //   days added on either side are kept. A copy of calstore.dat that holds
-//   another password stops the whole merge before anything is written: the
-//   copies were written under a key this session does not have.
+//   another password (it was changed on the other device) stops the whole
+//   merge before anything is written, until that password is given
+//   (Options::otherPassword): the other device's files were written under
+//   keys this session does not have.
+// - With the other password, the merge opens what the other device wrote
+//   under it, and the diary keeps this device's password: the data files in
+//   DATA1/ that open only under the other password are first rewritten
+//   under this device's keys, one atomic replacement each, so this device
+//   can read every month afterwards. The copies themselves go to Merged/ as
+//   they are.
 // - A copy that does not open (damaged, another key) is reported and left
 //   where it is; nothing of it is merged.
 //
@@ -31,6 +39,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "recordstore/DataKeys.h"
 #include "sync/ConflictCopies.h"
@@ -58,6 +67,7 @@ struct FileResult {
     Status status = Status::Merged;
     QList<ItemResult> items; // the items in which the two differed
     QString error;           // Failed: why
+    bool otherKey = false;   // Failed: it opens with neither password given
     QString movedTo;         // where the copy went (empty on a dry run)
 };
 
@@ -73,7 +83,10 @@ struct Conflict {
 enum class Choice { Leave, Ours, Theirs, Both };
 
 struct Options {
-    DataKeys keys;       // of the data files
+    DataKeys keys; // of the data files
+    // The password the other device's files were written under, when it
+    // differs from this device's; kept in memory only.
+    std::optional<QByteArray> otherPassword;
     bool dryRun = false; // decide and report, write nothing
     // Asked for every both-sided item; null leaves them all.
     std::function<Choice(const Conflict &)> decide;
@@ -84,10 +97,19 @@ struct Options {
 
 struct Result {
     QList<FileResult> files;
-    // Set when nothing was merged because a copy holds another password.
+    // Set when nothing was merged because a copy holds another password
+    // (and passwordNeeded is set), or the password given does not open it.
     QString refusal;
+    bool passwordNeeded = false;
+    // Data files of DATA1/ rewritten from the other password's keys to this
+    // device's (names inside DATA1/; on a dry run, those that would be).
+    QStringList rekeyed;
     bool unmerged() const;
     bool failed() const;
+    // True when the other device's password would let more be merged: a
+    // copy of the settings holds another password, or a copy does not open
+    // with this device's.
+    bool needsOtherPassword() const;
 };
 
 // Merges every conflict copy of a data file of appDir (ending with '/').
@@ -96,6 +118,12 @@ struct Result {
 Result mergeAll(const QString &appDir, const Options &options);
 // The same for the copies given (a subset of ConflictCopies::find).
 Result merge(const QString &appDir, const QList<ConflictCopies::Copy> &copies, const Options &options);
+// After a merge of copies whose result needsOtherPassword(), with
+// options.otherPassword now given: merges what the first merge could not
+// (every copy after a refusal, else the copies that did not open) and
+// returns the two results as one.
+Result mergeAgain(const QString &appDir, const QList<ConflictCopies::Copy> &copies, const Result &first,
+                  const Options &options);
 
 // Two entries joined: ours, a line naming the copy's date, theirs. size gets
 // the joined text's length (the "Size" record).

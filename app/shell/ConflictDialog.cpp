@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -75,6 +76,23 @@ DiaryMerge::Choice ConflictDialog::ask(const DiaryMerge::Conflict &conflict, QWi
     if (dialog.exec() != QDialog::Accepted)
         return DiaryMerge::Choice::Leave;
     return dialog.choice();
+}
+
+std::optional<QByteArray> ConflictDialog::askOtherPassword(const QString &why, QWidget *parent)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("OtherPasswordDialog"));
+    dialog.setWindowTitle(tr("The other device's password"));
+    dialog.setLabelText(why + QLatin1String("\n\n")
+                        + tr("Type the password the diary had on the other device. The merged diary keeps "
+                             "this device's password."));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QByteArray password = dialog.textValue().toUtf8();
+    dialog.setTextValue(QString());
+    return password;
 }
 
 void ConflictDialog::setAnswerForTests(Answer answer)

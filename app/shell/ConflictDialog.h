@@ -7,6 +7,7 @@
 // asked about again at the next start.
 
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 
@@ -28,6 +29,11 @@ public:
     static DiaryMerge::Choice ask(const DiaryMerge::Conflict &conflict, QWidget *parent);
     using Answer = std::function<DiaryMerge::Choice(const DiaryMerge::Conflict &)>;
     static void setAnswerForTests(Answer answer);
+
+    // The other device changed the diary's password: asks for that password
+    // (why says what was found), in a dialog named "OtherPasswordDialog"
+    // whose field never shows what is typed. Nothing when the user cancels.
+    static std::optional<QByteArray> askOtherPassword(const QString &why, QWidget *parent);
 
 private:
     DiaryMerge::Choice m_choice = DiaryMerge::Choice::Leave;

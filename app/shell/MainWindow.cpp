@@ -579,9 +579,20 @@ bool TDiary::mergeConflictCopies()
     options.decide = [this](const DiaryMerge::Conflict &conflict) {
         return ConflictDialog::ask(conflict, isVisible() ? this : nullptr);
     };
-    const DiaryMerge::Result result = DiaryMerge::merge(m_state.AppDir, copies, options);
+    DiaryMerge::Result result = DiaryMerge::merge(m_state.AppDir, copies, options);
+    // The other device changed the password: with it, the rest merges.
+    if (result.needsOtherPassword()) {
+        const QString why = !result.refusal.isEmpty()
+            ? result.refusal
+            : tr("Conflict copies from a file-sync program do not open with this diary's password.");
+        if (const std::optional<QByteArray> other =
+                ConflictDialog::askOtherPassword(why, isVisible() ? this : nullptr)) {
+            options.otherPassword = *other;
+            result = DiaryMerge::mergeAgain(m_state.AppDir, copies, result, options);
+        }
+    }
     QStringList troubles;
-    bool merged = false;
+    bool merged = !result.rekeyed.isEmpty(); // rewritten under this device's password: read again
     // A copy left as it is waits for the next start (or for the engine to
     // bring it anew): the folder's next change does not ask again.
     auto setAside = [&](const ConflictCopies::Copy &c) { m_copiesTold.insert(toldKey(c)); };

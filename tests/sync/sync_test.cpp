@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sodium.h>
+
+#include "password/DataRekey.h"
 #include "password/DiaryPassword.h"
 #include "core/Settings.h"
 #include "core/SpecialDays.h"
@@ -19,6 +22,7 @@
 #include "core/organizer/OrganizerStore.h"
 #include "platform/rtf/RtfCodec.h"
 #include "recordstore/PasswordTransform.h"
+#include "recordstore/RecordBatch.h"
 #include "recordstore/Seal.h"
 #include "sync/ConflictCopies.h"
 #include "sync/DiaryMerge.h"
@@ -527,6 +531,144 @@ TEST_F(SyncTest, OtherPasswordAndDamagedCopy)
     EXPECT_TRUE(QFileInfo::exists(damaged));
     EXPECT_EQ(bytesOf(april), aprilBytes);
     EXPECT_EQ(dayText(month(), 2), QStringLiteral("there"));
+}
+
+// The other device changed the password, in either form, while this device
+// changed the same month: nothing is merged until that password is given,
+// a wrong one changes nothing either, and with it every text of both sides
+// is there, every month reads under this device's password (the April the
+// engine brought under the other one included), and the settings keep it.
+TEST_F(SyncTest, OtherDevicesPasswordGiven)
+{
+    Seal::init();
+    const QString settingsCopy = appDir + QStringLiteral("calstore (conflicted copy 2026-12-13 101500).dat");
+    const QString copyName = QFileInfo(syncthingCopy()).fileName();
+    for (const bool sealed : {false, true}) {
+        SCOPED_TRACE(sealed ? "sealed" : "plain");
+        QDir(appDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dataDir));
+        const QByteArray oldKey = PasswordTransform("old", TransformDirection::Forward);
+        const QByteArray newKey = PasswordTransform("new", TransformDirection::Forward);
+        const DataKeys here = sealed ? DataKeys(oldKey, SealKey::random()) : DataKeys(oldKey);
+        // A sealed diary's new password came with a new data key there.
+        const DataKeys there = sealed ? DataKeys(newKey, SealKey::random()) : DataKeys(newKey);
+        auto storeForm = [&](SettingsFile &settings, const QByteArray &password, const DataKeys &k) {
+            RecordBatch batch(settings.file());
+            if (k.sealed())
+                DiaryPassword::storeSealed(
+                    settings, Seal::lock(password, *k.seal, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN));
+            else
+                DiaryPassword::storePlain(settings, k.key);
+            batch.commit();
+        };
+        {
+            SettingsFile settings(appDir);
+            storeForm(settings, "old", here);
+        }
+        copyFile(SettingsFile::path(appDir), settingsCopy);
+        {
+            SettingsFile copy(SettingsFile::AtPath{settingsCopy});
+            storeForm(copy, "new", there);
+        }
+        keys = here;
+        writeDay(month(), 1, QStringLiteral("base"));
+        // There: the month re-keyed with the password, then a day written.
+        const QString saved = month() + QStringLiteral(".here");
+        copyFile(month(), saved);
+        DataRekey::rekeyFile(dataDir, QFileInfo(month()).fileName(), here, there);
+        keys = there;
+        writeDay(month(), 2, QStringLiteral("there"));
+        ASSERT_TRUE(QFile::rename(month(), syncthingCopy()));
+        ASSERT_TRUE(QFile::rename(saved, month()));
+        {
+            MonthFile april(dataDir, 4, 2021, there);
+            april.writeEntry(1, rtfOf(QStringLiteral("april there")), 0, 11);
+        }
+        keys = here;
+        writeDay(month(), 3, QStringLiteral("here"));
+        const QByteArray marchBefore = bytesOf(month());
+        const QString april = MonthFiles::fileName(dataDir, 4, 2021);
+        const QByteArray aprilBefore = bytesOf(april);
+
+        DiaryMerge::Options options;
+        options.keys = here;
+        const DiaryMerge::Result refused = DiaryMerge::mergeAll(appDir, options);
+        EXPECT_TRUE(refused.needsOtherPassword());
+        EXPECT_TRUE(refused.refusal.contains(settingsCopy));
+        options.otherPassword = QByteArray("wrong");
+        const DiaryMerge::Result wrong = DiaryMerge::mergeAll(appDir, options);
+        EXPECT_TRUE(wrong.needsOtherPassword());
+        EXPECT_FALSE(wrong.refusal.isEmpty());
+        options.otherPassword = QByteArray("new");
+        options.dryRun = true;
+        const DiaryMerge::Result dry = DiaryMerge::mergeAll(appDir, options);
+        EXPECT_TRUE(dry.refusal.isEmpty()) << dry.refusal.toStdString();
+        EXPECT_EQ(dry.rekeyed, QStringList{QStringLiteral("DIARY042021.DAT")});
+        EXPECT_EQ(bytesOf(month()), marchBefore);
+        EXPECT_EQ(bytesOf(april), aprilBefore);
+        EXPECT_TRUE(QFileInfo::exists(syncthingCopy()));
+
+        options.dryRun = false;
+        const DiaryMerge::Result merged = DiaryMerge::mergeAll(appDir, options);
+        EXPECT_TRUE(merged.refusal.isEmpty()) << merged.refusal.toStdString();
+        EXPECT_FALSE(merged.failed());
+        EXPECT_FALSE(merged.needsOtherPassword());
+        EXPECT_EQ(dayText(month(), 1), QStringLiteral("base"));
+        EXPECT_EQ(dayText(month(), 2), QStringLiteral("there"));
+        EXPECT_EQ(dayText(month(), 3), QStringLiteral("here"));
+        {
+            MonthFile m(dataDir, 4, 2021, here, TDataFile::OpenMode::ExistingOnly);
+            EXPECT_EQ(plain(m.journal(1)), QStringLiteral("april there"));
+        }
+        EXPECT_FALSE(QFileInfo::exists(syncthingCopy()));
+        EXPECT_FALSE(QFileInfo::exists(settingsCopy));
+        EXPECT_TRUE(QFileInfo::exists(appDir + QStringLiteral("Merged/") + copyName));
+        EXPECT_FALSE(QFileInfo::exists(DataRekey::twinFileName(dataDir, QStringLiteral("DIARY042021.DAT"))));
+        EXPECT_TRUE(DiaryPassword::check(appDir, "old").has_value());
+        EXPECT_FALSE(DiaryPassword::check(appDir, "new").has_value());
+    }
+}
+
+// dayvane-records merge asks for the other device's password: the second
+// line of --password-stdin. Killed after it rewrote the first month under
+// this device's password, it goes on when run again with the password.
+TEST_F(SyncTest, ToolTakesTheOtherPassword)
+{
+    const QByteArray newKey = PasswordTransform("new", TransformDirection::Forward);
+    const QString settingsCopy = appDir + QStringLiteral("calstore.sync-conflict-20261213-101500-ABCDEF1.dat");
+    writeDay(month(), 1, QStringLiteral("base"));
+    copyFile(month(), syncthingCopy());
+    DataRekey::rekeyFile(dataDir, QFileInfo(syncthingCopy()).fileName(), keys, DataKeys(newKey));
+    copyFile(SettingsFile::path(appDir), settingsCopy);
+    {
+        SettingsFile copy(SettingsFile::AtPath{settingsCopy});
+        copy.write(SettingsKeys::Handle, newKey);
+    }
+    const ToolRun oneLine =
+        runRecordsTool({QStringLiteral("merge"), appDir, QStringLiteral("--password-stdin")}, QByteArray("\n"));
+    EXPECT_EQ(oneLine.status, 2);
+    EXPECT_TRUE(oneLine.err.contains("holds another password")) << oneLine.err.constData();
+    EXPECT_TRUE(QFileInfo::exists(syncthingCopy()));
+
+    {
+        MonthFile april(dataDir, 4, 2021, DataKeys(newKey));
+        april.writeEntry(1, rtfOf(QStringLiteral("april there")), 0, 11);
+    }
+    qputenv("DAYVANE_MERGE_STOP_AFTER", "1");
+    const ToolRun killed =
+        runRecordsTool({QStringLiteral("merge"), appDir, QStringLiteral("--password-stdin")}, QByteArray("\nnew\n"));
+    qunsetenv("DAYVANE_MERGE_STOP_AFTER");
+    EXPECT_EQ(killed.status, -1) << killed.err.constData();
+    EXPECT_TRUE(QFileInfo::exists(syncthingCopy()));
+    EXPECT_TRUE(QFileInfo::exists(settingsCopy));
+
+    const ToolRun merged =
+        runRecordsTool({QStringLiteral("merge"), appDir, QStringLiteral("--password-stdin")}, QByteArray("\nnew\n"));
+    EXPECT_EQ(merged.status, 0) << merged.err.constData();
+    EXPECT_FALSE(QFileInfo::exists(syncthingCopy()));
+    EXPECT_EQ(dayText(month(), 1), QStringLiteral("base"));
+    MonthFile april(dataDir, 4, 2021, keys, TDataFile::OpenMode::ExistingOnly);
+    EXPECT_EQ(plain(april.journal(1)), QStringLiteral("april there"));
 }
 
 // A day changed with dayvane-records put is a new version as much as one the

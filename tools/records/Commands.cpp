@@ -190,7 +190,9 @@ const QList<Command> &commands()
          "that only one side changed takes that side's value; one both sides changed is left unmerged and "
          "listed (exit status 1), unless --keep-both joins the two texts under a line naming the copy's date. "
          "A merged copy moves to DIR/Merged. Prints what it did per file and day. --dry-run only reports. "
-         "Refuses while dayvane has DIR open.",
+         "When the other device changed the password, the copies open only with that password: it is asked "
+         "for on the terminal, or is the second line of --password-stdin (the first is this diary's), and "
+         "the diary keeps this device's password. Refuses while dayvane has DIR open.",
          {},
          1,
          1,

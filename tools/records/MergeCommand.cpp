@@ -56,10 +56,31 @@ int runMerge(Invocation &inv)
         };
     }
     const auto app = documentApplication();
-    const DiaryMerge::Result result = DiaryMerge::merge(appDir, copies, options);
+    DiaryMerge::Result result = DiaryMerge::merge(appDir, copies, options);
+    // The other device changed the password: its password is asked for on
+    // the terminal, or is the next line of --password-stdin.
+    if (result.needsOtherPassword() && inv.passwords.kind() != PasswordInput::Source::Kind::Given) {
+        if (!result.refusal.isEmpty())
+            inv.warn(result.refusal);
+        try {
+            options.otherPassword = inv.passwords.next(
+                QCoreApplication::translate("dayvane-records", "Password of the other device's copies: "));
+        } catch (const DayvaneError &e) {
+            inv.warn(e.message());
+        }
+        if (options.otherPassword)
+            result = DiaryMerge::mergeAgain(appDir, copies, result, options);
+    }
     if (!result.refusal.isEmpty()) {
         inv.warn(result.refusal);
         return kExitError;
+    }
+    for (const QString &name : std::as_const(result.rekeyed)) {
+        inv.print((dryRun ? QCoreApplication::translate("dayvane-records",
+                                                        "DATA1/%1: would be rewritten under this diary's password\n")
+                          : QCoreApplication::translate("dayvane-records",
+                                                        "DATA1/%1: rewritten under this diary's password\n"))
+                      .arg(name));
     }
     QStringList unmerged;
     for (const DiaryMerge::FileResult &file : result.files) {

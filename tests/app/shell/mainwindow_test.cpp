@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QInputDialog>
 #include <QTimer>
 
 #include <csignal>
@@ -24,6 +25,9 @@
 #include "app/page/ErrorBox.h"
 #include "app/shell/About.h"
 #include "app/shell/ConflictDialog.h"
+#include "password/DataRekey.h"
+#include "password/DiaryPassword.h"
+#include "recordstore/PasswordTransform.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/EntryRoutine.h"
 #include "platform/Clock.h"
@@ -349,6 +353,59 @@ private slots:
         QCOMPARE(rtfPlainText(a.journal(2)), QStringLiteral("april there"));
         QCOMPARE(QDir(appDir() + "Merged").entryList(QDir::Files).size(), 2);
         QVERIFY(!QFile::exists(march));
+    }
+
+    // The other device changed the password: the merge asks for it before
+    // the window shows, and with it the other device's day is merged while
+    // the diary keeps this device's (here: none).
+    void otherDevicesPasswordIsAskedFor()
+    {
+        const QString data = appDir() + "DATA1/";
+        QDir().mkpath(data);
+        SettingsFile(appDir()).write(SettingsKeys::Build, 1);
+        const QByteArray newKey = PasswordTransform("new", TransformDirection::Forward);
+        const QString settingsCopy = appDir() + "calstore.sync-conflict-20261213-101500-ABCDEF1.dat";
+        QVERIFY(QFile::copy(SettingsFile::path(appDir()), settingsCopy));
+        SettingsFile(SettingsFile::AtPath{settingsCopy}).write(SettingsKeys::Handle, newKey);
+        auto rtf = [](const char *text) { return QByteArray("{\\rtf1\\ansi ") + text + "\\par}"; };
+        MonthFile(data, 3, 2001, {}).writeEntry(5, rtf("base"), 0, 4);
+        const QString original = MonthFiles::fileName(data, 3, 2001);
+        const QString march = data + "DIARY032001.sync-conflict-20261213-101500-ABCDEF1.DAT";
+        QVERIFY(QFile::copy(original, march));
+        // There: re-keyed with the new password, then a day written.
+        QVERIFY(QFile::rename(original, original + ".here"));
+        QVERIFY(QFile::rename(march, original));
+        DataRekey::rekeyFile(data, QStringLiteral("DIARY032001.DAT"), DataKeys(), DataKeys(newKey));
+        MonthFile(data, 3, 2001, DataKeys(newKey)).writeEntry(6, rtf("only there"), 0, 10);
+        QVERIFY(QFile::rename(original, march));
+        QVERIFY(QFile::rename(original + ".here", original));
+
+        int asked = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QLatin1String("OtherPasswordDialog"))
+                return;
+            ++asked;
+            QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
+            dialog->setTextValue(QStringLiteral("new"));
+            dialog->accept();
+        });
+        answer.start(20);
+        EntryHooks hooks;
+        hooks.windowShown = [&](TDiary &diary) {
+            QTRY_VERIFY(!diary.state().FirstActivation);
+            diary.close();
+        };
+        QCOMPARE(runDayvane({QStringLiteral("03052001")}, hooks), 0);
+        answer.stop();
+        QCOMPARE(asked, 1);
+        QVERIFY(!QFile::exists(march));
+        QVERIFY(!QFile::exists(settingsCopy));
+        MonthFile m(data, 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
+        QCOMPARE(rtfPlainText(m.journal(6)), QStringLiteral("only there"));
+        QCOMPARE(rtfPlainText(m.journal(5)), QStringLiteral("base"));
+        QVERIFY(!DiaryPassword::isSet(appDir()));
     }
 
     // A termination signal (a shutdown, `kill`) quits through the event loop:
