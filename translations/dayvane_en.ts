@@ -303,6 +303,14 @@
         <source>Keep both</source>
         <translation>Keep both</translation>
     </message>
+    <message>
+        <source>The other device&apos;s password</source>
+        <translation>The other device&apos;s password</translation>
+    </message>
+    <message>
+        <source>Type the password the diary had on the other device. The merged diary keeps this device&apos;s password.</source>
+        <translation>Type the password the diary had on the other device. The merged diary keeps this device&apos;s password.</translation>
+    </message>
 </context>
 <context>
     <name>DataConverter</name>
@@ -462,10 +470,6 @@ The password was not changed.</translation>
         <translation>Cannot move &quot;%1&quot; to &quot;%2&quot;: %3</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; holds another password: it was changed on the other device. Nothing was merged; start Dayvane with that password, or change this device&apos;s password to it, first.</source>
-        <translation>&quot;%1&quot; holds another password: it was changed on the other device. Nothing was merged; start Dayvane with that password, or change this device&apos;s password to it, first.</translation>
-    </message>
-    <message>
         <source>──── the other device&apos;s version (conflict copy of %1) ────</source>
         <translation>──── the other device&apos;s version (conflict copy of %1) ────</translation>
     </message>
@@ -500,6 +504,14 @@ The password was not changed.</translation>
     <message>
         <source>settings of this device</source>
         <translation>settings of this device</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds another password: it was changed on the other device. Nothing was merged; give that password to merge.</source>
+        <translation>&quot;%1&quot; holds another password: it was changed on the other device. Nothing was merged; give that password to merge.</translation>
+    </message>
+    <message>
+        <source>The password given does not open &quot;%1&quot;. Nothing was merged.</source>
+        <translation>The password given does not open &quot;%1&quot;. Nothing was merged.</translation>
     </message>
 </context>
 <context>
@@ -1734,6 +1746,10 @@ The present state is backed up first.</translation>
         <source>Changes from the other device were merged.</source>
         <translation>Changes from the other device were merged.</translation>
     </message>
+    <message>
+        <source>Conflict copies from a file-sync program do not open with this diary&apos;s password.</source>
+        <translation>Conflict copies from a file-sync program do not open with this diary&apos;s password.</translation>
+    </message>
 </context>
 <context>
     <name>TEntryToolbar</name>
@@ -2666,6 +2682,22 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
     <message>
         <source>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
         <translation>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</translation>
+    </message>
+    <message>
+        <source>Password of the other device&apos;s copies: </source>
+        <translation>Password of the other device&apos;s copies: </translation>
+    </message>
+    <message>
+        <source>DATA1/%1: would be rewritten under this diary&apos;s password
+</source>
+        <translation>DATA1/%1: would be rewritten under this diary&apos;s password
+</translation>
+    </message>
+    <message>
+        <source>DATA1/%1: rewritten under this diary&apos;s password
+</source>
+        <translation>DATA1/%1: rewritten under this diary&apos;s password
+</translation>
     </message>
 </context>
 <context>

@@ -303,6 +303,14 @@
         <source>Keep both</source>
         <translation>兩者都保留</translation>
     </message>
+    <message>
+        <source>The other device&apos;s password</source>
+        <translation>另一台裝置的密碼</translation>
+    </message>
+    <message>
+        <source>Type the password the diary had on the other device. The merged diary keeps this device&apos;s password.</source>
+        <translation>請輸入日記在另一台裝置上的密碼。合併後的日記保留本機的密碼。</translation>
+    </message>
 </context>
 <context>
     <name>DataConverter</name>
@@ -462,10 +470,6 @@ The password was not changed.</source>
         <translation>無法將 &quot;%1&quot; 移到 &quot;%2&quot;：%3</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; holds another password: it was changed on the other device. Nothing was merged; start Dayvane with that password, or change this device&apos;s password to it, first.</source>
-        <translation>&quot;%1&quot; 含有另一個密碼：密碼已在另一台裝置上更改。沒有合併任何內容；請先以那個密碼啟動 Dayvane，或把本機的密碼改成它。</translation>
-    </message>
-    <message>
         <source>──── the other device&apos;s version (conflict copy of %1) ────</source>
         <translation>──── 另一台裝置的版本（%1 的衝突副本）────</translation>
     </message>
@@ -500,6 +504,14 @@ The password was not changed.</source>
     <message>
         <source>settings of this device</source>
         <translation>本機的設定</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds another password: it was changed on the other device. Nothing was merged; give that password to merge.</source>
+        <translation>&quot;%1&quot; 含有另一個密碼：密碼已在另一台裝置上更改。沒有合併任何內容；請輸入那個密碼來合併。</translation>
+    </message>
+    <message>
+        <source>The password given does not open &quot;%1&quot;. Nothing was merged.</source>
+        <translation>輸入的密碼打不開 &quot;%1&quot;。沒有合併任何內容。</translation>
     </message>
 </context>
 <context>
@@ -1734,6 +1746,10 @@ The present state is backed up first.</source>
         <source>Changes from the other device were merged.</source>
         <translation>已合併另一台裝置的變更。</translation>
     </message>
+    <message>
+        <source>Conflict copies from a file-sync program do not open with this diary&apos;s password.</source>
+        <translation>同步程式留下的衝突副本無法用這本日記的密碼打開。</translation>
+    </message>
 </context>
 <context>
     <name>TEntryToolbar</name>
@@ -2666,6 +2682,22 @@ Exit codes: 0 closed normally, 1 wrong password, 2 the directory cannot be used.
     <message>
         <source>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</source>
         <translation>warning: the backup folder %1 holds %2 backup(s) made before sealing; each gives the password away. Remove them, or keep them where nobody else can read them.</translation>
+    </message>
+    <message>
+        <source>Password of the other device&apos;s copies: </source>
+        <translation>Password of the other device&apos;s copies: </translation>
+    </message>
+    <message>
+        <source>DATA1/%1: would be rewritten under this diary&apos;s password
+</source>
+        <translation>DATA1/%1: would be rewritten under this diary&apos;s password
+</translation>
+    </message>
+    <message>
+        <source>DATA1/%1: rewritten under this diary&apos;s password
+</source>
+        <translation>DATA1/%1: rewritten under this diary&apos;s password
+</translation>
     </message>
 </context>
 <context>
