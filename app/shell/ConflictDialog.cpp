@@ -88,6 +88,10 @@ std::optional<QByteArray> ConflictDialog::askOtherPassword(const QString &why, Q
                              "this device's password."));
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    // The copy's path can be long: the text wraps in a dialog of a readable width.
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setWordWrap(true);
+    dialog.resize(480, dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QByteArray password = dialog.textValue().toUtf8();

@@ -580,16 +580,17 @@ bool TDiary::mergeConflictCopies()
         return ConflictDialog::ask(conflict, isVisible() ? this : nullptr);
     };
     DiaryMerge::Result result = DiaryMerge::merge(m_state.AppDir, copies, options);
-    // The other device changed the password: with it, the rest merges.
-    if (result.needsOtherPassword()) {
+    // The other device changed the password: with it, the rest merges. A
+    // wrong one is told and may be typed again, three tries in all.
+    for (int tries = 0; result.needsOtherPassword() && tries < 3; ++tries) {
         const QString why = !result.refusal.isEmpty()
             ? result.refusal
             : tr("Conflict copies from a file-sync program do not open with this diary's password.");
-        if (const std::optional<QByteArray> other =
-                ConflictDialog::askOtherPassword(why, isVisible() ? this : nullptr)) {
-            options.otherPassword = *other;
-            result = DiaryMerge::mergeAgain(m_state.AppDir, copies, result, options);
-        }
+        const std::optional<QByteArray> other = ConflictDialog::askOtherPassword(why, isVisible() ? this : nullptr);
+        if (!other)
+            break;
+        options.otherPassword = *other;
+        result = DiaryMerge::mergeAgain(m_state.AppDir, copies, result, options);
     }
     QStringList troubles;
     bool merged = !result.rekeyed.isEmpty(); // rewritten under this device's password: read again

@@ -388,7 +388,8 @@ private slots:
                 return;
             ++asked;
             QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
-            dialog->setTextValue(QStringLiteral("new"));
+            // A wrong password first: asked again.
+            dialog->setTextValue(asked == 1 ? QStringLiteral("wrong") : QStringLiteral("new"));
             dialog->accept();
         });
         answer.start(20);
@@ -399,7 +400,7 @@ private slots:
         };
         QCOMPARE(runDayvane({QStringLiteral("03052001")}, hooks), 0);
         answer.stop();
-        QCOMPARE(asked, 1);
+        QCOMPARE(asked, 2);
         QVERIFY(!QFile::exists(march));
         QVERIFY(!QFile::exists(settingsCopy));
         MonthFile m(data, 3, 2001, {}, TDataFile::OpenMode::ExistingOnly);
