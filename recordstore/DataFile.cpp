@@ -668,6 +668,50 @@ bool TDataFile::Impl::canAppend(const QByteArray &key) const
         && scanEnd == image.size();
 }
 
+// Inside a batch, on an image that canAppend: the records at `remove`
+// (ascending indexes) cut out where they lie, the scan and the index kept.
+// A batch of writes to a large file (a month of photo entries) then moves
+// only the records after each change instead of copying the whole file at
+// every write.
+void TDataFile::Impl::removeInPlace(const QList<qsizetype> &remove)
+{
+    if (remove.isEmpty())
+        return;
+    // The first change of a batch copies the image (the one from before the
+    // batch stays for a rollback), with room for the records written next.
+    if (!image.isDetached())
+        image.reserve(image.size() + image.size() / 8 + 64 * 1024);
+    char *data = image.data();
+    qint64 cut = 0;
+    qsizetype next = 0;
+    QList<Entry> kept;
+    kept.reserve(entries.size() - remove.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        Entry &e = entries[i];
+        const qint64 length = kHeaderSize + e.size;
+        if (next < remove.size() && remove.at(next) == i) {
+            ++next;
+            cut += length;
+            continue;
+        }
+        if (cut > 0) {
+            std::memmove(data + e.offset - cut, data + e.offset, static_cast<size_t>(length));
+            e.offset -= cut;
+        }
+        kept.append(std::move(e));
+    }
+    image.truncate(image.size() - cut);
+    entries = std::move(kept);
+    scanEnd = image.size();
+    batchChanged = true;
+    firstOfPair.clear();
+    firstOfSection.clear();
+    if (indexed) {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            index(i);
+    }
+}
+
 void TDataFile::Impl::append(const QByteArray &record, const char *plainHeader)
 {
     Entry e;
@@ -997,7 +1041,8 @@ int TDataFile::WriteData(const QString &section, const QString &ident, const cha
         xorWithKey(h + kHeaderSize, count, key);
     }
 
-    if (at < 0 && d->canAppend(key)) {
+    if (d->canAppend(key)) {
+        d->removeInPlace(d->copiesOf(at, s, i));
         d->append(record, plainHeader);
         return count;
     }
@@ -1083,7 +1128,10 @@ void TDataFile::Delete(const QString &section, const QString &ident)
     if (at < 0)
         return;
     d->checkWritable();
-    d->replace(d->rebuilt(d->copiesOf(at, s, i), {}));
+    if (d->canAppend(d->recordKey(Key)))
+        d->removeInPlace(d->copiesOf(at, s, i));
+    else
+        d->replace(d->rebuilt(d->copiesOf(at, s, i), {}));
 }
 
 void TDataFile::DeleteSection(const QString &section)
@@ -1101,7 +1149,10 @@ void TDataFile::DeleteSection(const QString &section)
     if (remove.isEmpty())
         return;
     d->checkWritable();
-    d->replace(d->rebuilt(remove, {}));
+    if (d->canAppend(d->recordKey(Key)))
+        d->removeInPlace(remove);
+    else
+        d->replace(d->rebuilt(remove, {}));
 }
 
 int TDataFile::GetSectionCount()

@@ -173,6 +173,7 @@ struct TDataFile::Impl {
     FolderLock lockForWrite() const;
     QByteArray rebuilt(const QList<qsizetype> &remove, const QByteArray &insert) const;
     bool canAppend(const QByteArray &key) const;
+    void removeInPlace(const QList<qsizetype> &remove);
     void append(const QByteArray &record, const char *plainHeader);
     void replace(QByteArray next);
     void writeFile(const QByteArray &plain);

@@ -443,7 +443,8 @@ void DiaryPage::showDay(const DiaryDay &day, Step step)
 
     // 3. Marks and entry from one opening of the month file.
     if (state.DiaryReady) {
-        MonthFile file = monthFileOf(day);
+        const std::shared_ptr<MonthFile> held = monthFileOf(day);
+        MonthFile &file = *held;
         prepareToShow(file);
         const bool marksStale = step == Step::Reload || !m_markedMonth.sameMonth(day) || saved.sameMonth(day);
         if (marksStale && !state.FirstActivation)
@@ -486,10 +487,20 @@ void DiaryPage::calendarMoved()
 
 // ---------------------------------------------------------------- month files
 
-MonthFile DiaryPage::monthFileOf(const DiaryDay &day) const
+std::shared_ptr<MonthFile> DiaryPage::monthFileOf(const DiaryDay &day)
 {
     const AppState &state = m_host.state();
-    return MonthFile(state.dataDir(), day.month(), day.year(), state.DataKey);
+    const QString dir = state.dataDir();
+    if (!m_openMonth || m_openMonth->month() != day.month() || m_openMonth->year() != day.year()
+        || m_openMonthDir != dir || !(m_openMonthKeys == state.DataKey)) {
+        m_openMonth = std::make_shared<MonthFile>(dir, day.month(), day.year(), state.DataKey);
+        m_openMonthDir = dir;
+        m_openMonthKeys = state.DataKey;
+    }
+    // As a month file opened afresh: a damaged one raises on reads, unless
+    // the caller shows it read-only.
+    m_openMonth->file().SetReadDamaged(false);
+    return m_openMonth;
 }
 
 void DiaryPage::prepareToShow(MonthFile &file)
@@ -513,7 +524,8 @@ bool DiaryPage::saveEditor(const DiaryDay &date)
     // other date it would replace that day's entry.
     if (m_editorDate != date)
         return false;
-    MonthFile file = monthFileOf(date);
+    const std::shared_ptr<MonthFile> held = monthFileOf(date);
+    MonthFile &file = *held;
     const ItemStamp::Content onDisk = MonthFiles::dayContent(file.file(), date.dateKey());
     const bool changedMeanwhile = !m_seenDay.isEmpty() && onDisk && ItemStamp::hashContent(onDisk) != m_seenDay;
     if (changedMeanwhile) {
@@ -557,7 +569,8 @@ void DiaryPage::reloadFromDisk()
     if (FileStamp::ofPath(path) == m_seenMonth)
         return;
     if (EntryModified) {
-        MonthFile file = monthFileOf(m_editorDate);
+        const std::shared_ptr<MonthFile> held = monthFileOf(m_editorDate);
+        MonthFile &file = *held;
         const ItemStamp::Content onDisk = MonthFiles::dayContent(file.file(), m_editorDate.dateKey());
         if (!onDisk || ItemStamp::hashContent(onDisk) == m_seenDay) {
             // Other days changed: their marks follow, the edit goes on.
@@ -720,14 +733,16 @@ void DiaryPage::showCalendarMonthAndYear()
 
 QString DiaryPage::DayMarkText(int day)
 {
-    MonthFile file = monthFileOf(Cal->day());
+    const std::shared_ptr<MonthFile> held = monthFileOf(Cal->day());
+    MonthFile &file = *held;
     file.showDamagedReadOnly();
     return file.DayMarkText(day);
 }
 
 qint32 DiaryPage::ReadDayIcon(int day)
 {
-    MonthFile file = monthFileOf(Cal->day());
+    const std::shared_ptr<MonthFile> held = monthFileOf(Cal->day());
+    MonthFile &file = *held;
     file.showDamagedReadOnly();
     return file.ReadDayIcon(day);
 }
@@ -741,7 +756,8 @@ void DiaryPage::RefreshMonthMarks(bool reselect)
         ReselectDay(); // rebuilds the marks on its way
         return;
     }
-    MonthFile file = monthFileOf(Cal->day());
+    const std::shared_ptr<MonthFile> held = monthFileOf(Cal->day());
+    MonthFile &file = *held;
     prepareToShow(file);
     markMonth(file);
 }

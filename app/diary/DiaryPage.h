@@ -29,6 +29,7 @@
 #include "core/diary/DiaryDay.h"
 #include "app/page/Page.h"
 #include "platform/FileStamp.h"
+#include "recordstore/DataKeys.h"
 
 class IconConfigGroup;
 class MonthFile;
@@ -197,8 +198,13 @@ public:
 private:
     void createNavigationBar();
     void createIconBar(QWidget *parent);
-    // The month file of a day.
-    MonthFile monthFileOf(const DiaryDay &day) const;
+    // The month file of a day. The page keeps the last one open: a save and
+    // the day shown after it read the file once, not each on its own (a
+    // month of photo entries is megabytes). Every use still sees the file
+    // as it is on disk: the store reads it again when another program
+    // replaced or changed it. A caller holds what it gets while it works,
+    // whatever month a call it makes meanwhile opens.
+    std::shared_ptr<MonthFile> monthFileOf(const DiaryDay &day);
     // A month file about to be shown: a damaged one reads as far as it can,
     // and the user is offered its repair.
     void prepareToShow(MonthFile &file);
@@ -230,6 +236,9 @@ private:
     // The month whose marks the calendar shows (its first day); null while
     // none are made or a rebuild did not finish.
     DiaryDay m_markedMonth;
+    std::shared_ptr<MonthFile> m_openMonth; // monthFileOf's, with the folder and keys it was opened with
+    QString m_openMonthDir;
+    DataKeys m_openMonthKeys;
     QSet<QString> m_repairOffered; // damaged month files the user was told of
     // The day whose entry Memo1 holds, set by a load into Memo1 that went
     // through; day 0 before the first load and after a load or a step that

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <cstdio>
@@ -115,8 +116,18 @@ void BM_SwitchDayInPhotoMonth(benchmark::State &state)
     Page p(g_photoDir, QDate(2005, kPhotoMonth, 15));
     int delta = 1;
     for (auto _ : state) {
-        if (changed)
+        if (changed) {
+            // A real edit, so the save leaves a new text and the month file
+            // is written again: a character typed at the end, or taken away
+            // again (the entries of the data set keep their size).
+            QTextCursor cursor(p.page->Memo1->document());
+            cursor.movePosition(QTextCursor::End);
+            if (p.page->Memo1->toPlainText().endsWith(QLatin1Char('x')))
+                cursor.deletePreviousChar();
+            else
+                cursor.insertText(QStringLiteral("x"));
             p.page->EntryModified = true;
+        }
         p.page->MoveDay(delta);
         p.page->Memo1->viewport()->repaint();
         QCoreApplication::processEvents();

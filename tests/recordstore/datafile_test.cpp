@@ -722,6 +722,57 @@ TEST_F(DataFileTest, BatchesWriteOnceAtCommit)
     EXPECT_EQ(dirEntries(), QStringList{"store.dat"}); // no temporary file left behind
 }
 
+// A batch changes its image where it lies (a month of photo entries is
+// megabytes): the file it commits holds the very bytes the same writes give
+// one by one, duplicates of a record included, reads inside the batch see
+// each change, and a rollback after such changes leaves the file and the
+// store as they were.
+TEST_F(DataFileTest, ABatchWritesTheBytesOfTheSameWritesOneByOne)
+{
+    const QByteArray key = "k3y";
+    const QByteArray start = recordBytes("Journal", "01", "first", key) + recordBytes("Icon", "01", le32(1), key)
+        + recordBytes("Journal", "02", QByteArray(5000, 'p'), key) + recordBytes("Journal", "01", "stale copy", key)
+        + recordBytes("Size", "02", le32(5), key) + recordBytes("Stamp", "02", "s", key)
+        + recordBytes("Journal", "03", "third", key);
+    const auto changes = [](TDataFile &f) {
+        f.Delete("Journal", "01"); // both copies
+        f.WriteString("Journal", "02", QByteArray(6000, 'q'));
+        f.WriteInteger("Icon", "02", 4);
+        f.DeleteSection("Size");
+        f.WriteString("Journal", "04", "new");
+        f.WriteString("Stamp", "02", "t");
+        f.Delete("Journal", "03");
+    };
+    setBytes(path("one.dat"), start);
+    setBytes(path("batch.dat"), start);
+    {
+        TDataFile one(path("one.dat"));
+        one.Key = key;
+        changes(one);
+    }
+    TDataFile batch(path("batch.dat"));
+    batch.Key = key;
+    batch.BeginBatch();
+    changes(batch);
+    EXPECT_EQ(bytesOf(path("batch.dat")), start);
+    EXPECT_FALSE(batch.ValueExists("Journal", "01"));
+    EXPECT_EQ(batch.ReadString("Journal", "02"), QByteArray(6000, 'q'));
+    EXPECT_EQ(batch.ReadInteger("Icon", "01", 0), 1);
+    EXPECT_EQ(batch.ReadString("Stamp", "02"), QByteArray("t"));
+    EXPECT_EQ(batch.Check(), TDataFile::State::Sound);
+    batch.CommitBatch();
+    EXPECT_EQ(bytesOf(path("batch.dat")), bytesOf(path("one.dat")));
+
+    const QByteArray committed = bytesOf(path("batch.dat"));
+    batch.BeginBatch();
+    batch.Delete("Icon", "01");
+    batch.WriteString("Journal", "02", "short");
+    batch.RollbackBatch();
+    EXPECT_EQ(bytesOf(path("batch.dat")), committed);
+    EXPECT_EQ(batch.ReadInteger("Icon", "01", 0), 1);
+    EXPECT_EQ(batch.ReadString("Journal", "02"), QByteArray(6000, 'q'));
+}
+
 TEST_F(DataFileTest, TwoStoresOnOneFileSeeEachOthersWrites)
 {
     TDataFile first(path());
