@@ -27,9 +27,7 @@ QByteArray joinEntries(const QByteArray &ours, const QByteArray &theirs, const Q
         cursor.deletePreviousChar();
     if (size)
         *size = entryTextLength(document);
-    RtfWriteOptions options;
-    options.codePage = 950; // as every entry is written (MonthFile::saveEntry)
-    return saveRtf(document, options);
+    return saveRtf(document, RtfWriteOptions::storedEntry());
 }
 
 } // namespace DiaryMerge

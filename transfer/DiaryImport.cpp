@@ -32,9 +32,7 @@ QString tr(const char *text)
 // every character as \uN (MonthFile::saveEntry).
 RtfWriteOptions entryRtfOptions()
 {
-    RtfWriteOptions options;
-    options.codePage = 950;
-    return options;
+    return RtfWriteOptions::storedEntry();
 }
 
 void writeDay(TDataFile &file, const DiaryDay &day, const QByteArray &rtf, std::optional<qint32> icon,

@@ -531,13 +531,11 @@ bool DiaryPage::saveEditor(const DiaryDay &date)
     if (changedMeanwhile) {
         // Another device's text came in while this one was being edited:
         // neither replaces the other.
-        RtfWriteOptions options;
-        options.codePage = 950; // as MonthFile::saveEntry writes entries
         const QString when =
             QFileInfo(file.file().FileName).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         qint32 size = 0;
-        const QByteArray joined =
-            DiaryMerge::joinEntries(saveRtf(*Memo1->document(), options), file.journal(date.day()), when, &size);
+        const QByteArray joined = DiaryMerge::joinEntries(saveRtf(*Memo1->document(), RtfWriteOptions::storedEntry()),
+                                                          file.journal(date.day()), when, &size);
         file.writeEntry(date.day(), joined, CurrentIcon >= 1 ? CurrentIcon : file.ReadDayIcon(date.day()), size);
         LogMessage("Entry - %s changed on disk while edited; both texts kept", qPrintable(date.dateKey()));
     } else {

@@ -1,6 +1,7 @@
 // Pictures in the diary: the 20-year data set of the calendar benchmarks, and
 // a copy of it in which every July holds a photo entry each day (the day's
-// text and a JPEG of about 150 KB, some 300 KB of RTF). Measured: switching
+// text and a JPEG of about 150 KB, stored as \binN the way the editor stores
+// pictures). Measured: switching
 // days inside a photo month (load, layout and paint of the photo; with and
 // without the save of the entry left), and a Find over the 20 years of both
 // diaries for a phrase that is nowhere, which must take about as long with the
@@ -31,7 +32,7 @@ namespace {
 QString g_plainDir; // the data set
 QString g_photoDir; // the same with photo months
 constexpr int kPhotoMonth = 7;
-constexpr int kPhotoBytes = 150 * 1024; // the JPEG; its hexadecimal doubles it
+constexpr int kPhotoBytes = 150 * 1024; // the JPEG
 
 // A photo-like JPEG of about kPhotoBytes: smooth colour with some grain, made
 // from the seed so every day has its own.
@@ -60,21 +61,19 @@ QByteArray photo(quint32 seed)
     return {};
 }
 
-// The RTF group the writer makes of a 1600 × 1200 JPEG shown 400 × 300.
+// The RTF group the writer makes of a 1600 × 1200 JPEG shown 400 × 300 in
+// a stored entry (RtfWriteOptions::storedEntry).
 QByteArray pictGroup(const QByteArray &jpeg)
 {
-    QByteArray g = "{\\pict\\jpegblip\\picw1600\\pich1200\\picwgoal6000\\pichgoal4500\r\n";
-    const QByteArray hex = jpeg.toHex();
-    for (qsizetype i = 0; i < hex.size(); i += 128)
-        g += hex.mid(i, 128) + "\r\n";
-    return g + "}";
+    return "{\\pict\\jpegblip\\picw1600\\pich1200\\picwgoal6000\\pichgoal4500\r\n\\bin"
+        + QByteArray::number(jpeg.size()) + ' ' + jpeg + '}';
 }
 
 // A copy of the data set with a photo in every entry of every July, made once.
 QString ensurePhotoCopy(const QString &plainDir)
 {
     const QString dir = QDir(plainDir).absolutePath() + QStringLiteral("-photos/");
-    const QByteArray stamp = "july photos " + QByteArray::number(kPhotoBytes) + '\n';
+    const QByteArray stamp = "july photos in binary " + QByteArray::number(kPhotoBytes) + '\n';
     QFile stampFile(dir + QStringLiteral("photos.stamp"));
     if (stampFile.open(QIODevice::ReadOnly) && stampFile.readAll() == stamp)
         return dir;
@@ -173,7 +172,7 @@ void BM_FindAbsentPhrase20Years(benchmark::State &state)
 BENCHMARK(BM_FindAbsentPhrase20Years)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The search text of one entry with its photo and without: the scanner
-// passes the picture's 300 KB of hexadecimal in one step.
+// passes the picture's bytes in one step.
 void BM_SearchTextOfEntry(benchmark::State &state)
 {
     const QString dir = state.range(0) == 0 ? g_plainDir : g_photoDir;

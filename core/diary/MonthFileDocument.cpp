@@ -8,14 +8,6 @@
 
 #include "platform/rtf/RtfCodec.h"
 
-namespace {
-
-// Entries are written with Big5 as the declared code page: every character is
-// stored as \uN, and readers that know only the code page see Big5 text.
-constexpr int kEntryCodePage = 950;
-
-} // namespace
-
 void MonthFile::saveEntry(int day, const QTextDocument &document, qint32 icon)
 {
     const int length = entryTextLength(document);
@@ -23,9 +15,7 @@ void MonthFile::saveEntry(int day, const QTextDocument &document, qint32 icon)
         removeEntry(day);
         return;
     }
-    RtfWriteOptions options;
-    options.codePage = kEntryCodePage;
-    writeEntry(day, saveRtf(document, options), icon, length);
+    writeEntry(day, saveRtf(document, RtfWriteOptions::storedEntry()), icon, length);
 }
 
 bool MonthFile::loadEntry(int day, QTextDocument &document)

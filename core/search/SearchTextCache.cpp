@@ -1,6 +1,7 @@
 #include "core/search/SearchTextCache.h"
 
 #include "core/diary/MonthFile.h"
+#include "core/diary/SearchJournals.h"
 #include "platform/rtf/RtfCodec.h"
 
 namespace {
@@ -15,8 +16,14 @@ std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys 
         return text;
     }
     try {
-        MonthFile file(dataDir, month, year, keys, TDataFile::OpenMode::ExistingOnly);
-        const MonthFile::Journals journals = file.journals();
+        // A plain month is read without its pictures' bytes; anything the
+        // quick read does not take goes through the record store.
+        std::optional<MonthFile::Journals> quick;
+        if (!keys.sealed())
+            quick = SearchJournals::read(MonthFiles::fileName(dataDir, month, year), keys.key, month, year);
+        const MonthFile::Journals journals = quick
+            ? std::move(*quick)
+            : MonthFile(dataDir, month, year, keys, TDataFile::OpenMode::ExistingOnly).journals();
         text->hasEntry = journals.hasEntry;
         for (int day = 0; day <= 31; ++day) {
             if (journals.hasEntry.test(size_t(day)))

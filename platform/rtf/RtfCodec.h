@@ -29,6 +29,13 @@ struct RtfWriteOptions {
     // as \uN; characters this code page can encode get its bytes as the
     // fallback older readers show, all others "?".
     int codePage = 1252;
+    // Pictures as \binN followed by their bytes, instead of hexadecimal: half
+    // the size, and a reader steps over them at once.
+    bool binaryPictures = false;
+
+    // The form every entry the diary stores is written in: Big5 declared,
+    // pictures in binary.
+    static RtfWriteOptions storedEntry() { return {950, true}; }
 };
 
 // How paragraph ends and line breaks appear in extracted plain text.

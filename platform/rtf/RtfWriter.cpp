@@ -56,7 +56,11 @@ bool isBulletStyle(QTextListFormat::Style s)
 class Writer {
 public:
     Writer(const QTextDocument &document, int from, int to, const RtfWriteOptions &options)
-        : m_doc(document), m_from(from), m_to(to), m_codePage(options.codePage)
+        : m_doc(document),
+          m_from(from),
+          m_to(to),
+          m_codePage(options.codePage),
+          m_binaryPictures(options.binaryPictures)
     {
         if (m_codePage <= 0 || !RtfCodePage::isSupported(m_codePage))
             m_codePage = 1252;
@@ -266,6 +270,13 @@ private:
         m_out += "\\picwgoal" + QByteArray::number(std::max(0, twips(shownWidth)));
         m_out += "\\pichgoal" + QByteArray::number(std::max(0, twips(shownHeight)));
         m_out += "\r\n";
+        if (m_binaryPictures) {
+            m_out += "\\bin" + QByteArray::number(pic->data.size()) + ' ';
+            m_out += pic->data;
+            m_out += "}";
+            m_needSpace = false;
+            return;
+        }
         // Hexadecimal in lines of 128 digits, as rich-edit controls write it.
         static const char hex[] = "0123456789abcdef";
         const qsizetype n = pic->data.size();
@@ -444,6 +455,7 @@ private:
     int m_from;
     int m_to;
     int m_codePage;
+    bool m_binaryPictures;
     QFont m_default;
     QList<QPair<QString, bool>> m_fonts; // family, symbol charset
     QList<QRgb> m_colours;

@@ -378,7 +378,7 @@ private slots:
             f.clickDay(6);
             const QByteArray rtf = f.month(1, 2000).journal(5);
             QVERIFY(rtf.contains("{\\pict\\jpegblip\\picw120\\pich80"));
-            QVERIFY(rtf.contains(jpeg.toHex().left(64)));
+            QVERIFY(rtf.contains("\\bin" + QByteArray::number(jpeg.size()) + ' ' + jpeg + '}')); // stored in binary
             QCOMPARE(rtfPlainText(rtf, RtfBreaks::Newlines), QStringLiteral("see  here"));
             QCOMPARE(f.month(1, 2000).entrySize(5), 10); // the picture is one position
 

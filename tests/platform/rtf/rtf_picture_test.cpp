@@ -110,6 +110,34 @@ TEST(Pictures, WordPadPngIsShownAtItsGoalSizeAndWrittenBackAsTheSameBytes)
     EXPECT_EQ(entryTextLength(written), entryTextLength(doc));
 }
 
+// Entries are stored with their pictures' bytes as \binN: the same pictures
+// and text come back, Find sees the same text, and the entry is about half
+// the size of the hexadecimal form.
+TEST(Pictures, StoredEntriesKeepPicturesAsBinary)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("Before "));
+    const QByteArray jpeg = encoded(photo(320, 240), "jpeg", 85);
+    const std::optional<RtfPicture::Prepared> prepared = RtfPicture::prepareFile(jpeg);
+    ASSERT_TRUE(prepared && prepared->data == jpeg);
+    RtfPicture::insert(cursor, *prepared);
+    cursor.insertText(QStringLiteral(" after"));
+
+    const QByteArray hex = saveRtf(doc, RtfWriteOptions{950});
+    const QByteArray stored = saveRtf(doc, RtfWriteOptions::storedEntry());
+    EXPECT_TRUE(stored.contains("\\bin" + QByteArray::number(jpeg.size()) + ' ' + jpeg + '}'));
+    EXPECT_LT(stored.size(), hex.size() * 6 / 10);
+    QTextDocument back;
+    loadRtf(back, stored);
+    const std::vector<Found> pics = pictures(back);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(pictureBytes(pics[0].format), jpeg);
+    EXPECT_EQ(back.toRawText(), doc.toRawText());
+    EXPECT_EQ(rtfSearchText(stored), rtfSearchText(hex));
+    EXPECT_EQ(saveRtf(back, RtfWriteOptions::storedEntry()), stored);
+}
+
 TEST(Pictures, MetafileShowsAPlaceholderAndKeepsItsBytes)
 {
     const QByteArray rtf = readFile(dataDir() + QStringLiteral("/handwritten/09-wordpad-metafile.rtf"));

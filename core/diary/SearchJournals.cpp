@@ -1,0 +1,337 @@
+#include "core/diary/SearchJournals.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/RegularFile.h"
+#include "recordstore/RecordFormat.h"
+
+namespace SearchJournals {
+
+namespace {
+
+using namespace RecordFormat;
+
+constexpr qint64 kWindow = 64 * 1024;
+// What is read after a step over picture data, and the first piece of a
+// record: the text around a picture is short, and the step that follows it
+// should not have read the picture's bytes in vain.
+constexpr qint64 kSmallRead = 4 * 1024;
+constexpr char kBin[] = "\\bin";
+constexpr char kElided[] = "\\bin0 ";
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Undoes the scrambling of a record's header or data, of which bytes
+// [offset, offset + count) are given: the first byte of each is left as it
+// is, byte i after it takes key byte (i - 1) modulo the key's length.
+void unscramble(char *bytes, qint64 count, qint64 offset, const QByteArray &key)
+{
+    const qsizetype length = key.size();
+    if (length == 0)
+        return;
+    const char *k = key.constData();
+    qint64 i = 0;
+    if (offset == 0) {
+        i = 1; // the first byte is never scrambled
+        offset = 1;
+    }
+    qsizetype keyPos = static_cast<qsizetype>((offset - 1) % length);
+    for (; i < count; ++i) {
+        bytes[i] = static_cast<char>(bytes[i] ^ k[keyPos]);
+        if (++keyPos == length)
+            keyPos = 0;
+    }
+}
+
+// RTF fed piece by piece, given back without the raw bytes of each \binN
+// (the control word itself becomes "\bin0 "). The rules are the reader's: a
+// control word is a backslash not itself escaped by one before it, then
+// letters, an optional '-' and digits, and a space that belongs to it; the N
+// bytes after it are data. Where the reader might see the bytes otherwise
+// (a "\bin" right after a \' escape), the elision gives up.
+class Elider {
+public:
+    // The next piece of the RTF; last: no more come. Afterwards skip() bytes
+    // that follow the piece are data to step over (they are not fed).
+    void feed(const char *data, qint64 n, bool last)
+    {
+        m_pending.append(data, static_cast<qsizetype>(n));
+        scan(last);
+    }
+    qint64 skip() const { return m_skip; }
+    void skipped(qint64 n) { m_skip -= n; }
+    bool failed() const { return m_failed; }
+
+    QByteArray finish()
+    {
+        m_out += m_pending;
+        m_pending.clear();
+        return std::move(m_out);
+    }
+
+private:
+    // The byte `back` places before pending position i, looking into what
+    // was given out already; 0 before the start.
+    char before(qsizetype i, qsizetype back) const
+    {
+        const qsizetype at = i - back;
+        if (at >= 0)
+            return m_pending.at(at);
+        const qsizetype inOut = m_out.size() + at;
+        return inOut >= 0 ? m_out.at(inOut) : '\0';
+    }
+
+    void commit(qsizetype upTo)
+    {
+        m_out.append(m_pending.constData(), upTo);
+        m_pending.remove(0, upTo);
+        m_from = std::max<qsizetype>(0, m_from - upTo);
+    }
+
+    void scan(bool last)
+    {
+        for (;;) {
+            const qsizetype i = m_pending.indexOf(kBin, m_from);
+            if (i < 0) {
+                // A "\bin" may begin in the last three bytes.
+                const qsizetype keep = last ? 0 : std::min<qsizetype>(3, m_pending.size());
+                commit(m_pending.size() - keep);
+                m_from = 0;
+                return;
+            }
+            qsizetype slashes = 0;
+            while (before(i, slashes + 1) == '\\')
+                ++slashes;
+            if (slashes % 2 == 1) { // "\\" then "bin": text
+                m_from = i + 1;
+                continue;
+            }
+            if ((before(i, 1) == '\'' && before(i, 2) == '\\') || (before(i, 2) == '\'' && before(i, 3) == '\\')) {
+                m_failed = true; // inside a \'hh escape: left to the reader
+                return;
+            }
+            qsizetype j = i + 4;
+            const qsizetype size = m_pending.size();
+            if (j == size && !last) {
+                commit(i);
+                return; // the word goes on in the next piece
+            }
+            if (j < size && (isLetter(m_pending.at(j)) || m_pending.at(j) == '-')) {
+                // Another word ("\binary"), or \bin with a negative value,
+                // which holds no data: as it is.
+                m_from = i + 1;
+                continue;
+            }
+            long long value = 0;
+            qsizetype digits = 0;
+            while (j < size && isDigit(m_pending.at(j))) {
+                if (value <= (1LL << 40))
+                    value = value * 10 + (m_pending.at(j) - '0');
+                ++j;
+                ++digits;
+            }
+            if (j == size && !last) {
+                commit(i);
+                return; // more digits or the space may follow
+            }
+            if (digits == 0 || value == 0) { // no data
+                m_from = i + 1;
+                continue;
+            }
+            if (j < size && m_pending.at(j) == ' ')
+                ++j;
+            commit(i);
+            m_out += kElided;
+            j -= i;
+            const qint64 available = m_pending.size() - j;
+            if (value <= available) {
+                m_pending.remove(0, j + static_cast<qsizetype>(value));
+                m_from = 0;
+                continue;
+            }
+            // The data runs past this piece: the rest is stepped over.
+            m_pending.clear();
+            m_from = 0;
+            m_skip = value - available;
+            if (last)
+                m_skip = 0; // cut short by the record's end, as the reader takes it
+            return;
+        }
+    }
+
+    QByteArray m_pending; // fed, not yet given out
+    QByteArray m_out;
+    qsizetype m_from = 0; // where the search of m_pending goes on
+    qint64 m_skip = 0;
+    bool m_failed = false;
+};
+
+// The file's bytes through a window that is read when a part outside it is
+// asked for, so that headers and short records cost one read together. A
+// read that continues the window reads ahead fully; one after a step over
+// data reads a little.
+class Window {
+public:
+    Window(int fd, qint64 size) : m_fd(fd), m_size(size), m_buffer(static_cast<qsizetype>(kWindow), Qt::Uninitialized)
+    { }
+
+    // The bytes [offset, offset + n), n at most kWindow; null when the file
+    // no longer holds them.
+    const char *at(qint64 offset, qint64 n)
+    {
+        if (offset >= m_start && offset + n <= m_start + m_length)
+            return m_buffer.constData() + (offset - m_start);
+        const bool continues = offset == m_start + m_length;
+        const qint64 want = std::min(std::max(n, continues ? kWindow : kSmallRead), m_size - offset);
+        qint64 got = 0;
+        while (got < want) {
+            const ssize_t r = ::pread(m_fd, m_buffer.data() + got, static_cast<size_t>(want - got), offset + got);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += r;
+        }
+        m_start = offset;
+        m_length = got;
+        return got >= n ? m_buffer.constData() : nullptr;
+    }
+
+private:
+    int m_fd;
+    qint64 m_size;
+    QByteArray m_buffer;
+    qint64 m_start = 0;
+    qint64 m_length = 0;
+};
+
+// A name field of a header as this program writes it: ASCII up to a NUL,
+// then NULs. Empty (with ok false) for anything else.
+QByteArrayView nameOf(const char *field, bool &ok)
+{
+    const size_t length = ::strnlen(field, kNameSize);
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(field[i]) >= 0x80)
+            ok = false;
+    }
+    for (size_t i = length + 1; i < size_t(kNameSize); ++i) {
+        if (field[i] != '\0')
+            ok = false;
+    }
+    return QByteArrayView(field, static_cast<qsizetype>(length));
+}
+
+// The data of a record, elided, or nothing.
+std::optional<QByteArray> readData(Window &window, qint64 offset, qint64 size, const QByteArray &key)
+{
+    Elider elider;
+    QByteArray piece;
+    qint64 done = 0;
+    qint64 pieceSize = kSmallRead; // grows while no picture data is met
+    while (done < size) {
+        const qint64 n = std::min(pieceSize, size - done);
+        pieceSize = std::min(kWindow, pieceSize * 2);
+        const char *bytes = window.at(offset + done, n);
+        if (!bytes)
+            return std::nullopt;
+        piece.resize(static_cast<qsizetype>(n));
+        std::memcpy(piece.data(), bytes, static_cast<size_t>(n));
+        unscramble(piece.data(), n, done, key);
+        done += n;
+        elider.feed(piece.constData(), n, done == size);
+        if (elider.failed())
+            return std::nullopt;
+        const qint64 step = std::min(elider.skip(), size - done);
+        done += step;
+        elider.skipped(step);
+    }
+    return elider.finish();
+}
+
+} // namespace
+
+std::optional<QByteArray> withoutBinaryData(const QByteArray &rtf)
+{
+    Elider elider;
+    elider.feed(rtf.constData(), rtf.size(), true);
+    if (elider.failed())
+        return std::nullopt;
+    return elider.finish();
+}
+
+std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &key, int month, int year)
+{
+    MonthFile::Journals all;
+    RegularFile::Opened opened = RegularFile::openForReading(path);
+    if (opened.fd < 0) {
+        if (opened.missing)
+            return all;
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{opened.fd};
+    struct stat st { };
+    if (::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const qint64 fileSize = st.st_size;
+
+    QByteArray dayKeys[32];
+    for (int day = 0; day <= 31; ++day)
+        dayKeys[day] = DiaryDay(year, month, day).dateKey().toLatin1();
+
+    Window window(opened.fd, fileSize);
+    qint64 pos = 0;
+    char header[kHeaderSize];
+    while (pos < fileSize) {
+        if (fileSize - pos < kHeaderSize)
+            return std::nullopt; // cut inside a header
+        const char *h = window.at(pos, kHeaderSize);
+        if (!h)
+            return std::nullopt;
+        std::memcpy(header, h, kHeaderSize);
+        unscramble(header, kHeaderSize, 0, key);
+        if (qFromLittleEndian<qint32>(header) != kMarker)
+            return std::nullopt;
+        const qint32 size = qFromLittleEndian<qint32>(header + kDataSizeOffset);
+        if (size < 0 || size > fileSize - pos - kHeaderSize)
+            return std::nullopt;
+        bool ok = true;
+        const QByteArrayView section = nameOf(header + kSectionOffset, ok);
+        const QByteArrayView ident = nameOf(header + kIdentOffset, ok);
+        if (!ok)
+            return std::nullopt; // another key, or names this program does not write
+        if (section.compare(QByteArrayView(MonthFiles::kJournal), Qt::CaseInsensitive) == 0) {
+            for (int day = 0; day <= 31; ++day) {
+                // The first record of a day is the one every read takes.
+                if (all.hasEntry.test(size_t(day)) || ident.compare(dayKeys[day], Qt::CaseInsensitive) != 0)
+                    continue;
+                std::optional<QByteArray> rtf = readData(window, pos + kHeaderSize, size, key);
+                if (!rtf)
+                    return std::nullopt;
+                all.rtf[size_t(day)] = std::move(*rtf);
+                all.hasEntry.set(size_t(day));
+                break;
+            }
+        }
+        pos += kHeaderSize + size;
+    }
+    return all;
+}
+
+} // namespace SearchJournals

@@ -1,0 +1,138 @@
+// The month as a search reads it: each picture's raw bytes stepped over on
+// the disk, the text the same as the whole entry gives, and every file the
+// quick read cannot take surely left to the record store.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/diary/MonthFile.h"
+#include "core/diary/SearchJournals.h"
+#include "platform/rtf/RtfCodec.h"
+#include "recordstore/Seal.h"
+
+namespace {
+
+QByteArray binary(int n, char seed)
+{
+    QByteArray bytes(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        bytes[i] = char((i * 31 + seed) & 0xff); // every byte, braces and backslashes among them
+    return bytes;
+}
+
+QByteArray entry(const QByteArray &body)
+{
+    return "{\\rtf1\\ansi\\ansicpg950\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 " + body + "\\par}";
+}
+
+QByteArray pict(const QByteArray &data, const char *delimiter = " ")
+{
+    return "{\\pict\\jpegblip\\picw4\\pich3\\picwgoal60\\pichgoal45\r\n\\bin" + QByteArray::number(data.size())
+        + delimiter + data + "}";
+}
+
+} // namespace
+
+// Each form of \bin the reader knows: the elided entry reads as the same
+// text, and holds none of the picture's bytes.
+TEST(SearchJournals, ElisionKeepsTheTextTheReaderSees)
+{
+    const QByteArray data = binary(5000, 7);
+    struct Case {
+        const char *name;
+        QByteArray rtf;
+        bool elided; // the picture's bytes are gone
+    };
+    const Case cases[] = {
+        {"space after the count", entry("one " + pict(data) + " two"), true},
+        {"no space after the count", entry("one " + pict(data, "") + " two"), true},
+        {"two pictures", entry(pict(data) + " mid " + pict(binary(300, 9))), true},
+        {"escaped backslash then bin", entry("a \\\\bin5 text"), false},
+        {"escaped backslash, then a control word", entry("a \\\\\\bin3 xyz b"), true},
+        {"negative count", entry("a \\bin-4 text"), false},
+        {"no count", entry("a \\bin text"), false},
+        {"another word", entry("a \\binary text"), false},
+        {"hexadecimal picture", entry("{\\pict\\pngblip 89504e47}after"), false},
+        {"count past the end", entry("x") + "\\bin99999 abc", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> elided = SearchJournals::withoutBinaryData(c.rtf);
+        ASSERT_TRUE(elided.has_value());
+        EXPECT_EQ(rtfSearchText(*elided), rtfSearchText(c.rtf));
+        if (c.elided)
+            EXPECT_LT(elided->size(), c.rtf.size());
+        else
+            EXPECT_EQ(*elided, c.rtf);
+    }
+    // Right after a \' escape the reader might take the bytes otherwise:
+    // left to it.
+    EXPECT_FALSE(SearchJournals::withoutBinaryData(entry("\\'a\\bin3 xyz")).has_value());
+}
+
+// A month file with photo entries larger than one read, under a key, with a
+// stale second copy of a day: the quick read gives what the record store
+// gives, less the pictures' bytes; what it cannot take surely it leaves.
+TEST(SearchJournals, MonthReadsAsTheRecordStoreReadsIt)
+{
+    QTemporaryDir tmp;
+    const QString dataDir = tmp.path() + QStringLiteral("/");
+    const QByteArray key = "secret key";
+    {
+        MonthFile m(dataDir, 7, 2005, DataKeys(key));
+        m.writeEntry(1, entry("plain day \\u20320?"), 0, 10);
+        m.writeEntry(2, entry("photo " + pict(binary(200000, 1)) + " day"), 2, 9);
+        m.writeEntry(3, entry(pict(binary(70000, 2), "") + pict(binary(65536, 3))), 0, 2);
+    }
+    const QString path = MonthFiles::fileName(dataDir, 7, 2005);
+    // A second copy of day 1 after the others (another writer left it):
+    // every read takes the first.
+    {
+        const QString other = dataDir + QStringLiteral("other.dat");
+        {
+            TDataFile stale(other);
+            stale.Key = key;
+            stale.WriteStream(QStringLiteral("Journal"), DiaryDay(2005, 7, 1).dateKey(), entry("stale copy"));
+        }
+        QFile from(other);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        QFile to(path);
+        ASSERT_TRUE(to.open(QIODevice::Append));
+        to.write(from.readAll());
+    }
+    MonthFile whole(dataDir, 7, 2005, DataKeys(key), TDataFile::OpenMode::ExistingOnly);
+    const MonthFile::Journals expected = whole.journals();
+    const std::optional<MonthFile::Journals> quick = SearchJournals::read(path, key, 7, 2005);
+    ASSERT_TRUE(quick.has_value());
+    EXPECT_EQ(quick->hasEntry, expected.hasEntry);
+    for (int day = 0; day <= 31; ++day) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(rtfSearchText(quick->rtf[size_t(day)]), rtfSearchText(expected.rtf[size_t(day)]));
+    }
+    EXPECT_LT(quick->rtf[2].size(), 1000);
+    EXPECT_TRUE(rtfSearchText(quick->rtf[1]).startsWith(QStringLiteral("plain day")));
+
+    // Missing: a month without entries. Another key, a cut file, a sealed
+    // file: left to the record store.
+    EXPECT_TRUE(SearchJournals::read(dataDir + QStringLiteral("DIARY082005.DAT"), key, 8, 2005)->hasEntry.none());
+    EXPECT_FALSE(SearchJournals::read(path, "another", 7, 2005).has_value());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString cut = dataDir + QStringLiteral("DIARY092005.DAT");
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() - 10));
+    out.close();
+    EXPECT_FALSE(SearchJournals::read(cut, key, 9, 2005).has_value());
+
+    Seal::init();
+    {
+        MonthFile sealed(dataDir, 10, 2005, DataKeys(key, SealKey::random()));
+        sealed.writeEntry(1, entry("sealed"), 0, 6);
+    }
+    EXPECT_FALSE(SearchJournals::read(MonthFiles::fileName(dataDir, 10, 2005), key, 10, 2005).has_value());
+}
