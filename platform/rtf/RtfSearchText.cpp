@@ -22,6 +22,8 @@ namespace {
 
 using namespace RtfFormat;
 
+constexpr uint64_t kBinPacked = uint64_t('b') | uint64_t('i') << 8 | uint64_t('n') << 16;
+
 // The text-only scanner. It follows the parser's tokenising, group, skip and
 // destination rules step by step, but keeps only what decides which characters
 // reach the body: the destination, \ucN, hidden text, the font (for its code
@@ -91,6 +93,9 @@ private:
         return groupClose(p, m_end);
     }
     void text(const char *begin, const char *end);
+    [[gnu::always_inline]] inline const char *fastControlWord(const char *p);
+    [[gnu::always_inline]] inline const char *skipFallback(const char *q);
+    const char *unicodeRun(const char *q);
     void appendByte(uchar byte);
     [[gnu::always_inline]] inline void appendUnicode(char32_t ch);
     [[gnu::always_inline]] inline void put(char16_t c);
@@ -142,6 +147,170 @@ const TextScanner::ByteTable &TextScanner::tableFor(const G &g)
         }
     }
     return m_table;
+}
+
+// How many digits lead the eight bytes at p (8: eight or more), with no
+// branch on their number, which varies from word to word.
+[[gnu::always_inline]] inline int leadingDigits(const char *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    const uint64_t a = v ^ 0x3030303030303030ull; // digits: 0 to 9
+    // The top bit of every byte that is no digit (over 9 once 0x76 is added
+    // to its low seven bits, or 0x80 and up already); no carry between bytes.
+    const uint64_t notDigit = (((a & 0x7f7f7f7f7f7f7f7full) + 0x7676767676767676ull) | a) & 0x8080808080808080ull;
+    return notDigit ? __builtin_ctzll(notDigit) >> 3 : 8;
+}
+
+// The value of the n digits (1 to 7) at p: moved to the top bytes behind
+// leading zeros, then joined in pairs, fours and eights.
+inline long long digitsValue(const char *p, int n)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    uint64_t d = (v ^ 0x3030303030303030ull) << (8 * (8 - n));
+    d = (d * 10 + (d >> 8)) & 0x00ff00ff00ff00ffull;
+    d = (d * (1 + (100ull << 16)) >> 16) & 0x0000ffff0000ffffull;
+    return (long long)((d * (1 + (10000ull << 32))) >> 32);
+}
+
+// The words keyword() passes over (formats, colours, list levels) and that
+// are neither words of characters nor \pict: the scanner needs neither their
+// parameter nor a call. Kept to keyword()'s cases.
+constexpr bool changesNothing(Kw kw)
+{
+    switch (kw) {
+    case Kw::Fonttbl:
+    case Kw::Colortbl:
+    case Kw::SkipDest:
+    case Kw::Pn:
+    case Kw::Pntxtb:
+    case Kw::Pntxta:
+    case Kw::Fldinst:
+    case Kw::Leveltext:
+    case Kw::Listtable:
+    case Kw::Listoverridetable:
+    case Kw::Upr:
+    case Kw::Ansi:
+    case Kw::Mac:
+    case Kw::Pc:
+    case Kw::Pca:
+    case Kw::Ansicpg:
+    case Kw::Fcharset:
+    case Kw::Cpg:
+    case Kw::Deff:
+    case Kw::Cell:
+    case Kw::Row:
+    case Kw::Uc:
+    case Kw::Plain:
+    case Kw::F:
+    case Kw::V:
+    case Kw::Pict: return false;
+    default: return !isCharacterWord(kw);
+    }
+}
+
+constexpr std::array<bool, 256> makeChangesNothing()
+{
+    std::array<bool, 256> t{};
+    for (int k = 0; k < 256; ++k)
+        t[size_t(k)] = changesNothing(Kw(k));
+    return t;
+}
+constexpr std::array<bool, 256> kChangesNothing = makeChangesNothing();
+
+// A control word of up to eight letters and up to seven digits, outside a
+// fallback and a "\*" group, far enough from the end for the wide reads: what
+// controlWord() does with it, with less asked per word, as the commonest words
+// of a document come so (\uN before every character of a script the code page
+// lacks, and the format words). Anything else goes to controlWord(). p: just
+// past the backslash.
+const char *TextScanner::fastControlWord(const char *p)
+{
+    if (m_end - p < 32 || !isLetter(*p) || m_skip > 0 || m_ignorable)
+        return controlWord(p);
+    uint64_t packed;
+    const size_t length = controlWordLetters(p, m_end, packed);
+    if (length > 8)
+        return controlWord(p);
+    const char *q = p + length;
+    const bool negative = q[0] == '-' && isDigit(q[1]);
+    const char *const digits = q + negative;
+    const int n = leadingDigits(digits);
+    if (n == 8)
+        return controlWord(p); // a long parameter: the general reading clamps it
+    q = digits + n;
+    if (*q == ' ')
+        ++q;
+    if (length == 3 && packed == kBinPacked)
+        return controlWord(p);
+    if (top().dest == D::Skip)
+        return q; // skippedGroupWord()
+    const Keyword *k;
+    if (packed == m_lastPacked) {
+        k = m_lastKeyword;
+    } else {
+        k = findKeyword(std::string_view(p, length), packed);
+        m_lastPacked = packed;
+        m_lastKeyword = k;
+    }
+    if (!k || kChangesNothing[size_t(k->kw)])
+        return q;
+    const bool hasParam = n > 0;
+    long long param = hasParam ? digitsValue(digits, n) : 0;
+    if (negative)
+        param = -param;
+    if (k->kw == Kw::Pict)
+        return pictureGroup(p - 1, q);
+    if (isCharacterWord(k->kw))
+        characterWord(*k, hasParam, param);
+    else
+        keyword(*k, hasParam, param);
+    if (m_skip > 0 && escapesOnlySkip()) {
+        q = skipFallback(q);
+        if (k->kw == Kw::U && bodyText())
+            q = unicodeRun(q);
+    }
+    return q;
+}
+
+// The escaped bytes of a fallback, which only count the skip down.
+const char *TextScanner::skipFallback(const char *q)
+{
+    int skip = m_skip;
+    while (skip > 0 && m_end - q >= 4 && q[0] == '\\' && q[1] == '\'' && (hexValue(q[2]) | hexValue(q[3])) >= 0) {
+        q += 4;
+        --skip;
+    }
+    m_skip = skip;
+    return q;
+}
+
+// Once \uN has given a character of body text and its fallback is passed, the
+// next are mostly more of the same script: taken here one after another as
+// long as they come as \uN (at most seven digits) with their whole fallback
+// escaped. q: after the fallback.
+const char *TextScanner::unicodeRun(const char *q)
+{
+    while (m_skip == 0 && m_end - q >= 32 && q[0] == '\\' && q[1] == 'u') {
+        const char *d = q + 2;
+        const bool negative = *d == '-';
+        d += negative;
+        if (!isDigit(*d))
+            break;
+        const char *const digits = d;
+        long long value = 0;
+        for (const char *const stop = d + 7; d < stop && isDigit(*d); ++d)
+            value = value * 10 + (*d - '0');
+        if (d - digits == 7 && isDigit(*d))
+            break;
+        if (*d == ' ')
+            ++d;
+        appendUnicode(unicodeOf(negative ? -value : value));
+        m_skip = top().uc;
+        q = skipFallback(d);
+    }
+    return q;
 }
 
 void TextScanner::put(char16_t c)
@@ -347,13 +516,11 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
 bool TextScanner::run(QByteArrayView data)
 {
     // Every character of the result comes from at least one byte: the text is
-    // made in a buffer of the thread, reused from entry to entry, and the
-    // result takes exactly its length.
-    thread_local std::vector<char16_t> buffer;
-    if (buffer.size() < size_t(data.size()))
-        buffer.resize(size_t(data.size()));
-    m_dst = buffer.data();
-    char16_t *const start = m_dst;
+    // made in place in a string of the entry's length, which then gives back
+    // what it did not use (the allocator shrinks it where it stands).
+    m_out = QString(data.size(), Qt::Uninitialized);
+    char16_t *const start = reinterpret_cast<char16_t *>(m_out.data());
+    m_dst = start;
     const char *p = data.data();
     m_end = p + data.size();
     try {
@@ -362,7 +529,8 @@ bool TextScanner::run(QByteArrayView data)
         m_out.clear();
         return false;
     }
-    m_out = QString(reinterpret_cast<const QChar *>(start), m_dst - start);
+    m_out.truncate(m_dst - start);
+    m_out.squeeze();
     return true;
 }
 
