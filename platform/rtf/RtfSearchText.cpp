@@ -229,6 +229,32 @@ const char *TextScanner::fastControlWord(const char *p)
 {
     if (m_end - p < 32 || !isLetter(*p) || m_skip > 0 || m_ignorable)
         return controlWord(p);
+#if defined(__SSE2__)
+    // The word's letters, sign, digits and delimiting space, all measured in
+    // the sixteen bytes at p: where the word ends hangs on one read.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const unsigned letters = unsigned(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)))));
+    const unsigned digitBits = unsigned(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)))));
+    const unsigned spaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    const unsigned dashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+    const size_t length = size_t(__builtin_ctz(~letters));
+    if (length > 8)
+        return controlWord(p);
+    const bool negative = (dashes >> length) & (digitBits >> (length + 1)) & 1u;
+    const unsigned start = unsigned(length) + negative;
+    const int n = __builtin_ctz(~(digitBits >> start));
+    if (n > 7 || start + unsigned(n) > 15)
+        return controlWord(p); // a long parameter, or one that may go on past the sixteen bytes
+    const char *const digits = p + start;
+    const char *q = digits + n + ((spaces >> (start + unsigned(n))) & 1u);
+    uint64_t packed;
+    std::memcpy(&packed, p, 8);
+    if (length < 8)
+        packed &= (uint64_t(1) << (8 * length)) - 1;
+#else
     uint64_t packed;
     const size_t length = controlWordLetters(p, m_end, packed);
     if (length > 8)
@@ -237,11 +263,12 @@ const char *TextScanner::fastControlWord(const char *p)
     const bool negative = q[0] == '-' && isDigit(q[1]);
     const char *const digits = q + negative;
     const int n = leadingDigits(digits);
-    if (n == 8)
+    if (n > 7)
         return controlWord(p); // a long parameter: the general reading clamps it
     q = digits + n;
     if (*q == ' ')
         ++q;
+#endif
     if (length == 3 && packed == kBinPacked)
         return controlWord(p);
     if (top().dest == D::Skip)
@@ -296,14 +323,11 @@ const char *TextScanner::unicodeRun(const char *q)
         const char *d = q + 2;
         const bool negative = *d == '-';
         d += negative;
-        if (!isDigit(*d))
+        const int n = leadingDigits(d);
+        if (n == 0 || n > 7)
             break;
-        const char *const digits = d;
-        long long value = 0;
-        for (const char *const stop = d + 7; d < stop && isDigit(*d); ++d)
-            value = value * 10 + (*d - '0');
-        if (d - digits == 7 && isDigit(*d))
-            break;
+        const long long value = digitsValue(d, n);
+        d += n;
         if (*d == ' ')
             ++d;
         appendUnicode(unicodeOf(negative ? -value : value));

@@ -156,6 +156,7 @@ TEST(RtfScan, ShortcutsOfCommonWordsAgreeWithTheReader)
         "\\u\\ul\\ulnone\\u-0\\u0\\u65533\\u64976\\u64977 a",               // no parameter, NUL, noncharacters
         "\\u128512\\u1114111\\u1114112\\u-65536\\u65536 s",                 // past U+FFFF and out of range
         "\\f1\\fs28\\b\\i0\\cf2\\f-3\\fs123456789\\f99999999 w",            // format words, long parameters
+        "\\abcdefgh-12345678 x\\pnlvlblt1234567 y\\f-1234567z",             // parameters reaching past sixteen bytes
         "{\\v hidden\\u26085\\'a4 gone}{\\*\\x\\u26085 gone}\\*\\u26085 y", // hidden, skipped, \\*\\u
         "{\\*\\generator \\u26085\\'a4;}\\uc0\\u26085\\u26412\\'a5k",
         "\\uc2\\u26085\\bin3 \\'a\\u26412\\'a5\\'a6m", // \\bin inside a fallback
