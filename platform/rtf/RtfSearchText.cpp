@@ -24,6 +24,36 @@ using namespace RtfFormat;
 
 constexpr uint64_t kBinPacked = uint64_t('b') | uint64_t('i') << 8 | uint64_t('n') << 16;
 
+// The font table's code pages: a document names a handful of fonts, kept in
+// a small array looked through in order; a table of more goes on in a hash.
+class FontCodePages {
+public:
+    const int *find(int font) const
+    {
+        for (int k = 0; k < m_count; ++k) {
+            if (m_small[size_t(k)].first == font)
+                return &m_small[size_t(k)].second;
+        }
+        if (m_more.isEmpty())
+            return nullptr;
+        const auto it = m_more.constFind(font);
+        return it == m_more.constEnd() ? nullptr : &*it;
+    }
+    void insert(int font, int codePage) // font not there yet
+    {
+        if (m_count < int(m_small.size()))
+            m_small[size_t(m_count++)] = {font, codePage};
+        else
+            m_more.insert(font, codePage);
+    }
+    qsizetype size() const { return m_count + m_more.size(); }
+
+private:
+    std::array<std::pair<int, int>, 16> m_small;
+    int m_count = 0;
+    QHash<int, int> m_more;
+};
+
 // The text-only scanner. It follows the parser's tokenising, group, skip and
 // destination rules step by step, but keeps only what decides which characters
 // reach the body: the destination, \ucN, hidden text, the font (for its code
@@ -41,16 +71,19 @@ public:
 
 private:
     enum class D : uint8_t { Body, Skip, FontTable, ColourTable, Pn, PnText, FieldInst };
+    // No member initializers: the stack of 512 groups is left as it is
+    // until a group opens (kDocument for the first).
     struct G {
-        int font = -1;
-        uint8_t uc = 1;
-        D dest = D::Body;
-        bool hidden = false;
+        int font;
+        uint8_t uc;
+        D dest;
+        bool hidden;
     };
+    static constexpr G kDocument{-1, 1, D::Body, false};
     struct ByteTable {
         int codePage = -1;
         bool doubleByte = false;
-        std::array<char16_t, 128> high{};
+        std::array<char16_t, 128> high; // filled when codePage is set
     };
     struct GiveUp { };
 
@@ -115,7 +148,7 @@ private:
     bool m_breakPending = false; // a paragraph ended; its break shows once more follows
 
     // The tables that decide code pages.
-    QHash<int, int> m_fonts; // font number -> code page (0: the document's)
+    FontCodePages m_fonts; // font number -> code page (0: the document's)
     int m_defaultFont = -1;
     int m_codePage = 1252;
     bool m_codePageSet = false;
@@ -127,9 +160,8 @@ const TextScanner::ByteTable &TextScanner::tableFor(const G &g)
 {
     const int number = g.font >= 0 ? g.font : m_defaultFont;
     int cp = m_codePage;
-    const auto it = m_fonts.constFind(number);
-    if (it != m_fonts.constEnd() && *it > 0)
-        cp = *it;
+    if (const int *found = m_fonts.find(number); found && *found > 0)
+        cp = *found;
     if (m_table.codePage != cp) {
         // The parser decodes through RtfCodePage; so does this table.
         m_table.codePage = cp;
@@ -227,9 +259,9 @@ constexpr std::array<bool, 256> kChangesNothing = makeChangesNothing();
 // past the backslash.
 const char *TextScanner::fastControlWord(const char *p)
 {
-    if (m_end - p < 32 || !isLetter(*p) || m_skip > 0 || m_ignorable)
-        return controlWord(p);
 #if defined(__SSE2__)
+    if (m_end - p < 32 || m_skip > 0 || m_ignorable)
+        return controlWord(p);
     // The word's letters, sign, digits and delimiting space, all measured in
     // the sixteen bytes at p: where the word ends hangs on one read.
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
@@ -241,8 +273,8 @@ const char *TextScanner::fastControlWord(const char *p)
     const unsigned spaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
     const unsigned dashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
     const size_t length = size_t(__builtin_ctz(~letters));
-    if (length > 8)
-        return controlWord(p);
+    if (length == 0 || length > 8)
+        return controlWord(p); // a control symbol, or a long word
     const bool negative = (dashes >> length) & (digitBits >> (length + 1)) & 1u;
     const unsigned start = unsigned(length) + negative;
     const int n = __builtin_ctz(~(digitBits >> start));
@@ -255,6 +287,8 @@ const char *TextScanner::fastControlWord(const char *p)
     if (length < 8)
         packed &= (uint64_t(1) << (8 * length)) - 1;
 #else
+    if (m_end - p < 32 || !isLetter(*p) || m_skip > 0 || m_ignorable)
+        return controlWord(p);
     uint64_t packed;
     const size_t length = controlWordLetters(p, m_end, packed);
     if (length > 8)
@@ -289,6 +323,10 @@ const char *TextScanner::fastControlWord(const char *p)
         param = -param;
     if (k->kw == Kw::Pict)
         return pictureGroup(p - 1, q);
+    if (k->kw == Kw::F && top().dest != D::FontTable) {
+        top().font = int(param); // as keyword(), without the call: \f comes often
+        return q;
+    }
     if (isCharacterWord(k->kw))
         characterWord(*k, hasParam, param);
     else
@@ -301,11 +339,21 @@ const char *TextScanner::fastControlWord(const char *p)
     return q;
 }
 
+// Whether q starts with "\\'", in one compare.
+[[gnu::always_inline]] inline bool startsEscape(const char *q)
+{
+    constexpr char escape[2] = {'\\', '\''};
+    uint16_t two, wanted;
+    std::memcpy(&two, q, 2);
+    std::memcpy(&wanted, escape, 2);
+    return two == wanted;
+}
+
 // The escaped bytes of a fallback, which only count the skip down.
 const char *TextScanner::skipFallback(const char *q)
 {
     int skip = m_skip;
-    while (skip > 0 && m_end - q >= 4 && q[0] == '\\' && q[1] == '\'' && (hexValue(q[2]) | hexValue(q[3])) >= 0) {
+    while (skip > 0 && m_end - q >= 4 && startsEscape(q) && (hexValue(q[2]) | hexValue(q[3])) >= 0) {
         q += 4;
         --skip;
     }
@@ -339,6 +387,15 @@ const char *TextScanner::unicodeRun(const char *q)
 
 void TextScanner::put(char16_t c)
 {
+    if (c >= 0x20 && c < 0xd800 && c != 0x2029) {
+        // Nearly every character: none of those asked about below.
+        if (m_breakPending) {
+            *m_dst++ = QChar::ParagraphSeparator;
+            m_breakPending = false;
+        }
+        *m_dst++ = c;
+        return;
+    }
     if (c == 0 || c == 0xfdd0 || c == 0xfdd1)
         return; // the parser drops them wherever they stand
     if (c == '\r' || c == '\n' || c == 0x2029 || (c >= 0xd800 && c <= 0xdfff))
@@ -393,7 +450,7 @@ void TextScanner::appendUnicode(char32_t ch)
 
 void TextScanner::finishFont()
 {
-    if (m_font.pending && !m_fonts.contains(m_font.number) && m_fonts.size() < kMaxFonts)
+    if (m_font.pending && !m_fonts.find(m_font.number) && m_fonts.size() < kMaxFonts)
         m_fonts.insert(m_font.number, m_font.codePage);
     m_font.pending = false;
 }
@@ -455,7 +512,7 @@ void TextScanner::text(const char *begin, const char *end)
 void TextScanner::openGroup()
 {
     if (m_depth == 0) {
-        m_stack[0] = G{};
+        m_stack[0] = kDocument;
         m_depth = 1;
     } else if (m_depth >= kMaxGroupDepth) {
         throw GiveUp{};
