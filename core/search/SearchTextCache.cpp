@@ -16,12 +16,12 @@ std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys 
     }
     try {
         MonthFile file(dataDir, month, year, keys, TDataFile::OpenMode::ExistingOnly);
-        const MonthFile::Journals journals = file.journals();
-        text->hasEntry = journals.hasEntry;
-        for (int day = 0; day <= 31; ++day) {
-            if (journals.hasEntry.test(size_t(day)))
-                text->text[size_t(day)] = rtfSearchText(journals.rtf[size_t(day)]);
-        }
+        // Each entry's text made from the month file's own bytes, without a
+        // copy of the entry.
+        file.forEachJournal([&text](int day, QByteArrayView rtf) {
+            text->hasEntry.set(size_t(day));
+            text->text[size_t(day)] = rtfSearchText(rtf);
+        });
         text->readable = true;
     } catch (...) {
         // Left to the record store's walk, which reports it.
