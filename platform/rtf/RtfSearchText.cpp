@@ -543,6 +543,8 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
     G &g = top();
     const bool on = !hasParam || param != 0;
     const int value = int(std::clamp<long long>(param, INT_MIN, INT_MAX));
+    // A word given a case here must be one that changesNothing() names: the
+    // others never come here from fastControlWord().
     switch (k.kw) {
     case Kw::Fonttbl: g.dest = D::FontTable; break;
     case Kw::Colortbl: g.dest = D::ColourTable; break;
