@@ -410,6 +410,11 @@ const char *groupClose(const char *p, const char *end);
 //                                      characters follow \uN
 //   pictureGroup(word, p)              \pict at word, its parameters done at
 //                                      p: where tokenising goes on
+// and may supply (the search-text scanner does):
+//   fastControlWord(p)                 a control word or symbol just past its
+//                                      backslash at p, read as controlWord()
+//                                      (protected) would, which it may call:
+//                                      where tokenising goes on
 template <class Reader>
 class Tokenizer {
 protected:
