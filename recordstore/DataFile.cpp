@@ -918,6 +918,25 @@ int TDataFile::ReadStream(const QString &section, const QString &ident, QByteArr
     return e.size;
 }
 
+int TDataFile::ReadStreamView(const QString &section, const QString &ident, QByteArray &buffer, QByteArrayView &view)
+{
+    const QByteArray &key = d->recordKey(Key);
+    const qsizetype at = d->lookup(section, ident, key);
+    if (at < 0)
+        return -1;
+    const Entry &e = d->entries.at(at);
+    const char *const bytes = d->image.constData() + e.offset + kHeaderSize;
+    if (key.isEmpty()) {
+        view = QByteArrayView(bytes, static_cast<qsizetype>(e.size));
+    } else {
+        buffer.resize(static_cast<qsizetype>(e.size));
+        std::memcpy(buffer.data(), bytes, static_cast<size_t>(e.size));
+        xorWithKey(buffer.data(), buffer.size(), key);
+        view = buffer;
+    }
+    return e.size;
+}
+
 namespace {
 
 // A string record ends at its first NUL, as the old files wrote it.

@@ -126,6 +126,12 @@ public:
     // Replaces the content of data with the value; returns DataSize, or -1 (and
     // leaves data untouched) when there is no such record.
     int ReadStream(const QString &section, const QString &ident, QByteArray &data);
+    // The value without a copy of its own, for a reader that takes many under
+    // a ReadScope: view shows the file's bytes where its records are not
+    // scrambled, else the value unscrambled into buffer. The view holds while
+    // the scope does and until the next read into buffer. Returns DataSize, or
+    // -1 (view left alone) when there is no such record.
+    int ReadStreamView(const QString &section, const QString &ident, QByteArray &buffer, QByteArrayView &view);
     // The value up to its first NUL, as raw bytes.
     QByteArray ReadString(const QString &section, const QString &ident, const QByteArray &def = {});
     // ReadString decoded as text (UTF-8; bytes that are not valid UTF-8 are read

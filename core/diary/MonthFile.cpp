@@ -133,6 +133,17 @@ MonthFile::Journals MonthFile::journals()
     return all;
 }
 
+void MonthFile::forEachJournal(const std::function<void(int day, QByteArrayView rtf)> &visit)
+{
+    const TDataFile::ReadScope held(m_file);
+    QByteArray buffer;
+    for (int day = 0; day <= 31; ++day) {
+        QByteArrayView rtf;
+        if (m_file.ReadStreamView(QLatin1String(kJournal), key(day), buffer, rtf) >= 0)
+            visit(day, rtf);
+    }
+}
+
 qint32 MonthFile::ReadDayIcon(int day)
 {
     if (!hasEntry(day))

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 
 #include <QByteArray>
 #include <QList>
@@ -106,6 +107,9 @@ public:
         std::array<QByteArray, 32> rtf; // empty for a day without an entry
     };
     Journals journals();
+    // The same handed to visit(day, rtf) day by day, without a copy of each
+    // entry: rtf holds only during the call.
+    void forEachJournal(const std::function<void(int day, QByteArrayView rtf)> &visit);
     // "Icon" of a day with an entry (0 when missing); 0 for a day without one.
     qint32 ReadDayIcon(int day);
     // "Size" of a day with an entry (0 when missing); 0 for a day without one.

@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -263,6 +266,43 @@ bool PhraseFinder::matchesAt(const char16_t *s, qsizetype i) const
     return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The loop of scan() below, sixteen places at a time: the first match from i,
+// or -1 with i left where fewer than sixteen places remain.
+__attribute__((target("avx2"))) qsizetype PhraseFinder::scanWide(const char16_t *s, qsizetype &i,
+                                                                 qsizetype lastStart) const
+{
+    const qsizetype n = m_phrase.size();
+    __m256i firstUnits[8], lastUnits[8];
+    for (int k = 0; k < m_firstScan.count; ++k)
+        firstUnits[k] = _mm256_set1_epi16(short(m_firstScan.unit[size_t(k)]));
+    for (int k = 0; k < m_lastScan.count; ++k)
+        lastUnits[k] = _mm256_set1_epi16(short(m_lastScan.unit[size_t(k)]));
+    const __m256i firstMask = _mm256_set1_epi16(short(m_firstMask));
+    const __m256i lastMask = _mm256_set1_epi16(short(m_lastMask));
+    for (; lastStart - i >= 15; i += 16) {
+        const __m256i head = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i)), firstMask);
+        const __m256i tail =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + n - 1)), lastMask);
+        __m256i atFirst = _mm256_cmpeq_epi16(head, firstUnits[0]);
+        for (int k = 1; k < m_firstScan.count; ++k)
+            atFirst = _mm256_or_si256(atFirst, _mm256_cmpeq_epi16(head, firstUnits[k]));
+        __m256i atLast = _mm256_cmpeq_epi16(tail, lastUnits[0]);
+        for (int k = 1; k < m_lastScan.count; ++k)
+            atLast = _mm256_or_si256(atLast, _mm256_cmpeq_epi16(tail, lastUnits[k]));
+        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(atFirst, atLast)));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            const qsizetype at = i + bit / 2;
+            if (matchesAt(s, at))
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+    return -1;
+}
+#endif
+
 qsizetype PhraseFinder::scan(QStringView text, qsizetype from) const
 {
     const qsizetype n = m_phrase.size();
@@ -279,6 +319,15 @@ qsizetype PhraseFinder::scan(QStringView text, qsizetype from) const
     };
     qsizetype i = from;
     const qsizetype lastStart = size - n; // the last place the phrase fits
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Sixteen places at a time where the processor can (AVX2, nearly every
+    // x86-64 of the last ten years); the rest below.
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && lastStart - i >= 15) {
+        if (const qsizetype at = scanWide(s, i, lastStart); at >= 0)
+            return at;
+    }
+#endif
 #if defined(__SSE2__)
     // Eight places at a time: where the first character may stand and the
     // last may stand n - 1 further on.

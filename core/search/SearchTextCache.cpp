@@ -6,6 +6,10 @@
 
 namespace {
 
+// Months of text alone stay well below this (a month of long entries is
+// about 160 KB); a photo entry a day makes megabytes.
+constexpr qint64 kPictureMonthSize = 1024 * 1024;
+
 std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys &keys, int month, int year,
                                          const FileStamp &stamp)
 {
@@ -16,18 +20,25 @@ std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys 
         return text;
     }
     try {
-        // A plain month is read without its pictures' bytes; anything the
-        // quick read does not take goes through the record store.
+        // A month of a megabyte or more holds pictures: a plain one is read
+        // without their bytes. Any other month, and what the quick read does
+        // not take, is read through the record store, each entry's text made
+        // from the file's own bytes without a copy of the entry.
         std::optional<MonthFile::Journals> quick;
-        if (!keys.sealed())
+        if (!keys.sealed() && stamp.size >= kPictureMonthSize)
             quick = SearchJournals::read(MonthFiles::fileName(dataDir, month, year), keys.key, month, year);
-        const MonthFile::Journals journals = quick
-            ? std::move(*quick)
-            : MonthFile(dataDir, month, year, keys, TDataFile::OpenMode::ExistingOnly).journals();
-        text->hasEntry = journals.hasEntry;
-        for (int day = 0; day <= 31; ++day) {
-            if (journals.hasEntry.test(size_t(day)))
-                text->text[size_t(day)] = rtfSearchText(journals.rtf[size_t(day)]);
+        if (quick) {
+            text->hasEntry = quick->hasEntry;
+            for (int day = 0; day <= 31; ++day) {
+                if (quick->hasEntry.test(size_t(day)))
+                    text->text[size_t(day)] = rtfSearchText(quick->rtf[size_t(day)]);
+            }
+        } else {
+            MonthFile file(dataDir, month, year, keys, TDataFile::OpenMode::ExistingOnly);
+            file.forEachJournal([&text](int day, QByteArrayView rtf) {
+                text->hasEntry.set(size_t(day));
+                text->text[size_t(day)] = rtfSearchText(rtf);
+            });
         }
         text->readable = true;
     } catch (...) {

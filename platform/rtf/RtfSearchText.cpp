@@ -22,6 +22,38 @@ namespace {
 
 using namespace RtfFormat;
 
+constexpr uint64_t kBinPacked = uint64_t('b') | uint64_t('i') << 8 | uint64_t('n') << 16;
+
+// The font table's code pages: a document names a handful of fonts, kept in
+// a small array looked through in order; a table of more goes on in a hash.
+class FontCodePages {
+public:
+    const int *find(int font) const
+    {
+        for (int k = 0; k < m_count; ++k) {
+            if (m_small[size_t(k)].first == font)
+                return &m_small[size_t(k)].second;
+        }
+        if (m_more.isEmpty())
+            return nullptr;
+        const auto it = m_more.constFind(font);
+        return it == m_more.constEnd() ? nullptr : &*it;
+    }
+    void insert(int font, int codePage) // font not there yet
+    {
+        if (m_count < int(m_small.size()))
+            m_small[size_t(m_count++)] = {font, codePage};
+        else
+            m_more.insert(font, codePage);
+    }
+    qsizetype size() const { return m_count + m_more.size(); }
+
+private:
+    std::array<std::pair<int, int>, 16> m_small;
+    int m_count = 0;
+    QHash<int, int> m_more;
+};
+
 // The text-only scanner. It follows the parser's tokenising, group, skip and
 // destination rules step by step, but keeps only what decides which characters
 // reach the body: the destination, \ucN, hidden text, the font (for its code
@@ -39,16 +71,19 @@ public:
 
 private:
     enum class D : uint8_t { Body, Skip, FontTable, ColourTable, Pn, PnText, FieldInst };
+    // No member initializers: the stack of 512 groups is left as it is
+    // until a group opens (kDocument for the first).
     struct G {
-        int font = -1;
-        uint8_t uc = 1;
-        D dest = D::Body;
-        bool hidden = false;
+        int font;
+        uint8_t uc;
+        D dest;
+        bool hidden;
     };
+    static constexpr G kDocument{-1, 1, D::Body, false};
     struct ByteTable {
         int codePage = -1;
         bool doubleByte = false;
-        std::array<char16_t, 128> high{};
+        std::array<char16_t, 128> high; // filled when codePage is set
     };
     struct GiveUp { };
 
@@ -91,6 +126,9 @@ private:
         return groupClose(p, m_end);
     }
     void text(const char *begin, const char *end);
+    [[gnu::always_inline]] inline const char *fastControlWord(const char *p);
+    [[gnu::always_inline]] inline const char *skipFallback(const char *q);
+    const char *unicodeRun(const char *q);
     void appendByte(uchar byte);
     [[gnu::always_inline]] inline void appendUnicode(char32_t ch);
     [[gnu::always_inline]] inline void put(char16_t c);
@@ -110,7 +148,7 @@ private:
     bool m_breakPending = false; // a paragraph ended; its break shows once more follows
 
     // The tables that decide code pages.
-    QHash<int, int> m_fonts; // font number -> code page (0: the document's)
+    FontCodePages m_fonts; // font number -> code page (0: the document's)
     int m_defaultFont = -1;
     int m_codePage = 1252;
     bool m_codePageSet = false;
@@ -122,9 +160,8 @@ const TextScanner::ByteTable &TextScanner::tableFor(const G &g)
 {
     const int number = g.font >= 0 ? g.font : m_defaultFont;
     int cp = m_codePage;
-    const auto it = m_fonts.constFind(number);
-    if (it != m_fonts.constEnd() && *it > 0)
-        cp = *it;
+    if (const int *found = m_fonts.find(number); found && *found > 0)
+        cp = *found;
     if (m_table.codePage != cp) {
         // The parser decodes through RtfCodePage; so does this table.
         m_table.codePage = cp;
@@ -144,8 +181,221 @@ const TextScanner::ByteTable &TextScanner::tableFor(const G &g)
     return m_table;
 }
 
+// How many digits lead the eight bytes at p (8: eight or more), with no
+// branch on their number, which varies from word to word.
+[[gnu::always_inline]] inline int leadingDigits(const char *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    const uint64_t a = v ^ 0x3030303030303030ull; // digits: 0 to 9
+    // The top bit of every byte that is no digit (over 9 once 0x76 is added
+    // to its low seven bits, or 0x80 and up already); no carry between bytes.
+    const uint64_t notDigit = (((a & 0x7f7f7f7f7f7f7f7full) + 0x7676767676767676ull) | a) & 0x8080808080808080ull;
+    return notDigit ? __builtin_ctzll(notDigit) >> 3 : 8;
+}
+
+// The value of the n digits (1 to 7) at p: moved to the top bytes behind
+// leading zeros, then joined in pairs, fours and eights.
+inline long long digitsValue(const char *p, int n)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    uint64_t d = (v ^ 0x3030303030303030ull) << (8 * (8 - n));
+    d = (d * 10 + (d >> 8)) & 0x00ff00ff00ff00ffull;
+    d = (d * (1 + (100ull << 16)) >> 16) & 0x0000ffff0000ffffull;
+    return (long long)((d * (1 + (10000ull << 32))) >> 32);
+}
+
+// The words keyword() passes over (formats, colours, list levels) and that
+// are neither words of characters nor \pict: the scanner needs neither their
+// parameter nor a call. Kept to keyword()'s cases.
+constexpr bool changesNothing(Kw kw)
+{
+    switch (kw) {
+    case Kw::Fonttbl:
+    case Kw::Colortbl:
+    case Kw::SkipDest:
+    case Kw::Pn:
+    case Kw::Pntxtb:
+    case Kw::Pntxta:
+    case Kw::Fldinst:
+    case Kw::Leveltext:
+    case Kw::Listtable:
+    case Kw::Listoverridetable:
+    case Kw::Upr:
+    case Kw::Ansi:
+    case Kw::Mac:
+    case Kw::Pc:
+    case Kw::Pca:
+    case Kw::Ansicpg:
+    case Kw::Fcharset:
+    case Kw::Cpg:
+    case Kw::Deff:
+    case Kw::Cell:
+    case Kw::Row:
+    case Kw::Uc:
+    case Kw::Plain:
+    case Kw::F:
+    case Kw::V:
+    case Kw::Pict: return false;
+    default: return !isCharacterWord(kw);
+    }
+}
+
+constexpr std::array<bool, 256> makeChangesNothing()
+{
+    std::array<bool, 256> t{};
+    for (int k = 0; k < 256; ++k)
+        t[size_t(k)] = changesNothing(Kw(k));
+    return t;
+}
+constexpr std::array<bool, 256> kChangesNothing = makeChangesNothing();
+
+// A control word of up to eight letters and up to seven digits, outside a
+// fallback and a "\*" group, far enough from the end for the wide reads: what
+// controlWord() does with it, with less asked per word, as the commonest words
+// of a document come so (\uN before every character of a script the code page
+// lacks, and the format words). Anything else goes to controlWord(). p: just
+// past the backslash.
+const char *TextScanner::fastControlWord(const char *p)
+{
+#if defined(__SSE2__)
+    if (m_end - p < 32 || m_skip > 0 || m_ignorable)
+        return controlWord(p);
+    // The word's letters, sign, digits and delimiting space, all measured in
+    // the sixteen bytes at p: where the word ends hangs on one read.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const unsigned letters = unsigned(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)))));
+    const unsigned digitBits = unsigned(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)))));
+    const unsigned spaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    const unsigned dashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+    const size_t length = size_t(__builtin_ctz(~letters));
+    if (length == 0 || length > 8)
+        return controlWord(p); // a control symbol, or a long word
+    const bool negative = (dashes >> length) & (digitBits >> (length + 1)) & 1u;
+    const unsigned start = unsigned(length) + negative;
+    const int n = __builtin_ctz(~(digitBits >> start));
+    if (n > 7 || start + unsigned(n) > 15)
+        return controlWord(p); // a long parameter, or one that may go on past the sixteen bytes
+    const char *const digits = p + start;
+    const char *q = digits + n + ((spaces >> (start + unsigned(n))) & 1u);
+    uint64_t packed;
+    std::memcpy(&packed, p, 8);
+    if (length < 8)
+        packed &= (uint64_t(1) << (8 * length)) - 1;
+#else
+    if (m_end - p < 32 || !isLetter(*p) || m_skip > 0 || m_ignorable)
+        return controlWord(p);
+    uint64_t packed;
+    const size_t length = controlWordLetters(p, m_end, packed);
+    if (length > 8)
+        return controlWord(p);
+    const char *q = p + length;
+    const bool negative = q[0] == '-' && isDigit(q[1]);
+    const char *const digits = q + negative;
+    const int n = leadingDigits(digits);
+    if (n > 7)
+        return controlWord(p); // a long parameter: the general reading clamps it
+    q = digits + n;
+    if (*q == ' ')
+        ++q;
+#endif
+    if (length == 3 && packed == kBinPacked)
+        return controlWord(p);
+    if (top().dest == D::Skip)
+        return q; // skippedGroupWord()
+    const Keyword *k;
+    if (packed == m_lastPacked) {
+        k = m_lastKeyword;
+    } else {
+        k = findKeyword(std::string_view(p, length), packed);
+        m_lastPacked = packed;
+        m_lastKeyword = k;
+    }
+    if (!k || kChangesNothing[size_t(k->kw)])
+        return q;
+    const bool hasParam = n > 0;
+    long long param = hasParam ? digitsValue(digits, n) : 0;
+    if (negative)
+        param = -param;
+    if (k->kw == Kw::Pict)
+        return pictureGroup(p - 1, q);
+    if (k->kw == Kw::F && top().dest != D::FontTable) {
+        top().font = int(param); // as keyword(), without the call: \f comes often
+        return q;
+    }
+    if (isCharacterWord(k->kw))
+        characterWord(*k, hasParam, param);
+    else
+        keyword(*k, hasParam, param);
+    if (m_skip > 0 && escapesOnlySkip()) {
+        q = skipFallback(q);
+        if (k->kw == Kw::U && bodyText())
+            q = unicodeRun(q);
+    }
+    return q;
+}
+
+// Whether q starts with "\\'", in one compare.
+[[gnu::always_inline]] inline bool startsEscape(const char *q)
+{
+    constexpr char escape[2] = {'\\', '\''};
+    uint16_t two, wanted;
+    std::memcpy(&two, q, 2);
+    std::memcpy(&wanted, escape, 2);
+    return two == wanted;
+}
+
+// The escaped bytes of a fallback, which only count the skip down.
+const char *TextScanner::skipFallback(const char *q)
+{
+    int skip = m_skip;
+    while (skip > 0 && m_end - q >= 4 && startsEscape(q) && (hexValue(q[2]) | hexValue(q[3])) >= 0) {
+        q += 4;
+        --skip;
+    }
+    m_skip = skip;
+    return q;
+}
+
+// Once \uN has given a character of body text and its fallback is passed, the
+// next are mostly more of the same script: taken here one after another as
+// long as they come as \uN (at most seven digits) with their whole fallback
+// escaped. q: after the fallback.
+const char *TextScanner::unicodeRun(const char *q)
+{
+    while (m_skip == 0 && m_end - q >= 32 && q[0] == '\\' && q[1] == 'u') {
+        const char *d = q + 2;
+        const bool negative = *d == '-';
+        d += negative;
+        const int n = leadingDigits(d);
+        if (n == 0 || n > 7)
+            break;
+        const long long value = digitsValue(d, n);
+        d += n;
+        if (*d == ' ')
+            ++d;
+        appendUnicode(unicodeOf(negative ? -value : value));
+        m_skip = top().uc;
+        q = skipFallback(d);
+    }
+    return q;
+}
+
 void TextScanner::put(char16_t c)
 {
+    if (c >= 0x20 && c < 0xd800 && c != 0x2029) {
+        // Nearly every character: none of those asked about below.
+        if (m_breakPending) {
+            *m_dst++ = QChar::ParagraphSeparator;
+            m_breakPending = false;
+        }
+        *m_dst++ = c;
+        return;
+    }
     if (c == 0 || c == 0xfdd0 || c == 0xfdd1)
         return; // the parser drops them wherever they stand
     if (c == '\r' || c == '\n' || c == 0x2029 || (c >= 0xd800 && c <= 0xdfff))
@@ -200,7 +450,7 @@ void TextScanner::appendUnicode(char32_t ch)
 
 void TextScanner::finishFont()
 {
-    if (m_font.pending && !m_fonts.contains(m_font.number) && m_fonts.size() < kMaxFonts)
+    if (m_font.pending && !m_fonts.find(m_font.number) && m_fonts.size() < kMaxFonts)
         m_fonts.insert(m_font.number, m_font.codePage);
     m_font.pending = false;
 }
@@ -262,7 +512,7 @@ void TextScanner::text(const char *begin, const char *end)
 void TextScanner::openGroup()
 {
     if (m_depth == 0) {
-        m_stack[0] = G{};
+        m_stack[0] = kDocument;
         m_depth = 1;
     } else if (m_depth >= kMaxGroupDepth) {
         throw GiveUp{};
@@ -293,6 +543,8 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
     G &g = top();
     const bool on = !hasParam || param != 0;
     const int value = int(std::clamp<long long>(param, INT_MIN, INT_MAX));
+    // A word given a case here must be one that changesNothing() names: the
+    // others never come here from fastControlWord().
     switch (k.kw) {
     case Kw::Fonttbl: g.dest = D::FontTable; break;
     case Kw::Colortbl: g.dest = D::ColourTable; break;
@@ -347,13 +599,11 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
 bool TextScanner::run(QByteArrayView data)
 {
     // Every character of the result comes from at least one byte: the text is
-    // made in a buffer of the thread, reused from entry to entry, and the
-    // result takes exactly its length.
-    thread_local std::vector<char16_t> buffer;
-    if (buffer.size() < size_t(data.size()))
-        buffer.resize(size_t(data.size()));
-    m_dst = buffer.data();
-    char16_t *const start = m_dst;
+    // made in place in a string of the entry's length, which then gives back
+    // what it did not use (the allocator shrinks it where it stands).
+    m_out = QString(data.size(), Qt::Uninitialized);
+    char16_t *const start = reinterpret_cast<char16_t *>(m_out.data());
+    m_dst = start;
     const char *p = data.data();
     m_end = p + data.size();
     try {
@@ -362,7 +612,8 @@ bool TextScanner::run(QByteArrayView data)
         m_out.clear();
         return false;
     }
-    m_out = QString(reinterpret_cast<const QChar *>(start), m_dst - start);
+    m_out.truncate(m_dst - start);
+    m_out.squeeze();
     return true;
 }
 

@@ -186,7 +186,7 @@ inline const Keyword *findKeyword(std::string_view name, uint64_t packed)
 // \par, \line, \tab, \uN and the symbol words: what they mean is the
 // tokenizer's, the same for both readers. One compare, as control words come
 // every few bytes.
-inline bool isCharacterWord(Kw kw)
+constexpr bool isCharacterWord(Kw kw)
 {
     return kw >= Kw::Par && kw <= Kw::Symbol;
 }
@@ -410,6 +410,11 @@ const char *groupClose(const char *p, const char *end);
 //                                      characters follow \uN
 //   pictureGroup(word, p)              \pict at word, its parameters done at
 //                                      p: where tokenising goes on
+// and may supply (the search-text scanner does):
+//   fastControlWord(p)                 a control word or symbol just past its
+//                                      backslash at p, read as controlWord()
+//                                      (protected) would, which it may call:
+//                                      where tokenising goes on
 template <class Reader>
 class Tokenizer {
 protected:
@@ -439,7 +444,14 @@ protected:
                 m_ignorable = false;
                 reader().closeGroup();
                 break;
-            case '\\': p = controlWord(p + 1); break;
+            case '\\':
+                // A reader may take the commonest words itself and leave the
+                // rest to controlWord().
+                if constexpr (requires(Reader & r, const char *q) { r.fastControlWord(q); })
+                    p = reader().fastControlWord(p + 1);
+                else
+                    p = controlWord(p + 1);
+                break;
             case '\r':
             case '\n':
             case '\0': ++p; break;
@@ -460,7 +472,6 @@ protected:
         }
     }
 
-private:
     Reader &reader() { return static_cast<Reader &>(*this); }
 
     void textRun(const char *begin, const char *end)
@@ -500,6 +511,7 @@ private:
         }
     }
 
+protected:
     // Kept in the tokenizing loop: a document has a control word every few
     // bytes.
     [[gnu::always_inline]] const char *controlWord(const char *p)

@@ -824,6 +824,44 @@ TEST_F(DataFileTest, AReadScopeHoldsTheFileAsItWasWhenItBegan)
     EXPECT_EQ(writer.ReadInteger("C", "z", 0), 4);
 }
 
+// The view a search reads entries through: the value ReadStream gives, in the
+// plain and the scrambled form, held as it was while the scope lasts even when
+// another store rewrites the file.
+TEST_F(DataFileTest, ReadStreamViewGivesWhatReadStreamGives)
+{
+    for (const QByteArray key : {QByteArray(), QByteArray("XYZ")}) {
+        SCOPED_TRACE(key.toStdString());
+        const QString file = path(QStringLiteral("view%1.dat").arg(key.size()));
+        const QByteArray values[] = {QByteArray(), QByteArray("a"), QByteArray("{\\rtf1 text}"),
+                                     QByteArray(3000, '\x9c')};
+        TDataFile writer(file);
+        writer.Key = key;
+        for (int i = 0; i < int(std::size(values)); ++i)
+            writer.WriteStream("Journal", QString::number(i), values[i]);
+        TDataFile reader(file);
+        reader.Key = key;
+        const TDataFile::ReadScope held(reader);
+        QByteArray buffer;
+        QByteArrayView views[std::size(values)];
+        for (int i = 0; i < int(std::size(values)); ++i) {
+            EXPECT_EQ(reader.ReadStreamView("Journal", QString::number(i), buffer, views[i]), values[i].size());
+            QByteArray copy;
+            EXPECT_EQ(reader.ReadStream("Journal", QString::number(i), copy), values[i].size());
+            EXPECT_EQ(views[i].toByteArray(), copy);
+            EXPECT_EQ(copy, values[i]);
+        }
+        QByteArrayView untouched("kept");
+        EXPECT_EQ(reader.ReadStreamView("Journal", "none", buffer, untouched), -1);
+        EXPECT_EQ(untouched, QByteArrayView("kept"));
+        if (key.isEmpty()) {
+            // The file's own bytes, which the scope keeps.
+            writer.WriteStream("Journal", "2", QByteArray("changed"));
+            EXPECT_EQ(views[2], QByteArrayView("{\\rtf1 text}"));
+            EXPECT_EQ(views[3].toByteArray(), values[3]);
+        }
+    }
+}
+
 // A file left readable by others (a restored archive, another program, the
 // umask) becomes the owner's alone at its next write, and stays so.
 TEST_F(DataFileTest, ReplacementKeepsSymlinksAndMakesTheFileTheOwnersOnly)

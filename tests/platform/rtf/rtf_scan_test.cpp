@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tools/dataset/Dataset.h"
 
 using namespace RtfTest;
@@ -135,4 +137,75 @@ TEST(RtfScan, AgreesOnWhatTheWriterWrites)
         options.codePage = codePage;
         EXPECT_TRUE(agrees(saveRtf(doc, options))) << codePage;
     }
+}
+
+// The scanner takes the commonest control words (\uN with its fallback, runs
+// of them, and the format words) in a shorter way than the reader, when at
+// least 32 bytes follow. Each construct here stands once near the end, where
+// the shorter way is not taken, and once with a long tail behind it, where it
+// is: both must give the reader's characters.
+TEST(RtfScan, ShortcutsOfCommonWordsAgreeWithTheReader)
+{
+    const QByteArray tail(40, 'z');
+    const char *const constructs[] = {
+        "\\uc2\\u26085\\'a4\\'e9\\u26412\\'a5\\'bb\\u-32694\\'b2\\'e1x",
+        "\\uc1\\u26085?\\u26412 ?\\u20013\\'41\\u20013\\'zz",   // plain, spaced and broken fallbacks
+        "\\uc2\\u26085\\'a4 x\\u26085\\'a4\\u26412\\'a5\\'bby", // a fallback cut short by text
+        "\\uc3\\u26085\\'a4\\tab\\'a5\\'a6q\\u26085\\'a4\\par\\'a5r",
+        "\\u1234567\\u12345678\\u123456789 \\u-1234567\\u-",                // long and odd parameters
+        "\\u\\ul\\ulnone\\u-0\\u0\\u65533\\u64976\\u64977 a",               // no parameter, NUL, noncharacters
+        "\\u128512\\u1114111\\u1114112\\u-65536\\u65536 s",                 // past U+FFFF and out of range
+        "\\f1\\fs28\\b\\i0\\cf2\\f-3\\fs123456789\\f99999999 w",            // format words, long parameters
+        "\\abcdefgh-12345678 x\\pnlvlblt1234567 y\\f-1234567z",             // parameters reaching past sixteen bytes
+        "{\\v hidden\\u26085\\'a4 gone}{\\*\\x\\u26085 gone}\\*\\u26085 y", // hidden, skipped, \\*\\u
+        "{\\*\\generator \\u26085\\'a4;}\\uc0\\u26085\\u26412\\'a5k",
+        "\\uc2\\u26085\\bin3 \\'a\\u26412\\'a5\\'a6m", // \\bin inside a fallback
+        "{\\uc2\\u26085\\'a4}\\'41\\u26085{\\'a4}\\'a5n",
+        "\\u26085\\'a4\\'a5\\abcdefghij\\u26085\\'a4\\abcdefgh\\u26085\\'a4\\abcdefgh1 p",
+        "\\par\\u26085\\'a4\\par\\par\\u26412\\'a5\\line\\u8364\\'80\\tab\\emdash\\bullet",
+        "{\\pict\\pngblip 89504e47}\\u26085\\'a4{\\*\\shppict{\\pict 00}}\\u26412\\'a5",
+        "\\plain\\v\\u26085\\'a4\\plain\\u26412\\'a5\\v0\\u20013\\'41",
+    };
+    for (const char *body : constructs) {
+        for (const bool longTail : {false, true}) {
+            const QByteArray rtf = QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 C;}}\\f0 ")
+                + body + (longTail ? tail : QByteArray()) + "}";
+            SCOPED_TRACE(rtf.toStdString());
+            EXPECT_TRUE(agrees(rtf));
+        }
+    }
+}
+
+// Documents made of random control words, escapes, groups and text, of every
+// length: whatever the scanner takes, it must read as the reader does.
+TEST(RtfScan, AgreesOnRandomDocuments)
+{
+    const char *const tokens[] = {
+        "\\u26085",    "\\u-32694", "\\u65",        "\\u1234567",    "\\u",    "\\u0",     "\\u12345678",
+        "\\'a4",       "\\'41",     "\\'e9",        "\\'z",          "\\uc0",  "\\uc1",    "\\uc2",
+        "\\uc3",       "\\uc17",    "\\f0",         "\\f1",          "\\f2",   "\\fs24",   "\\b",
+        "\\b0",        "\\cf1",     "\\i",          "\\par",         "\\line", "\\tab",    "\\pard",
+        "\\plain",     "\\v",       "\\v0",         "\\bin2 ",       "{",      "}",        "{\\*",
+        "\\*",         "\\emdash",  "\\~",          "\\-",           "\\{",    "\\}",      "\\\\",
+        " ",           "text ",     "abc",          "0123456789",    "?",      "\t",       "\r\n",
+        "\\\r\n",      "\\fldinst", "\\colortbl",   "\\pntext",      "\\pn",   "\\pntxtb", "\\ud",
+        "\\upr",       "\\u8233",   "\\u-10179",    "\\u31",         "\\u13",  "\\pict",   "\\fonttbl",
+        "\\fcharset0", "\\f3 X;",   "\\abcdefghij", "\\ansicpg1251", "-",
+    };
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<size_t> pick(0, std::size(tokens) - 1);
+    std::uniform_int_distribution<int> count(1, 120);
+    int taken = 0;
+    for (int n = 0; n < 3000; ++n) {
+        QByteArray rtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 C;}{\\f2\\fcharset2 S;}}");
+        for (int k = count(random); k > 0; --k)
+            rtf += tokens[pick(random)];
+        rtf += "}";
+        QString scanned;
+        if (!RtfParse::scanPlainText(rtf, scanned))
+            continue;
+        ++taken;
+        ASSERT_EQ(scanned.toStdU16String(), rtfPlainText(rtf).toStdU16String()) << rtf.toStdString();
+    }
+    EXPECT_GT(taken, 1000);
 }
