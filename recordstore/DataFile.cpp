@@ -1273,6 +1273,16 @@ void TDataFile::FlushInBackground()
     d->flushInBackground();
 }
 
+bool TDataFile::NameStillHolds() const
+{
+    struct stat named { };
+    const bool exists = ::stat(d->path().constData(), &named) == 0;
+    if (d->fd < 0)
+        return !exists;
+    struct stat held { };
+    return exists && ::fstat(d->fd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 void TDataFile::FlushLater(FileSyncGroup &group)
 {
     if (!d->unsynced || d->fd < 0) {

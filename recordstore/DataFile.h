@@ -220,6 +220,12 @@ public:
     // them. Nothing when there is nothing to sync.
     void FlushLater(class FileSyncGroup &group);
 
+    // True while the file's name still names the file this store holds open
+    // (or names nothing, and the store holds nothing). A store kept for long
+    // asks it before use: a replaced file is noticed by every operation, but
+    // a folder moved away with the file in it is not.
+    bool NameStillHolds() const;
+
     // Batches do not nest: BeginBatch inside a batch raises EInvalidOperation.
     // CommitBatch and RollbackBatch outside a batch do nothing. A batch works
     // on the image taken at BeginBatch; CommitBatch writes the file once (not

@@ -492,7 +492,7 @@ std::shared_ptr<MonthFile> DiaryPage::monthFileOf(const DiaryDay &day)
     const AppState &state = m_host.state();
     const QString dir = state.dataDir();
     if (!m_openMonth || m_openMonth->month() != day.month() || m_openMonth->year() != day.year()
-        || m_openMonthDir != dir || !(m_openMonthKeys == state.DataKey)) {
+        || m_openMonthDir != dir || !(m_openMonthKeys == state.DataKey) || !m_openMonth->file().NameStillHolds()) {
         m_openMonth = std::make_shared<MonthFile>(dir, day.month(), day.year(), state.DataKey);
         m_openMonthDir = dir;
         m_openMonthKeys = state.DataKey;

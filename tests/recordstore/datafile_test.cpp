@@ -773,6 +773,36 @@ TEST_F(DataFileTest, ABatchWritesTheBytesOfTheSameWritesOneByOne)
     EXPECT_EQ(batch.ReadString("Journal", "02"), QByteArray(6000, 'q'));
 }
 
+// A store kept open notices a replaced file at its next use; a folder moved
+// away with the file in it, and a new file put where it was, only through
+// NameStillHolds.
+TEST_F(DataFileTest, NameStillHoldsTellsAFolderMovedAway)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("month")));
+    const QString file = dir.filePath(QStringLiteral("month/store.dat"));
+    TDataFile kept(file);
+    EXPECT_TRUE(kept.NameStillHolds()); // nothing named, nothing held
+    kept.WriteInteger("A", "x", 1);
+    EXPECT_TRUE(kept.NameStillHolds()); // its own replacement
+    {
+        TDataFile other(file);
+        other.WriteInteger("A", "x", 2);
+    }
+    EXPECT_FALSE(kept.NameStillHolds()); // until its next use loads the new file
+    EXPECT_EQ(kept.ReadInteger("A", "x", 0), 2);
+    EXPECT_TRUE(kept.NameStillHolds());
+
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("month"), QStringLiteral("moved")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("month")));
+    {
+        TDataFile fresh(file);
+        fresh.WriteInteger("A", "x", 3);
+    }
+    EXPECT_FALSE(kept.NameStillHolds());
+    QFile::remove(file);
+    EXPECT_FALSE(kept.NameStillHolds());
+}
+
 TEST_F(DataFileTest, TwoStoresOnOneFileSeeEachOthersWrites)
 {
     TDataFile first(path());
