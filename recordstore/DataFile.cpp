@@ -75,16 +75,7 @@ namespace DataFileInternal {
 
 void xorWithKey(char *buffer, qint64 count, const QByteArray &key)
 {
-    const qsizetype length = key.size();
-    if (length == 0 || count <= 1)
-        return;
-    const char *k = key.constData();
-    qsizetype keyPos = 0;
-    for (qint64 i = 1; i < count; ++i) {
-        buffer[i] = static_cast<char>(buffer[i] ^ k[keyPos]);
-        if (++keyPos == length)
-            keyPos = 0;
-    }
+    RecordFormat::scramble(buffer, count, 0, key);
 }
 
 Name Name::fromFile(const char *field)

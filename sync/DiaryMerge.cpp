@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <memory>
@@ -304,15 +303,18 @@ void mergeDataFile(const Options &options, const std::optional<DataKeys> &otherK
 // or the other, and a rerun with the password goes on.
 void rekeyToThisDevice(const QString &appDir, const Options &options, const DataKeys &otherKeys, Result &result)
 {
-    // Month files and the store, their names matched without regard to case
-    // as every reader matches them; links are never followed.
-    static const QRegularExpression dataName(QStringLiteral("^(DIARY(0[1-9]|1[0-2])\\d{1,9}|STORE)\\.DAT$"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    // The month files every reader finds, and the store; a link is never
+    // followed out of the folder.
     const QString dataDir = MonthFiles::dataDir(appDir);
-    const QStringList entries = QDir(dataDir).entryList(QDir::Files | QDir::NoSymLinks, QDir::Name);
-    for (const QString &name : entries) {
-        if (!dataName.match(name).hasMatch())
+    QStringList paths;
+    for (const DiaryDay &m : MonthFiles::presentMonths(dataDir))
+        paths << MonthFiles::fileName(dataDir, m.month(), m.year());
+    paths << OrganizerStoreFile::fileName(dataDir);
+    for (const QString &path : std::as_const(paths)) {
+        const QFileInfo info(path);
+        if (!info.isFile() || info.isSymLink())
             continue;
+        const QString name = info.fileName();
         {
             TDataFile file(dataDir + name, TDataFile::OpenMode::ExistingOnly);
             options.keys.applyTo(file);

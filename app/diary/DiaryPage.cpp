@@ -491,10 +491,9 @@ std::shared_ptr<MonthFile> DiaryPage::monthFileOf(const DiaryDay &day)
 {
     const AppState &state = m_host.state();
     const QString dir = state.dataDir();
-    if (!m_openMonth || m_openMonth->month() != day.month() || m_openMonth->year() != day.year()
-        || m_openMonthDir != dir || !(m_openMonthKeys == state.DataKey) || !m_openMonth->file().NameStillHolds()) {
+    if (!m_openMonth || m_openMonth->file().FileName != MonthFiles::fileName(dir, day.month(), day.year())
+        || !(m_openMonthKeys == state.DataKey) || !m_openMonth->file().NameStillHolds()) {
         m_openMonth = std::make_shared<MonthFile>(dir, day.month(), day.year(), state.DataKey);
-        m_openMonthDir = dir;
         m_openMonthKeys = state.DataKey;
     }
     // As a month file opened afresh: a damaged one raises on reads, unless

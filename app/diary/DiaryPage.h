@@ -236,8 +236,7 @@ private:
     // The month whose marks the calendar shows (its first day); null while
     // none are made or a rebuild did not finish.
     DiaryDay m_markedMonth;
-    std::shared_ptr<MonthFile> m_openMonth; // monthFileOf's, with the folder and keys it was opened with
-    QString m_openMonthDir;
+    std::shared_ptr<MonthFile> m_openMonth; // monthFileOf's, with the keys it was opened with
     DataKeys m_openMonthKeys;
     QSet<QString> m_repairOffered; // damaged month files the user was told of
     // The day whose entry Memo1 holds, set by a load into Memo1 that went

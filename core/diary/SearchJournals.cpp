@@ -35,28 +35,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Undoes the scrambling of a record's header or data, of which bytes
-// [offset, offset + count) are given: the first byte of each is left as it
-// is, byte i after it takes key byte (i - 1) modulo the key's length.
-void unscramble(char *bytes, qint64 count, qint64 offset, const QByteArray &key)
-{
-    const qsizetype length = key.size();
-    if (length == 0)
-        return;
-    const char *k = key.constData();
-    qint64 i = 0;
-    if (offset == 0) {
-        i = 1; // the first byte is never scrambled
-        offset = 1;
-    }
-    qsizetype keyPos = static_cast<qsizetype>((offset - 1) % length);
-    for (; i < count; ++i) {
-        bytes[i] = static_cast<char>(bytes[i] ^ k[keyPos]);
-        if (++keyPos == length)
-            keyPos = 0;
-    }
-}
-
 // RTF fed piece by piece, given back without the raw bytes of each \binN
 // (the control word itself becomes "\bin0 "). The rules are the reader's: a
 // control word is a backslash not itself escaped by one before it, then
@@ -250,7 +228,7 @@ std::optional<QByteArray> readData(Window &window, qint64 offset, qint64 size, c
             return std::nullopt;
         piece.resize(static_cast<qsizetype>(n));
         std::memcpy(piece.data(), bytes, static_cast<size_t>(n));
-        unscramble(piece.data(), n, done, key);
+        scramble(piece.data(), n, done, key);
         done += n;
         elider.feed(piece.constData(), n, done == size);
         if (elider.failed())
@@ -305,7 +283,7 @@ std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &k
         if (!h)
             return std::nullopt;
         std::memcpy(header, h, kHeaderSize);
-        unscramble(header, kHeaderSize, 0, key);
+        scramble(header, kHeaderSize, 0, key);
         if (qFromLittleEndian<qint32>(header) != kMarker)
             return std::nullopt;
         const qint32 size = qFromLittleEndian<qint32>(header + kDataSizeOffset);
