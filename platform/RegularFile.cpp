@@ -24,7 +24,7 @@ QString errnoText(int error)
 
 // O_NONBLOCK keeps open() itself from waiting on a FIFO without a writer (or
 // reader); the fstat then tells what was opened.
-Opened openChecked(const QString &path, int flags, mode_t mode)
+Opened openChecked(const QString &path, int flags, mode_t mode, bool blocking = true)
 {
     Opened result;
     const QByteArray encoded = QFile::encodeName(path);
@@ -51,10 +51,13 @@ Opened openChecked(const QString &path, int flags, mode_t mode)
         return result;
     }
     // Regular files never block; later reads and writes go as usual.
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0)
-        ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (blocking) {
+        const int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0)
+            ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
     result.fd = fd;
+    result.size = st.st_size;
     return result;
 }
 
@@ -63,6 +66,11 @@ Opened openChecked(const QString &path, int flags, mode_t mode)
 Opened openForReading(const QString &path)
 {
     return openChecked(path, O_RDONLY, 0);
+}
+
+Opened openForOneRead(const QString &path)
+{
+    return openChecked(path, O_RDONLY, 0, false);
 }
 
 Opened openForAppending(const QString &path, unsigned mode)

@@ -13,10 +13,17 @@ struct Opened {
     int fd = -1;          // the open descriptor (the caller owns it), or -1
     bool missing = false; // nothing at the path (fd is -1, reason is empty)
     QString reason;       // why it cannot be read, when fd is -1 and it is not missing
+    qint64 size = 0;      // the file's size when it was opened
 };
 
 // Opens an existing regular file for reading.
 Opened openForReading(const QString &path);
+
+// As openForReading(), for a reader that reads the file once and whole: the
+// descriptor is left non-blocking, which spares two system calls. A regular
+// file's reads do not wait either way; one that answers EAGAIN (a network
+// file system may) must be taken as a failure to read.
+Opened openForOneRead(const QString &path);
 
 // Opens (creating it with mode, when missing) a regular file for appending.
 // Refuses anything that is not a regular file.

@@ -3,7 +3,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,9 @@ constexpr qint64 kWindow = 64 * 1024;
 // record: the text around a picture is short, and the step that follows it
 // should not have read the picture's bytes in vain.
 constexpr qint64 kSmallRead = 4 * 1024;
+// A file read whole by forEachJournal() is at most this large; the search
+// reads months of a megabyte or more (pictures) through read().
+constexpr qint64 kWholeReadLimit = 4 * 1024 * 1024;
 constexpr char kBin[] = "\\bin";
 constexpr char kElided[] = "\\bin0 ";
 
@@ -213,6 +218,33 @@ QByteArrayView nameOf(const char *field, bool &ok)
     return QByteArrayView(field, static_cast<qsizetype>(length));
 }
 
+// A record header as this program writes it, unscrambled from h: the
+// marker, a size the rest of the file (rest bytes) holds, and both names
+// ASCII up to a NUL, then NULs. Anything else (another key, a damaged file,
+// names this program does not write) is left to the record store.
+struct Header {
+    char bytes[kHeaderSize];
+    qint32 size = 0;
+    QByteArrayView section;
+    QByteArrayView ident;
+
+    bool read(const char *h, const QByteArray &key, qint64 rest)
+    {
+        std::memcpy(bytes, h, kHeaderSize);
+        scramble(bytes, kHeaderSize, 0, key);
+        if (qFromLittleEndian<qint32>(bytes) != kMarker)
+            return false;
+        size = qFromLittleEndian<qint32>(bytes + kDataSizeOffset);
+        if (size < 0 || size > rest)
+            return false;
+        bool ok = true;
+        section = nameOf(bytes + kSectionOffset, ok);
+        ident = nameOf(bytes + kIdentOffset, ok);
+        return ok;
+    }
+    bool isJournal() const { return section.compare(QByteArrayView(MonthFiles::kJournal), Qt::CaseInsensitive) == 0; }
+};
+
 // The data of a record, elided, or nothing.
 std::optional<QByteArray> readData(Window &window, qint64 offset, qint64 size, const QByteArray &key)
 {
@@ -275,31 +307,21 @@ std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &k
 
     Window window(opened.fd, fileSize);
     qint64 pos = 0;
-    char header[kHeaderSize];
     while (pos < fileSize) {
         if (fileSize - pos < kHeaderSize)
             return std::nullopt; // cut inside a header
         const char *h = window.at(pos, kHeaderSize);
         if (!h)
             return std::nullopt;
-        std::memcpy(header, h, kHeaderSize);
-        scramble(header, kHeaderSize, 0, key);
-        if (qFromLittleEndian<qint32>(header) != kMarker)
+        Header header;
+        if (!header.read(h, key, fileSize - pos - kHeaderSize))
             return std::nullopt;
-        const qint32 size = qFromLittleEndian<qint32>(header + kDataSizeOffset);
-        if (size < 0 || size > fileSize - pos - kHeaderSize)
-            return std::nullopt;
-        bool ok = true;
-        const QByteArrayView section = nameOf(header + kSectionOffset, ok);
-        const QByteArrayView ident = nameOf(header + kIdentOffset, ok);
-        if (!ok)
-            return std::nullopt; // another key, or names this program does not write
-        if (section.compare(QByteArrayView(MonthFiles::kJournal), Qt::CaseInsensitive) == 0) {
+        if (header.isJournal()) {
             for (int day = 0; day <= 31; ++day) {
                 // The first record of a day is the one every read takes.
-                if (all.hasEntry.test(size_t(day)) || ident.compare(dayKeys[day], Qt::CaseInsensitive) != 0)
+                if (all.hasEntry.test(size_t(day)) || header.ident.compare(dayKeys[day], Qt::CaseInsensitive) != 0)
                     continue;
-                std::optional<QByteArray> rtf = readData(window, pos + kHeaderSize, size, key);
+                std::optional<QByteArray> rtf = readData(window, pos + kHeaderSize, header.size, key);
                 if (!rtf)
                     return std::nullopt;
                 all.rtf[size_t(day)] = std::move(*rtf);
@@ -307,9 +329,89 @@ std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &k
                 break;
             }
         }
-        pos += kHeaderSize + size;
+        pos += kHeaderSize + header.size;
     }
     return all;
+}
+
+bool forEachJournal(const QString &path, const QByteArray &key, int month, int year,
+                    const std::function<void(int day, QByteArrayView rtf)> &visit)
+{
+    if (month < 1 || month > 12 || year < 0 || year > 9999)
+        return false; // idents this read does not name
+    const RegularFile::Opened opened = RegularFile::openForOneRead(path);
+    if (opened.fd < 0)
+        return opened.missing;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{opened.fd};
+    const qint64 fileSize = opened.size;
+    if (fileSize > kWholeReadLimit)
+        return false;
+
+    // This thread's buffer, grown to the largest month it has read. Nothing
+    // in it needs keeping from one month to the next: it grows without a copy.
+    struct Buffer {
+        std::unique_ptr<char[]> bytes;
+        qint64 capacity = 0;
+    };
+    thread_local Buffer buffer;
+    if (buffer.capacity < fileSize) {
+        buffer.bytes.reset();
+        buffer.capacity = std::max<qint64>(fileSize, 256 * 1024);
+        buffer.bytes.reset(new char[size_t(buffer.capacity)]);
+    }
+    char *const bytes = buffer.bytes.get();
+    qint64 size = 0;
+    while (size < fileSize) {
+        const ssize_t n = ::read(opened.fd, bytes + size, size_t(fileSize - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false; // EAGAIN among them: left to the record store's read
+        if (n == 0)
+            break; // shrank meanwhile: the record chain below judges what is there
+        size += n;
+    }
+
+    // Every header first: nothing is handed over from a file that does not
+    // read whole. The day of a journal is its ident, MMDDYYYY of this month.
+    struct Place {
+        qint64 offset = -1;
+        qint32 size = 0;
+    };
+    std::array<Place, 32> days;
+    char monthYear[6];
+    monthYear[0] = char('0' + month / 10);
+    monthYear[1] = char('0' + month % 10);
+    for (int k = 0, y = year; k < 4; ++k, y /= 10)
+        monthYear[5 - k] = char('0' + y % 10);
+    qint64 pos = 0;
+    while (pos < size) {
+        if (size - pos < kHeaderSize)
+            return false; // cut inside a header
+        Header header;
+        if (!header.read(bytes + pos, key, size - pos - kHeaderSize))
+            return false;
+        if (header.isJournal() && header.ident.size() == 8 && header.ident.first(2) == QByteArrayView(monthYear, 2)
+            && header.ident.sliced(4) == QByteArrayView(monthYear + 2, 4) && isDigit(header.ident[2])
+            && isDigit(header.ident[3])) {
+            const int day = (header.ident[2] - '0') * 10 + (header.ident[3] - '0');
+            // The first record of a day is the one every read takes.
+            if (day <= 31 && days[size_t(day)].offset < 0)
+                days[size_t(day)] = Place{pos + kHeaderSize, header.size};
+        }
+        pos += kHeaderSize + header.size;
+    }
+    for (int day = 0; day <= 31; ++day) {
+        const Place &place = days[size_t(day)];
+        if (place.offset < 0)
+            continue;
+        scramble(bytes + place.offset, place.size, 0, key);
+        visit(day, QByteArrayView(bytes + place.offset, place.size));
+    }
+    return true;
 }
 
 } // namespace SearchJournals

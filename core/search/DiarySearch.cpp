@@ -279,15 +279,19 @@ DiarySearch::Result DiarySearch::ContinueSearch(const DiaryLocation &location, c
         [cache = textCache(), location, finder](int month, int year) {
             MonthMatches m;
             try {
-                m.text = cache->month(location.dataDir, location.key, month, year);
+                // Only the texts of entries that match are needed again (to
+                // go on from a match): the others need not be kept.
+                m.text =
+                    cache->month(location.dataDir, location.key, month, year, [&m, &finder](int day, QStringView text) {
+                        m.first[size_t(day)] = finder->matchIn(text);
+                        return m.first[size_t(day)].position >= 0;
+                    });
             } catch (...) {
                 // Left to the record store's walk below, which reports it.
                 m.text = std::make_shared<MonthText>();
             }
-            for (int day = 0; day <= 31; ++day) {
-                if (m.text->hasEntry.test(size_t(day)))
-                    m.first[size_t(day)] = finder->matchIn(m.text->text[size_t(day)]);
-            }
+            if (!m.text->readable)
+                m.first = {};
             return m;
         },
         start.month(), start.year(), end.year());

@@ -72,6 +72,8 @@ private:
     bool unitsFoldingLike(char16_t c, Units &out) const;
     qsizetype scan(QStringView text, qsizetype from) const;
     qsizetype scanWide(const char16_t *s, qsizetype &i, qsizetype lastStart) const;
+    template <int FirstCount, int LastCount>
+    qsizetype scanWideWith(const char16_t *s, qsizetype &i, qsizetype lastStart) const;
     bool matchesAt(const char16_t *s, qsizetype i) const;
     bool wholeAt(QStringView text, qsizetype position, qsizetype length) const;
     Match plainMatch(QStringView text, qsizetype from) const;

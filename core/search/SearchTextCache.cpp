@@ -10,8 +10,12 @@ namespace {
 // about 160 KB); a photo entry a day makes megabytes.
 constexpr qint64 kPictureMonthSize = 1024 * 1024;
 
+// A scratch text larger than this (an entry of half a million characters)
+// is given back after use instead of being kept for the thread's next one.
+constexpr qsizetype kScratchKept = 512 * 1024;
+
 std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys &keys, int month, int year,
-                                         const FileStamp &stamp)
+                                         const FileStamp &stamp, const SearchTextCache::Visit *visit = nullptr)
 {
     auto text = std::make_shared<MonthText>();
     text->stamp = stamp;
@@ -20,25 +24,40 @@ std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys 
         return text;
     }
     try {
-        // A month of a megabyte or more holds pictures: a plain one is read
-        // without their bytes. Any other month, and what the quick read does
-        // not take, is read through the record store, each entry's text made
-        // from the file's own bytes without a copy of the entry.
-        std::optional<MonthFile::Journals> quick;
-        if (!keys.sealed() && stamp.size >= kPictureMonthSize)
-            quick = SearchJournals::read(MonthFiles::fileName(dataDir, month, year), keys.key, month, year);
-        if (quick) {
-            text->hasEntry = quick->hasEntry;
-            for (int day = 0; day <= 31; ++day) {
-                if (quick->hasEntry.test(size_t(day)))
-                    text->text[size_t(day)] = rtfSearchText(quick->rtf[size_t(day)]);
-            }
-        } else {
-            MonthFile file(dataDir, month, year, keys, TDataFile::OpenMode::ExistingOnly);
-            file.forEachJournal([&text](int day, QByteArrayView rtf) {
-                text->hasEntry.set(size_t(day));
+        // A plain month of text is read whole in one go; one of a megabyte
+        // or more holds pictures and is read without their bytes. A sealed
+        // month, and what those quick reads do not take, is read through the
+        // record store, each entry's text made from the file's own bytes
+        // without a copy of the entry.
+        const QString path = MonthFiles::fileName(dataDir, month, year);
+        const auto take = [&text, visit](int day, QByteArrayView rtf) {
+            text->hasEntry.set(size_t(day));
+            if (!visit) {
                 text->text[size_t(day)] = rtfSearchText(rtf);
-            });
+                return;
+            }
+            thread_local QString scratch;
+            rtfSearchText(rtf, scratch);
+            if ((*visit)(day, scratch)) // kept: a copy, as the scratch is made again
+                text->text[size_t(day)] = QString(scratch.constData(), scratch.size());
+            if (scratch.capacity() > kScratchKept)
+                scratch = QString();
+        };
+        bool read = false;
+        if (!keys.sealed() && stamp.size < kPictureMonthSize) {
+            read = SearchJournals::forEachJournal(path, keys.key, month, year, take);
+        } else if (!keys.sealed()) {
+            if (const std::optional<MonthFile::Journals> quick = SearchJournals::read(path, keys.key, month, year)) {
+                for (int day = 0; day <= 31; ++day) {
+                    if (quick->hasEntry.test(size_t(day)))
+                        take(day, quick->rtf[size_t(day)]);
+                }
+                read = true;
+            }
+        }
+        if (!read) {
+            MonthFile file(dataDir, month, year, keys, TDataFile::OpenMode::ExistingOnly);
+            file.forEachJournal(take);
         }
         text->readable = true;
     } catch (...) {
@@ -72,6 +91,25 @@ std::shared_ptr<const MonthText> SearchTextCache::month(const QString &dataDir, 
     if (m_retaining && text->readable && m_dataDir == dataDir && m_keys == keys)
         m_months.insert(Key{month, year}, text);
     return text;
+}
+
+std::shared_ptr<const MonthText> SearchTextCache::month(const QString &dataDir, const DataKeys &keys, int month,
+                                                        int year, const Visit &visit)
+{
+    bool retaining;
+    {
+        std::lock_guard lock(m_mutex);
+        retaining = m_retaining;
+    }
+    if (retaining) {
+        std::shared_ptr<const MonthText> text = this->month(dataDir, keys, month, year);
+        for (int day = 0; day <= 31; ++day) {
+            if (text->hasEntry.test(size_t(day)))
+                visit(day, text->text[size_t(day)]);
+        }
+        return text;
+    }
+    return extract(dataDir, keys, month, year, FileStamp::ofPath(MonthFiles::fileName(dataDir, month, year)), &visit);
 }
 
 void SearchTextCache::clear()

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -28,7 +29,9 @@ struct MonthText {
     // record store, which raises its error on the day it meets it.
     bool readable = false;
     std::bitset<32> hasEntry;
-    std::array<QString, 32> text; // by day number (0 to 31, as the walk names days)
+    // By day number (0 to 31, as the walk names days); in a month made for
+    // a walk that keeps only some texts, empty for the others.
+    std::array<QString, 32> text;
 };
 
 class SearchTextCache {
@@ -36,6 +39,16 @@ public:
     // The month's texts, extracted now unless the cached ones are of the file
     // as it is. A month without a file has no entries.
     std::shared_ptr<const MonthText> month(const QString &dataDir, const DataKeys &keys, int month, int year);
+
+    // For a walk that looks at each text once: visit is given every day's
+    // text in day order, and says whether the walk needs that text again.
+    // While the cache retains, this is month() with every text visited.
+    // Otherwise the texts are made one after another in this thread's own
+    // buffer, and the month keeps only those visit asked for: a walk over
+    // years allocates next to nothing for the entries it passes over.
+    using Visit = std::function<bool(int day, QStringView text)>;
+    std::shared_ptr<const MonthText> month(const QString &dataDir, const DataKeys &keys, int month, int year,
+                                           const Visit &visit);
 
     // Drops everything (another diary, or a key that changed).
     void clear();

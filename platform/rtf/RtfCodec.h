@@ -109,3 +109,8 @@ int entryTextLength(QByteArrayView data);
 // covers (what rich-edit controls and this writer produce), the full reader
 // that of all others.
 QString rtfSearchText(QByteArrayView data);
+
+// The same text made in out, whose buffer is used again when it is large
+// enough and not shared: a walk over thousands of entries that keeps few of
+// their texts makes each one in the same memory.
+void rtfSearchText(QByteArrayView data, QString &out);

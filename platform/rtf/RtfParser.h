@@ -133,6 +133,8 @@ void parse(QByteArrayView data, Sink &sink, bool keepFinalBreak);
 // false, with out unspecified, for data it leaves to parse(): plain text, and
 // RTF whose text depends on what only the parser models (two-byte code pages,
 // table cells, list tables, {\upr}, line ends or surrogates inside text).
+// The text is made in out's own buffer when that is unshared and large
+// enough (it is then left as large), else in a new one of the text's size.
 bool scanPlainText(QByteArrayView data, QString &out);
 
 } // namespace RtfParse

@@ -600,8 +600,13 @@ bool TextScanner::run(QByteArrayView data)
 {
     // Every character of the result comes from at least one byte: the text is
     // made in place in a string of the entry's length, which then gives back
-    // what it did not use (the allocator shrinks it where it stands).
-    m_out = QString(data.size(), Qt::Uninitialized);
+    // what it did not use (the allocator shrinks it where it stands). A
+    // buffer of the caller's that is large enough is used as it is.
+    const bool reused = m_out.isDetached() && m_out.capacity() >= data.size();
+    if (reused)
+        m_out.resize(data.size());
+    else
+        m_out = QString(data.size(), Qt::Uninitialized);
     char16_t *const start = reinterpret_cast<char16_t *>(m_out.data());
     m_dst = start;
     const char *p = data.data();
@@ -613,7 +618,8 @@ bool TextScanner::run(QByteArrayView data)
         return false;
     }
     m_out.truncate(m_dst - start);
-    m_out.squeeze();
+    if (!reused)
+        m_out.squeeze();
     return true;
 }
 
@@ -635,4 +641,10 @@ QString rtfSearchText(QByteArrayView data)
     if (RtfParse::scanPlainText(data, text))
         return text;
     return rtfPlainText(data);
+}
+
+void rtfSearchText(QByteArrayView data, QString &out)
+{
+    if (!RtfParse::scanPlainText(data, out))
+        out = rtfPlainText(data);
 }

@@ -10,7 +10,10 @@
 #include "core/diary/MonthFile.h"
 #include "core/diary/SearchJournals.h"
 #include "platform/rtf/RtfCodec.h"
+#include "recordstore/DataFile.h"
 #include "recordstore/Seal.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,4 +138,111 @@ TEST(SearchJournals, MonthReadsAsTheRecordStoreReadsIt)
         sealed.writeEntry(1, entry("sealed"), 0, 6);
     }
     EXPECT_FALSE(SearchJournals::read(MonthFiles::fileName(dataDir, 10, 2005), key, 10, 2005).has_value());
+}
+
+// A month of text read whole in one go: every day's first journal, byte for
+// byte as the record store gives it (pictures included, under a key, a stale
+// second copy of a day after it), and nothing at all from a file it cannot
+// take surely.
+TEST(SearchJournals, WholeMonthGivesTheRecordStoresEntries)
+{
+    QTemporaryDir tmp;
+    const QString dataDir = tmp.path() + QStringLiteral("/");
+    const QByteArray key = "secret key";
+    {
+        MonthFile m(dataDir, 3, 2011, DataKeys(key));
+        m.writeEntry(0, entry("day zero"), 0, 8);
+        m.writeEntry(1, entry("first \\u20320?"), 1, 6);
+        m.writeEntry(17, entry("photo " + pict(binary(3000, 4)) + " day"), 2, 9);
+        m.writeEntry(31, entry("{\\pict\\pngblip 89504e47}last"), 0, 4);
+    }
+    const QString path = MonthFiles::fileName(dataDir, 3, 2011);
+    const auto append = [&](const QString &target, const QByteArray &recordKey, const QString &ident,
+                            const QByteArray &rtf) {
+        const QString other = dataDir + QStringLiteral("other.dat");
+        QFile::remove(other);
+        {
+            TDataFile stale(other);
+            stale.Key = recordKey;
+            stale.WriteStream(QStringLiteral("Journal"), ident, rtf);
+        }
+        QFile from(other);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        QFile to(target);
+        ASSERT_TRUE(to.open(QIODevice::Append));
+        to.write(from.readAll());
+    };
+    // A second copy of day 1, and a journal of another month: neither is read.
+    append(path, key, DiaryDay(2011, 3, 1).dateKey(), entry("stale copy"));
+    append(path, key, DiaryDay(2011, 4, 2).dateKey(), entry("April's"));
+
+    const auto readWhole = [&](const QString &file, const QByteArray &k, int month, int year,
+                               MonthFile::Journals &got) {
+        got = {};
+        return SearchJournals::forEachJournal(file, k, month, year, [&got](int day, QByteArrayView rtf) {
+            EXPECT_FALSE(got.hasEntry.test(size_t(day))) << "day " << day << " given twice";
+            got.hasEntry.set(size_t(day));
+            got.rtf[size_t(day)] = rtf.toByteArray();
+        });
+    };
+    MonthFile whole(dataDir, 3, 2011, DataKeys(key), TDataFile::OpenMode::ExistingOnly);
+    const MonthFile::Journals expected = whole.journals();
+    MonthFile::Journals got;
+    ASSERT_TRUE(readWhole(path, key, 3, 2011, got));
+    EXPECT_EQ(got.hasEntry, expected.hasEntry);
+    EXPECT_EQ(got.hasEntry.count(), 4u);
+    for (int day = 0; day <= 31; ++day) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(got.rtf[size_t(day)], expected.rtf[size_t(day)]);
+    }
+    // Read again on the same thread (its buffer kept): the same.
+    MonthFile::Journals again;
+    ASSERT_TRUE(readWhole(path, key, 3, 2011, again));
+    EXPECT_EQ(again.rtf, got.rtf);
+
+    // A missing file: a month without entries.
+    EXPECT_TRUE(readWhole(dataDir + QStringLiteral("DIARY052011.DAT"), key, 5, 2011, got));
+    EXPECT_TRUE(got.hasEntry.none());
+
+    // What is left to the record store gives nothing: another key, a file
+    // cut inside a record, a name this program does not write, a sealed
+    // file, a FIFO in the file's place.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const auto writeFile = [&](const QString &name, const QByteArray &content) {
+        QFile out(dataDir + name);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return dataDir + name;
+    };
+    const QString cut = writeFile(QStringLiteral("DIARY062011.DAT"), bytes.left(bytes.size() - 10));
+    const QString strangeName = writeFile(QStringLiteral("DIARY072011.DAT"), bytes);
+    append(strangeName, key, QStringLiteral("07\u00e9"), entry("odd"));
+    Seal::init();
+    {
+        MonthFile sealed(dataDir, 8, 2011, DataKeys(key, SealKey::random()));
+        sealed.writeEntry(1, entry("sealed"), 0, 6);
+    }
+    const QString fifo = dataDir + QStringLiteral("DIARY092011.DAT");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Refused {
+        const char *name;
+        QString path;
+        QByteArray key;
+        int month;
+    };
+    const Refused refused[] = {
+        {"another key", path, "another", 3},
+        {"cut", cut, key, 6},
+        {"a name not in ASCII", strangeName, key, 7},
+        {"sealed", MonthFiles::fileName(dataDir, 8, 2011), key, 8},
+        {"a FIFO", fifo, key, 9},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(readWhole(r.path, r.key, r.month, 2011, got));
+        EXPECT_TRUE(got.hasEntry.none());
+    }
 }

@@ -106,14 +106,25 @@ private slots:
             QCOMPARE(days[i], nextScanDay(days[i - 1]));
     }
 
+    void findNextInTheSameEntryThenLaterDays_data()
+    {
+        QTest::addColumn<bool>("retaining");
+        QTest::newRow("texts kept for the next Find") << true;
+        // The command line's one walk: only the texts of matching entries are
+        // kept, to go on from a match.
+        QTest::newRow("one walk") << false;
+    }
+
     void findNextInTheSameEntryThenLaterDays()
     {
+        QFETCH(bool, retaining);
         Diary diary;
         diary.write(1, 3, 2001, {QStringLiteral("xx abc"), QStringLiteral("yy abc")});
         diary.write(2, 1, 2001, {QStringLiteral("abc at the start")});
         diary.write(3, 5, 2001, {QStringLiteral("nothing here")});
 
         DiarySearch search;
+        search.textCache()->setRetaining(retaining);
         auto r = search.startSearch(d(1, 1, 2001), d(3, 31, 2001), QStringLiteral("abc"), false, diary.location());
         QCOMPARE(int(r.outcome), int(Outcome::Found));
         QCOMPARE(r.day, d(1, 3, 2001));
@@ -298,6 +309,44 @@ private slots:
         QCOMPARE(search.ScanRange.cursor, d(8, 9, 2001));
         r = search.ContinueSearch(diary.location());
         QCOMPARE(r.day, d(8, 9, 2001));
+    }
+
+    // A walk that keeps few texts: every day's text is visited as month()
+    // gives it, and only those asked for are kept, unless the cache retains.
+    void aOneWalkMonthKeepsOnlyTheTextsAskedFor()
+    {
+        Diary diary;
+        diary.write(6, 2, 2003, {QStringLiteral("first day")});
+        diary.write(6, 9, 2003, {QStringLiteral("kept day"), QStringLiteral("two")});
+        diary.write(6, 30, 2003, {QStringLiteral("last day")});
+        const QString dataDir = diary.dataDir();
+        const DataKeys key = diary.location().key;
+        for (const bool retaining : {false, true}) {
+            SearchTextCache cache;
+            cache.setRetaining(retaining);
+            const std::shared_ptr<const MonthText> whole = cache.month(dataDir, key, 6, 2003);
+            QMap<int, QString> seen;
+            const std::shared_ptr<const MonthText> walked =
+                cache.month(dataDir, key, 6, 2003, [&seen](int day, QStringView text) {
+                    seen.insert(day, text.toString());
+                    return day == 9;
+                });
+            QVERIFY(walked->readable);
+            QCOMPARE(walked->hasEntry, whole->hasEntry);
+            QCOMPARE(seen.keys(), QList<int>({2, 9, 30}));
+            for (const int day : {2, 9, 30}) {
+                QCOMPARE(seen.value(day), whole->text[size_t(day)]);
+                QCOMPARE(walked->text[size_t(day)], retaining || day == 9 ? whole->text[size_t(day)] : QString());
+            }
+        }
+        // A month under another key is not readable, and nothing is visited.
+        SearchTextCache cache;
+        cache.setRetaining(false);
+        bool visited = false;
+        const auto other = cache.month(dataDir, DataKeys(QByteArray("another key")), 6, 2003,
+                                       [&visited](int, QStringView) { return visited = true; });
+        QVERIFY(!other->readable);
+        QVERIFY(!visited);
     }
 
     void textsAreKeptUntilTheirMonthFileChanges()

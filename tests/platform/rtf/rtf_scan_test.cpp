@@ -30,6 +30,11 @@ bool agrees(QByteArrayView data)
         EXPECT_EQ(scanned.toStdU16String(), parsed.toStdU16String()) << std::string(data.data(), data.size());
     }
     EXPECT_EQ(rtfSearchText(data).toStdU16String(), parsed.toStdU16String());
+    // The form that makes the text in a buffer used again: one buffer for
+    // every document met here, long after short, given up on after taken.
+    static QString reused;
+    rtfSearchText(data, reused);
+    EXPECT_EQ(reused.toStdU16String(), parsed.toStdU16String());
     return taken;
 }
 
@@ -208,4 +213,23 @@ TEST(RtfScan, AgreesOnRandomDocuments)
         ASSERT_EQ(scanned.toStdU16String(), rtfPlainText(rtf).toStdU16String()) << rtf.toStdString();
     }
     EXPECT_GT(taken, 1000);
+}
+
+// A buffer large enough and not shared is written in place; a shared one is
+// left as it is.
+TEST(RtfScan, ReusedBufferIsWrittenInPlaceUnlessShared)
+{
+    const QByteArray longer = "{\\rtf1 " + QByteArray(4000, 'x') + "}";
+    QString buffer;
+    rtfSearchText(longer, buffer);
+    ASSERT_EQ(buffer.size(), 4000);
+    const QChar *const place = buffer.constData();
+    rtfSearchText(QByteArrayView("{\\rtf1 short\\par text}"), buffer);
+    EXPECT_EQ(buffer, QStringLiteral("short\u2029text"));
+    EXPECT_EQ(buffer.constData(), place);
+
+    const QString kept = buffer;
+    rtfSearchText(QByteArrayView("{\\rtf1 other}"), buffer);
+    EXPECT_EQ(buffer, QStringLiteral("other"));
+    EXPECT_EQ(kept, QStringLiteral("short\u2029text"));
 }
