@@ -1,10 +1,15 @@
 #include "core/diary/MonthFile.h"
 
-#include <QDir>
-#include <QRegularExpression>
+#include <QFile>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include "platform/Errors.h"
 #include "recordstore/RecordBatch.h"
@@ -26,19 +31,53 @@ int starCount(qint32 size)
     return size > 0 ? size / 40 + 1 : 0;
 }
 
+namespace {
+
+std::optional<DiaryDay> monthOfName(const char *name)
+{
+    // DIARY, the month in two digits, the year in one to nine, .DAT: matched
+    // without regard to case, as on the file systems the files may come from.
+    const size_t length = std::strlen(name);
+    if (length < 12 || length > 20 || ::strncasecmp(name, "DIARY", 5) != 0
+        || ::strcasecmp(name + length - 4, ".DAT") != 0)
+        return std::nullopt;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 5; i < length - 4; ++i) {
+        if (!isDigit(name[i]))
+            return std::nullopt;
+    }
+    const int month = (name[5] - '0') * 10 + (name[6] - '0');
+    if (month < 1 || month > 12)
+        return std::nullopt;
+    int year = 0;
+    for (size_t i = 7; i < length - 4; ++i)
+        year = year * 10 + (name[i] - '0');
+    return DiaryDay(year, month, 1);
+}
+
+} // namespace
+
 QList<DiaryDay> presentMonths(const QString &dataDir)
 {
-    // Names are matched without regard to case, as on the file systems the
-    // files may come from.
-    static const QRegularExpression pattern(QStringLiteral("^DIARY(0[1-9]|1[0-2])(\\d{1,9})\\.DAT$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    // One pass over the folder's names; only those of month files are looked
+    // at further: a regular file, or a link to one, as the readers open them.
+    DIR *dir = ::opendir(QFile::encodeName(dataDir).constData());
+    if (!dir)
+        return {};
     QList<DiaryDay> months;
-    const QStringList names = QDir(dataDir).entryList(QDir::Files);
-    for (const QString &name : names) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (match.hasMatch())
-            months.append(DiaryDay(match.captured(2).toInt(), match.captured(1).toInt(), 1));
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::optional<DiaryDay> month = monthOfName(entry->d_name);
+        if (!month)
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st { };
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            months.append(*month);
     }
+    ::closedir(dir);
     return months;
 }
 

@@ -334,21 +334,22 @@ std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &k
     return all;
 }
 
-bool forEachJournal(const QString &path, const QByteArray &key, int month, int year,
-                    const std::function<void(int day, QByteArrayView rtf)> &visit)
+WholeRead forEachJournal(const QString &path, const QByteArray &key, int month, int year, qint64 sizeLimit,
+                         const std::function<void(int day, QByteArrayView rtf)> &visit)
 {
+    constexpr WholeRead kRefused = WholeRead::LeftToStore;
     if (month < 1 || month > 12 || year < 0 || year > 9999)
-        return false; // idents this read does not name
+        return kRefused; // idents this read does not name
     const RegularFile::Opened opened = RegularFile::openForOneRead(path);
     if (opened.fd < 0)
-        return opened.missing;
+        return opened.missing ? WholeRead::Read : kRefused;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{opened.fd};
     const qint64 fileSize = opened.size;
-    if (fileSize > kWholeReadLimit)
-        return false;
+    if (fileSize >= std::min(sizeLimit, kWholeReadLimit))
+        return WholeRead::TooLarge;
 
     // This thread's buffer, grown to the largest month it has read. Nothing
     // in it needs keeping from one month to the next: it grows without a copy.
@@ -369,7 +370,7 @@ bool forEachJournal(const QString &path, const QByteArray &key, int month, int y
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false; // EAGAIN among them: left to the record store's read
+            return kRefused; // EAGAIN among them: left to the record store's read
         if (n == 0)
             break; // shrank meanwhile: the record chain below judges what is there
         size += n;
@@ -390,10 +391,10 @@ bool forEachJournal(const QString &path, const QByteArray &key, int month, int y
     qint64 pos = 0;
     while (pos < size) {
         if (size - pos < kHeaderSize)
-            return false; // cut inside a header
+            return kRefused; // cut inside a header
         Header header;
         if (!header.read(bytes + pos, key, size - pos - kHeaderSize))
-            return false;
+            return kRefused;
         if (header.isJournal() && header.ident.size() == 8 && header.ident.first(2) == QByteArrayView(monthYear, 2)
             && header.ident.sliced(4) == QByteArrayView(monthYear + 2, 4) && isDigit(header.ident[2])
             && isDigit(header.ident[3])) {
@@ -411,7 +412,7 @@ bool forEachJournal(const QString &path, const QByteArray &key, int month, int y
         scramble(bytes + place.offset, place.size, 0, key);
         visit(day, QByteArrayView(bytes + place.offset, place.size));
     }
-    return true;
+    return WholeRead::Read;
 }
 
 } // namespace SearchJournals

@@ -28,15 +28,19 @@ namespace SearchJournals {
 std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &key, int month, int year);
 
 // The journals of a month file read whole in one go, for a month of text
-// (well below a megabyte): each day's first "Journal" handed to visit, in
-// day order, as a view of this thread's read buffer that lasts until visit
+// (below sizeLimit): each day's first "Journal" handed to visit, in day
+// order, as a view of this thread's read buffer that lasts until visit
 // returns. The same surety as above: unless the whole file reads soundly,
-// visit is never called and false is returned, and the caller reads the
-// month through the record store. A missing file visits nothing. The buffer
-// is kept for the thread's next month, so that a walk over hundreds of
-// months neither asks the system for memory nor faults it in each time.
-bool forEachJournal(const QString &path, const QByteArray &key, int month, int year,
-                    const std::function<void(int day, QByteArrayView rtf)> &visit);
+// visit is never called. A missing file is read, without entries. The
+// buffer is kept for the thread's next month, so that a walk over hundreds
+// of months neither asks the system for memory nor faults it in each time.
+enum class WholeRead {
+    Read,        // every journal visited
+    TooLarge,    // sizeLimit bytes or more (pictures): nothing visited
+    LeftToStore, // for the record store to read and report: nothing visited
+};
+WholeRead forEachJournal(const QString &path, const QByteArray &key, int month, int year, qint64 sizeLimit,
+                         const std::function<void(int day, QByteArrayView rtf)> &visit);
 
 // The elision on one entry already in memory (for tests and for comparing):
 // nothing when a "\bin" in it cannot be stepped over surely.

@@ -30,8 +30,13 @@ const std::vector<std::pair<char16_t, char16_t>> &foldedFrom()
     static const std::vector<std::pair<char16_t, char16_t>> table = [] {
         std::vector<std::pair<char16_t, char16_t>> t;
         for (char32_t u = 0; u <= 0xffff; ++u) {
-            if (u >= 0xd800 && u <= 0xdfff)
-                continue;
+            // Blocks without case, passed over whole: CJK ideographs (with the
+            // Yijing signs between), Hangul syllables and jamo, surrogates,
+            // private use.
+            if (u == 0x3400)
+                u = 0xa000;
+            if (u == 0xac00)
+                u = 0xf900;
             const char16_t f = fold(char16_t(u));
             if (f != u)
                 t.emplace_back(f, char16_t(u));

@@ -1,5 +1,7 @@
 #include "core/search/SearchTextCache.h"
 
+#include <optional>
+
 #include "core/diary/MonthFile.h"
 #include "core/diary/SearchJournals.h"
 #include "platform/rtf/RtfCodec.h"
@@ -14,14 +16,20 @@ constexpr qint64 kPictureMonthSize = 1024 * 1024;
 // is given back after use instead of being kept for the thread's next one.
 constexpr qsizetype kScratchKept = 512 * 1024;
 
+// The month's texts. stamp: the file as the cache saw it before reading,
+// or none for a month that will not be kept (the read itself then tells a
+// missing file).
 std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys &keys, int month, int year,
-                                         const FileStamp &stamp, const SearchTextCache::Visit *visit = nullptr)
+                                         const std::optional<FileStamp> &stamp,
+                                         const SearchTextCache::Visit *visit = nullptr)
 {
     auto text = std::make_shared<MonthText>();
-    text->stamp = stamp;
-    if (!stamp.exists) {
-        text->readable = true; // no file: a month without entries
-        return text;
+    if (stamp) {
+        text->stamp = *stamp;
+        if (!stamp->exists) {
+            text->readable = true; // no file: a month without entries
+            return text;
+        }
     }
     try {
         // A plain month of text is read whole in one go; one of a megabyte
@@ -44,15 +52,19 @@ std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys 
                 scratch = QString();
         };
         bool read = false;
-        if (!keys.sealed() && stamp.size < kPictureMonthSize) {
-            read = SearchJournals::forEachJournal(path, keys.key, month, year, take);
-        } else if (!keys.sealed()) {
-            if (const std::optional<MonthFile::Journals> quick = SearchJournals::read(path, keys.key, month, year)) {
-                for (int day = 0; day <= 31; ++day) {
-                    if (quick->hasEntry.test(size_t(day)))
-                        take(day, quick->rtf[size_t(day)]);
+        if (!keys.sealed()) {
+            switch (SearchJournals::forEachJournal(path, keys.key, month, year, kPictureMonthSize, take)) {
+            case SearchJournals::WholeRead::Read: read = true; break;
+            case SearchJournals::WholeRead::TooLarge:
+                if (const auto quick = SearchJournals::read(path, keys.key, month, year)) {
+                    for (int day = 0; day <= 31; ++day) {
+                        if (quick->hasEntry.test(size_t(day)))
+                            take(day, quick->rtf[size_t(day)]);
+                    }
+                    read = true;
                 }
-                read = true;
+                break;
+            case SearchJournals::WholeRead::LeftToStore: break;
             }
         }
         if (!read) {
@@ -109,7 +121,8 @@ std::shared_ptr<const MonthText> SearchTextCache::month(const QString &dataDir, 
         }
         return text;
     }
-    return extract(dataDir, keys, month, year, FileStamp::ofPath(MonthFiles::fileName(dataDir, month, year)), &visit);
+    // Not kept: no stamp is needed to tell it again later.
+    return extract(dataDir, keys, month, year, std::nullopt, &visit);
 }
 
 void SearchTextCache::clear()

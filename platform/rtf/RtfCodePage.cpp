@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace RtfCodePage {
@@ -77,62 +78,105 @@ QByteArray icuName(int codePage)
     }
 }
 
-// One converter per code page and thread: opening an ICU converter costs far
-// more than decoding a diary entry.
-struct Codec {
+// What a code page is, learned once for the whole program: whether ICU has
+// it, whether it takes two bytes a character, and for a single-byte page the
+// characters of bytes 0x80 to 0xFF. Opening an ICU converter costs far more
+// than decoding a diary entry, and a search meets the same code pages in
+// every entry on every thread.
+struct Facts {
     int codePage = 0;
     bool valid = false;
     bool doubleByte = false;
     std::array<char16_t, 128> high{}; // single-byte code pages: 0x80..0xFF
+};
+
+// The converters of a code page on one thread (an ICU converter is used by
+// one thread at a time), opened when first needed.
+struct Converters {
+    int codePage = 0;
     std::unique_ptr<QStringDecoder> decoder;
     std::unique_ptr<QStringEncoder> encoder;
 };
 
-Codec &codec(int codePage)
+const Facts &learn(int codePage)
 {
-    thread_local std::vector<std::unique_ptr<Codec>> cache;
-    thread_local Codec *last = nullptr;
+    // Kept to the program's end, past every static destructor: threads may
+    // still hold what it handed out.
+    static std::mutex mutex;
+    static auto *const known = new std::vector<std::unique_ptr<const Facts>>; // only grows
+    std::lock_guard lock(mutex);
+    for (const auto &f : *known) {
+        if (f->codePage == codePage)
+            return *f;
+    }
+    auto f = std::make_unique<Facts>();
+    f->codePage = codePage;
+    if (codePage > 0) {
+        QStringDecoder decoder(icuName(codePage).constData(), QStringDecoder::Flag::Stateless);
+        f->valid = decoder.isValid();
+        f->doubleByte = f->valid && isDoubleByte(codePage);
+        if (f->valid && !f->doubleByte) {
+            for (int b = 0x80; b <= 0xff; ++b) {
+                const char byte = char(b);
+                const QString s = decoder(QByteArrayView(&byte, 1));
+                f->high[size_t(b - 0x80)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xfffd);
+            }
+        }
+    }
+    known->push_back(std::move(f));
+    return *known->back();
+}
+
+const Facts &facts(int codePage)
+{
+    // The thread's own list first: no lock for a code page it has met.
+    thread_local std::vector<const Facts *> met;
+    thread_local const Facts *last = nullptr;
     if (last && last->codePage == codePage)
         return *last;
-    for (auto &c : cache) {
-        if (c->codePage == codePage) {
-            last = c.get();
-            return *last;
-        }
+    for (const Facts *f : met) {
+        if (f->codePage == codePage)
+            return *(last = f);
     }
-    auto c = std::make_unique<Codec>();
-    c->codePage = codePage;
-    if (codePage > 0) {
-        const QByteArray name = icuName(codePage);
-        c->decoder = std::make_unique<QStringDecoder>(name.constData(), QStringDecoder::Flag::Stateless);
-        c->valid = c->decoder->isValid();
-    }
-    c->doubleByte = c->valid && isDoubleByte(codePage);
-    if (c->valid && !c->doubleByte) {
-        for (int b = 0x80; b <= 0xff; ++b) {
-            const char byte = char(b);
-            const QString s = (*c->decoder)(QByteArrayView(&byte, 1));
-            c->high[b - 0x80] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xfffd);
-        }
-    }
-    cache.push_back(std::move(c));
-    last = cache.back().get();
+    last = &learn(codePage);
+    met.push_back(last);
     return *last;
+}
+
+Converters &converters(int codePage)
+{
+    thread_local std::vector<std::unique_ptr<Converters>> open;
+    for (auto &c : open) {
+        if (c->codePage == codePage)
+            return *c;
+    }
+    auto c = std::make_unique<Converters>();
+    c->codePage = codePage;
+    open.push_back(std::move(c));
+    return *open.back();
+}
+
+QStringDecoder &decoderOf(int codePage)
+{
+    Converters &c = converters(codePage);
+    if (!c.decoder)
+        c.decoder = std::make_unique<QStringDecoder>(icuName(codePage).constData(), QStringDecoder::Flag::Stateless);
+    return *c.decoder;
 }
 
 } // namespace
 
 bool isSupported(int codePage)
 {
-    return codec(codePage).valid;
+    return facts(codePage).valid;
 }
 
 void decodeAppend(int codePage, QByteArrayView bytes, QString &out)
 {
-    Codec *c = &codec(codePage);
-    if (!c->valid)
-        c = &codec(1252);
-    if (c->doubleByte) {
+    const Facts *f = &facts(codePage);
+    if (!f->valid)
+        f = &facts(1252);
+    if (f->doubleByte) {
         bool ascii = true;
         for (char b : bytes) {
             if (uchar(b) >= 0x80) {
@@ -143,7 +187,7 @@ void decodeAppend(int codePage, QByteArrayView bytes, QString &out)
         if (ascii)
             out.append(QLatin1StringView(bytes.data(), bytes.size()));
         else
-            out.append((*c->decoder)(bytes));
+            out.append(decoderOf(f->codePage)(bytes));
         return;
     }
     const qsizetype start = out.size();
@@ -151,15 +195,15 @@ void decodeAppend(int codePage, QByteArrayView bytes, QString &out)
     char16_t *dst = reinterpret_cast<char16_t *>(out.data()) + start;
     for (char b : bytes) {
         const uchar u = uchar(b);
-        *dst++ = u < 0x80 ? char16_t(u) : c->high[u - 0x80];
+        *dst++ = u < 0x80 ? char16_t(u) : f->high[u - 0x80];
     }
 }
 
 QByteArray encodeChar(int codePage, char32_t ch)
 {
-    Codec &c = codec(codePage);
-    if (!c.valid)
+    if (!facts(codePage).valid)
         return {};
+    Converters &c = converters(codePage);
     if (!c.encoder) {
         c.encoder = std::make_unique<QStringEncoder>(icuName(codePage).constData(), QStringEncoder::Flag::Stateless);
     }

@@ -1,10 +1,13 @@
 // The month as a search reads it: each picture's raw bytes stepped over on
 // the disk, the text the same as the whole entry gives, and every file the
-// quick read cannot take surely left to the record store.
+// quick read cannot take surely left to the record store; and the month
+// files a folder holds, from which Find takes its range.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/diary/MonthFile.h"
@@ -179,11 +182,14 @@ TEST(SearchJournals, WholeMonthGivesTheRecordStoresEntries)
     const auto readWhole = [&](const QString &file, const QByteArray &k, int month, int year,
                                MonthFile::Journals &got) {
         got = {};
-        return SearchJournals::forEachJournal(file, k, month, year, [&got](int day, QByteArrayView rtf) {
-            EXPECT_FALSE(got.hasEntry.test(size_t(day))) << "day " << day << " given twice";
-            got.hasEntry.set(size_t(day));
-            got.rtf[size_t(day)] = rtf.toByteArray();
-        });
+        return SearchJournals::forEachJournal(file, k, month, year, 1024 * 1024,
+                                              [&got](int day, QByteArrayView rtf) {
+                                                  EXPECT_FALSE(got.hasEntry.test(size_t(day)))
+                                                      << "day " << day << " given twice";
+                                                  got.hasEntry.set(size_t(day));
+                                                  got.rtf[size_t(day)] = rtf.toByteArray();
+                                              })
+            == SearchJournals::WholeRead::Read;
     };
     MonthFile whole(dataDir, 3, 2011, DataKeys(key), TDataFile::OpenMode::ExistingOnly);
     const MonthFile::Journals expected = whole.journals();
@@ -199,6 +205,13 @@ TEST(SearchJournals, WholeMonthGivesTheRecordStoresEntries)
     MonthFile::Journals again;
     ASSERT_TRUE(readWhole(path, key, 3, 2011, again));
     EXPECT_EQ(again.rtf, got.rtf);
+    // A file of the size limit or more is left whole to the picture read.
+    const QFileInfo info(path);
+    bool visited = false;
+    EXPECT_EQ(SearchJournals::forEachJournal(path, key, 3, 2011, info.size(),
+                                             [&visited](int, QByteArrayView) { visited = true; }),
+              SearchJournals::WholeRead::TooLarge);
+    EXPECT_FALSE(visited);
 
     // A missing file: a month without entries.
     EXPECT_TRUE(readWhole(dataDir + QStringLiteral("DIARY052011.DAT"), key, 5, 2011, got));
@@ -245,4 +258,31 @@ TEST(SearchJournals, WholeMonthGivesTheRecordStoresEntries)
         EXPECT_FALSE(readWhole(r.path, r.key, r.month, 2011, got));
         EXPECT_TRUE(got.hasEntry.none());
     }
+}
+
+// The months a folder holds, as Find takes its range from them: every name of
+// a month file in any case, and only regular files (or links to one).
+TEST(SearchJournals, PresentMonthsAreTheMonthFilesOfTheFolder)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + QStringLiteral("/");
+    const auto touch = [&dir](const char *name) {
+        QFile f(dir + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    for (const char *name : {"DIARY012000.DAT", "diary122019.dat", "Diary01123456789.Dat", "DIARY132000.DAT",
+                             "DIARY002000.DAT", "DIARY01.DAT", "DIARY011234567890.DAT", "DIARY0120a0.DAT",
+                             "DIARY012001.DAT.bak", "DIARY062000.DAT ", "STORE.DAT", "target"})
+        touch(name);
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("DIARY022000.DAT")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + QStringLiteral("DIARY032000.DAT")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("target"), dir + QStringLiteral("DIARY042000.DAT")));
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("missing"), dir + QStringLiteral("DIARY052000.DAT")));
+
+    QList<DiaryDay> months = MonthFiles::presentMonths(dir);
+    std::sort(months.begin(), months.end());
+    EXPECT_EQ(months,
+              QList<DiaryDay>(
+                  {DiaryDay(2000, 1, 1), DiaryDay(2000, 4, 1), DiaryDay(2019, 12, 1), DiaryDay(123456789, 1, 1)}));
+    EXPECT_TRUE(MonthFiles::presentMonths(dir + QStringLiteral("none/")).isEmpty());
 }
