@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/RegularFile.h"
 #include "recordstore/RecordFormat.h"
 
@@ -38,6 +42,30 @@ bool isLetter(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// Where "\bin" first stands in data [from, size), or -1: sixteen places at
+// a time, a backslash followed by the three letters.
+qsizetype findBin(const char *data, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const auto at = [data](qsizetype k, char c) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + k)), _mm_set1_epi8(c));
+    };
+    for (; size - i >= 19; i += 16) {
+        const __m128i at0 = at(i, '\\'), at1 = at(i + 1, 'b'), at2 = at(i + 2, 'i'), at3 = at(i + 3, 'n');
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(at0, at1), _mm_and_si128(at2, at3))));
+        if (mask)
+            return i + __builtin_ctz(mask);
+    }
+#endif
+    for (; size - i >= 4; ++i) {
+        if (std::memcmp(data + i, kBin, 4) == 0)
+            return i;
+    }
+    return -1;
 }
 
 // RTF fed piece by piece, given back without the raw bytes of each \binN
@@ -88,7 +116,7 @@ private:
     void scan(bool last)
     {
         for (;;) {
-            const qsizetype i = m_pending.indexOf(kBin, m_from);
+            const qsizetype i = findBin(m_pending.constData(), m_from, m_pending.size());
             if (i < 0) {
                 // A "\bin" may begin in the last three bytes.
                 const qsizetype keep = last ? 0 : std::min<qsizetype>(3, m_pending.size());
@@ -165,24 +193,35 @@ private:
 
 // The file's bytes through a window that is read when a part outside it is
 // asked for, so that headers and short records cost one read together. A
-// read that continues the window reads ahead fully; one after a step over
-// data reads a little.
+// read that continues the window reads ahead, more each time; one after a
+// step over data reads a little.
 class Window {
 public:
-    Window(int fd, qint64 size) : m_fd(fd), m_size(size), m_buffer(static_cast<qsizetype>(kWindow), Qt::Uninitialized)
-    { }
+    Window(int fd, qint64 size) : m_fd(fd), m_size(size)
+    {
+        // The thread's own buffer, kept for its next month: a search reads
+        // many, and fresh memory costs a page fault for every page touched.
+        thread_local std::unique_ptr<char[]> buffer;
+        if (!buffer)
+            buffer.reset(new char[size_t(kWindow)]);
+        m_buffer = buffer.get();
+    }
 
     // The bytes [offset, offset + n), n at most kWindow; null when the file
     // no longer holds them.
     const char *at(qint64 offset, qint64 n)
     {
         if (offset >= m_start && offset + n <= m_start + m_length)
-            return m_buffer.constData() + (offset - m_start);
+            return m_buffer + (offset - m_start);
+        // Reading on where the last read ended, twice as far each time; after
+        // a step over picture data, a little again, since the next picture
+        // may be near and its bytes should not be read in vain.
         const bool continues = offset == m_start + m_length;
-        const qint64 want = std::min(std::max(n, continues ? kWindow : kSmallRead), m_size - offset);
+        m_ahead = continues ? std::min(kWindow, m_ahead * 2) : kSmallRead;
+        const qint64 want = std::min(std::max(n, m_ahead), m_size - offset);
         qint64 got = 0;
         while (got < want) {
-            const ssize_t r = ::pread(m_fd, m_buffer.data() + got, static_cast<size_t>(want - got), offset + got);
+            const ssize_t r = ::pread(m_fd, m_buffer + got, static_cast<size_t>(want - got), offset + got);
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)
@@ -191,15 +230,26 @@ public:
         }
         m_start = offset;
         m_length = got;
-        return got >= n ? m_buffer.constData() : nullptr;
+        return got >= n ? m_buffer : nullptr;
+    }
+
+    // Up to n bytes at offset, at least one: those the window holds from
+    // there, else what a read from there gives. Empty when the file no
+    // longer holds the byte at offset.
+    QByteArrayView some(qint64 offset, qint64 n)
+    {
+        if (!(offset >= m_start && offset < m_start + m_length) && !at(offset, 1))
+            return {};
+        return QByteArrayView(m_buffer + (offset - m_start), std::min(n, m_start + m_length - offset));
     }
 
 private:
     int m_fd;
     qint64 m_size;
-    QByteArray m_buffer;
+    char *m_buffer;
     qint64 m_start = 0;
     qint64 m_length = 0;
+    qint64 m_ahead = kSmallRead / 2; // what the last read asked for
 };
 
 // A name field of a header as this program writes it: ASCII up to a NUL,
@@ -245,6 +295,26 @@ struct Header {
     bool isJournal() const { return section.compare(QByteArrayView(MonthFiles::kJournal), Qt::CaseInsensitive) == 0; }
 };
 
+// The day a journal's ident names, MMDDYYYY within the month whose
+// MMYYYY monthYear holds, or -1.
+int dayOfIdent(QByteArrayView ident, const char (&monthYear)[6])
+{
+    if (ident.size() != 8 || ident.first(2) != QByteArrayView(monthYear, 2)
+        || ident.sliced(4) != QByteArrayView(monthYear + 2, 4) || !isDigit(ident[2]) || !isDigit(ident[3]))
+        return -1;
+    const int day = (ident[2] - '0') * 10 + (ident[3] - '0');
+    return day <= 31 ? day : -1;
+}
+
+// MMYYYY of a month, as its journals' idents hold it (a year of 0 to 9999).
+void monthYearOf(int month, int year, char (&monthYear)[6])
+{
+    monthYear[0] = char('0' + month / 10);
+    monthYear[1] = char('0' + month % 10);
+    for (int k = 0, y = year; k < 4; ++k, y /= 10)
+        monthYear[5 - k] = char('0' + y % 10);
+}
+
 // The data of a record, elided, or nothing.
 std::optional<QByteArray> readData(Window &window, qint64 offset, qint64 size, const QByteArray &key)
 {
@@ -253,16 +323,22 @@ std::optional<QByteArray> readData(Window &window, qint64 offset, qint64 size, c
     qint64 done = 0;
     qint64 pieceSize = kSmallRead; // grows while no picture data is met
     while (done < size) {
-        const qint64 n = std::min(pieceSize, size - done);
-        pieceSize = std::min(kWindow, pieceSize * 2);
-        const char *bytes = window.at(offset + done, n);
-        if (!bytes)
+        // What the window holds from here, up to the piece's size: a read
+        // only where it holds nothing.
+        const QByteArrayView held = window.some(offset + done, std::min(pieceSize, size - done));
+        if (held.isEmpty())
             return std::nullopt;
-        piece.resize(static_cast<qsizetype>(n));
-        std::memcpy(piece.data(), bytes, static_cast<size_t>(n));
-        scramble(piece.data(), n, done, key);
+        const qint64 n = held.size();
+        pieceSize = std::min(kWindow, pieceSize * 2);
+        const char *bytes = held.data();
+        if (!key.isEmpty()) { // unscrambled in a copy: the window stays as the file holds it
+            piece.resize(static_cast<qsizetype>(n));
+            std::memcpy(piece.data(), bytes, static_cast<size_t>(n));
+            scramble(piece.data(), n, done, key);
+            bytes = piece.constData();
+        }
         done += n;
-        elider.feed(piece.constData(), n, done == size);
+        elider.feed(bytes, n, done == size);
         if (elider.failed())
             return std::nullopt;
         const qint64 step = std::min(elider.skip(), size - done);
@@ -286,7 +362,13 @@ std::optional<QByteArray> withoutBinaryData(const QByteArray &rtf)
 std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &key, int month, int year)
 {
     MonthFile::Journals all;
-    RegularFile::Opened opened = RegularFile::openForReading(path);
+    if (month < 1 || month > 12 || year < 0 || year > 9999)
+        return std::nullopt; // idents this read does not name
+    char monthYear[6];
+    monthYearOf(month, year, monthYear);
+    // A read that answers EAGAIN (the descriptor stays non-blocking) ends
+    // the window's reads: the month is then left to the record store.
+    const RegularFile::Opened opened = RegularFile::openForOneRead(path);
     if (opened.fd < 0) {
         if (opened.missing)
             return all;
@@ -296,14 +378,7 @@ std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &k
         int fd;
         ~Closer() { ::close(fd); }
     } closer{opened.fd};
-    struct stat st { };
-    if (::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    const qint64 fileSize = st.st_size;
-
-    QByteArray dayKeys[32];
-    for (int day = 0; day <= 31; ++day)
-        dayKeys[day] = DiaryDay(year, month, day).dateKey().toLatin1();
+    const qint64 fileSize = opened.size;
 
     Window window(opened.fd, fileSize);
     qint64 pos = 0;
@@ -316,18 +391,14 @@ std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &k
         Header header;
         if (!header.read(h, key, fileSize - pos - kHeaderSize))
             return std::nullopt;
-        if (header.isJournal()) {
-            for (int day = 0; day <= 31; ++day) {
-                // The first record of a day is the one every read takes.
-                if (all.hasEntry.test(size_t(day)) || header.ident.compare(dayKeys[day], Qt::CaseInsensitive) != 0)
-                    continue;
-                std::optional<QByteArray> rtf = readData(window, pos + kHeaderSize, header.size, key);
-                if (!rtf)
-                    return std::nullopt;
-                all.rtf[size_t(day)] = std::move(*rtf);
-                all.hasEntry.set(size_t(day));
-                break;
-            }
+        // The first record of a day is the one every read takes.
+        if (const int day = header.isJournal() ? dayOfIdent(header.ident, monthYear) : -1;
+            day >= 0 && !all.hasEntry.test(size_t(day))) {
+            std::optional<QByteArray> rtf = readData(window, pos + kHeaderSize, header.size, key);
+            if (!rtf)
+                return std::nullopt;
+            all.rtf[size_t(day)] = std::move(*rtf);
+            all.hasEntry.set(size_t(day));
         }
         pos += kHeaderSize + header.size;
     }
@@ -384,10 +455,7 @@ WholeRead forEachJournal(const QString &path, const QByteArray &key, int month, 
     };
     std::array<Place, 32> days;
     char monthYear[6];
-    monthYear[0] = char('0' + month / 10);
-    monthYear[1] = char('0' + month % 10);
-    for (int k = 0, y = year; k < 4; ++k, y /= 10)
-        monthYear[5 - k] = char('0' + y % 10);
+    monthYearOf(month, year, monthYear);
     qint64 pos = 0;
     while (pos < size) {
         if (size - pos < kHeaderSize)
@@ -395,13 +463,10 @@ WholeRead forEachJournal(const QString &path, const QByteArray &key, int month, 
         Header header;
         if (!header.read(bytes + pos, key, size - pos - kHeaderSize))
             return kRefused;
-        if (header.isJournal() && header.ident.size() == 8 && header.ident.first(2) == QByteArrayView(monthYear, 2)
-            && header.ident.sliced(4) == QByteArrayView(monthYear + 2, 4) && isDigit(header.ident[2])
-            && isDigit(header.ident[3])) {
-            const int day = (header.ident[2] - '0') * 10 + (header.ident[3] - '0');
+        if (const int day = header.isJournal() ? dayOfIdent(header.ident, monthYear) : -1;
+            day >= 0 && days[size_t(day)].offset < 0) {
             // The first record of a day is the one every read takes.
-            if (day <= 31 && days[size_t(day)].offset < 0)
-                days[size_t(day)] = Place{pos + kHeaderSize, header.size};
+            days[size_t(day)] = Place{pos + kHeaderSize, header.size};
         }
         pos += kHeaderSize + header.size;
     }

@@ -53,7 +53,11 @@ std::shared_ptr<const MonthText> extract(const QString &dataDir, const DataKeys 
         };
         bool read = false;
         if (!keys.sealed()) {
-            switch (SearchJournals::forEachJournal(path, keys.key, month, year, kPictureMonthSize, take)) {
+            // A month the stamp already shows to be large is not opened twice.
+            const SearchJournals::WholeRead whole = stamp && stamp->size >= kPictureMonthSize
+                ? SearchJournals::WholeRead::TooLarge
+                : SearchJournals::forEachJournal(path, keys.key, month, year, kPictureMonthSize, take);
+            switch (whole) {
             case SearchJournals::WholeRead::Read: read = true; break;
             case SearchJournals::WholeRead::TooLarge:
                 if (const auto quick = SearchJournals::read(path, keys.key, month, year)) {

@@ -81,11 +81,17 @@ TEST(SearchJournals, ElisionKeepsTheTextTheReaderSees)
 // A month file with photo entries larger than one read, under a key, with a
 // stale second copy of a day: the quick read gives what the record store
 // gives, less the pictures' bytes; what it cannot take surely it leaves.
-TEST(SearchJournals, MonthReadsAsTheRecordStoreReadsIt)
+class SearchJournalsKeyed : public testing::TestWithParam<const char *> { };
+
+// Under a key (each piece unscrambled in a copy) and without one (the pieces
+// taken from the read window as they are).
+INSTANTIATE_TEST_SUITE_P(Keys, SearchJournalsKeyed, testing::Values("secret key", ""));
+
+TEST_P(SearchJournalsKeyed, MonthReadsAsTheRecordStoreReadsIt)
 {
     QTemporaryDir tmp;
     const QString dataDir = tmp.path() + QStringLiteral("/");
-    const QByteArray key = "secret key";
+    const QByteArray key = GetParam();
     {
         MonthFile m(dataDir, 7, 2005, DataKeys(key));
         m.writeEntry(1, entry("plain day \\u20320?"), 0, 10);
