@@ -37,6 +37,19 @@ QString DiaryDay::dateKey() const
 
 QString DiaryDay::monthFileName(const QString &dataDir) const
 {
+    // "DIARY%02d%d.DAT", written digit by digit for the usual months: a
+    // search names every month file it reads.
+    if (m_month >= 0 && m_month <= 99 && m_year >= 0) {
+        QString name;
+        name.reserve(dataDir.size() + 20);
+        name += dataDir;
+        name += QLatin1StringView("DIARY");
+        name += QChar(u'0' + m_month / 10);
+        name += QChar(u'0' + m_month % 10);
+        name += QString::number(m_year);
+        name += QLatin1StringView(".DAT");
+        return name;
+    }
     return dataDir + QString::asprintf("DIARY%02d%d.DAT", m_month, m_year);
 }
 

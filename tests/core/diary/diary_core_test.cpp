@@ -37,6 +37,11 @@ private slots:
         QCOMPARE(DiaryDay(812, 11, 30).dateKey(), QStringLiteral("11300812"));
         QCOMPARE(DiaryDay(812, 11, 30).monthFileName(QString()), QStringLiteral("DIARY11812.DAT"));
         QCOMPARE(MonthFiles::fileName(QStringLiteral("/d/"), 3, 2001), day.monthFileName(QStringLiteral("/d/")));
+        // Months and years outside the calendar, as the format writes them.
+        QCOMPARE(DiaryDay(7, 13, 1).monthFileName(QString()), QStringLiteral("DIARY137.DAT"));
+        QCOMPARE(DiaryDay(123456789, 100, 1).monthFileName(QString()), QStringLiteral("DIARY100123456789.DAT"));
+        QCOMPARE(DiaryDay(-5, 1, 1).monthFileName(QString()), QStringLiteral("DIARY01-5.DAT"));
+        QCOMPARE(DiaryDay(0, 0, 1).monthFileName(QString()), QStringLiteral("DIARY000.DAT"));
         // The keys of days the walk visits outside the calendar and of years
         // past four digits: as the format writes them.
         QCOMPARE(DiaryDay(2001, 3, 0).dateKey(), QStringLiteral("03002001"));
