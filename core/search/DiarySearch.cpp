@@ -394,21 +394,24 @@ DiarySearch::HitsEnd DiarySearch::collectHits(const DiaryDay &first, const Diary
         [cache = textCache(), location, finder](int month, int year) {
             Month m;
             try {
-                m.text = cache->month(location.dataDir, location.key, month, year);
+                // Only the texts of entries with hits are needed again (the
+                // list shows a piece of each around its hits).
+                m.text =
+                    cache->month(location.dataDir, location.key, month, year, [&m, &finder](int day, QStringView text) {
+                        if (!finder->isValid())
+                            return false;
+                        QList<PhraseFinder::Match> &found = m.matches[size_t(day)];
+                        for (PhraseFinder::Match match = finder->matchIn(text); match.position >= 0;
+                             match = finder->matchIn(text, match.position + match.length)) {
+                            found.append(match);
+                        }
+                        return !found.isEmpty();
+                    });
             } catch (...) {
-                m.text = std::make_shared<MonthText>(); // reported by the walk below
+                m.text = std::make_shared<MonthText>(); // no hits; Find next names it
             }
-            if (!finder->isValid())
-                return m;
-            for (int day = 0; day <= 31; ++day) {
-                if (!m.text->hasEntry.test(size_t(day)))
-                    continue;
-                const QString &text = m.text->text[size_t(day)];
-                for (PhraseFinder::Match match = finder->matchIn(text); match.position >= 0;
-                     match = finder->matchIn(text, match.position + match.length)) {
-                    m.matches[size_t(day)].append(match);
-                }
-            }
+            if (!m.text->readable)
+                m.matches = {};
             return m;
         },
         start.month(), start.year(), last.year());
@@ -416,9 +419,10 @@ DiarySearch::HitsEnd DiarySearch::collectHits(const DiaryDay &first, const Diary
         // A month that does not open (another key's, damaged) has no hits;
         // the list goes on with the others, and Find names the month.
         Month month = ahead.take(day.month(), day.year());
-        MonthHits hits{day.month(), day.year(), month.text, {}};
+        MonthHits hits{day.month(), day.year(), month.text, {}, day.day(), day.day()};
         bool ended = false;
         for (;;) {
+            hits.lastDay = day.day();
             if (day.day() >= 0 && day.day() <= 31) {
                 for (const PhraseFinder::Match &m : month.matches[size_t(day.day())])
                     hits.hits.append(Hit{day, qint32(m.position), qint32(m.length)});

@@ -140,9 +140,10 @@ public:
     // are those that Find and then Find next step through. Leaves the search
     // state alone. Months come in date order, each handed to onMonth with its
     // hits (none for a month without any) once its texts are read; onMonth
-    // returns false to stop. A month whose texts do not read raises the
-    // record store's error when the walk reaches it. An invalid pattern finds
-    // nothing.
+    // returns false to stop. A month whose texts do not read (its text not
+    // readable: another key, a damaged file) has no hits; Find next names it
+    // when it reaches it. An invalid pattern finds nothing. Unless the cache
+    // retains texts, a month keeps only the texts of the days with hits.
     struct Hit {
         DiaryDay day;
         qint32 position = 0;
@@ -153,6 +154,8 @@ public:
         int year = 0;
         std::shared_ptr<const MonthText> text; // the texts the positions are in
         QList<Hit> hits;
+        int firstDay = 0; // the day numbers of this month the walk took
+        int lastDay = 0;
     };
     using HitSink = std::function<bool(MonthHits &&)>;
     enum class HitsEnd { Complete, Stopped };

@@ -1,7 +1,7 @@
 // dayvane-records find: the Find page's search from the command line. It runs
-// the application's own search (DiarySearch) and, where the page stops at
-// each match for Find next, goes on to the end of the range, printing every
-// match. Month files are only read: searching never creates one.
+// the application's own search (DiarySearch) over the range in one walk, as
+// the page's list of hits does, and prints every match that Find and Find
+// next step through. Month files are only read: searching never creates one.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +14,8 @@
 #include "core/search/DiarySearch.h"
 #include "core/search/PhraseFinder.h"
 #include "core/search/SearchTextCache.h"
+#include "platform/Errors.h"
+#include "platform/rtf/RtfCodec.h"
 #include "tools/records/Commands.h"
 
 namespace RecordsTool {
@@ -82,33 +84,52 @@ int runFind(Invocation &inv)
 
     const QString phrase = inv.name(1);
     const FindOptions options{inv.has("case"), inv.has("words"), inv.has("regex")};
-    if (const PhraseFinder finder(phrase, options); !finder.isValid())
-        throw UsageError(finder.errorText());
+    if (const PhraseFinder check(phrase, options); !check.isValid())
+        throw UsageError(check.errorText());
+    // One walk over the range, as the Find page's list of hits takes it: the
+    // matches Find and then Find next step through, each month read once
+    // however many matches it holds.
     DiarySearch search;
-    search.textCache()->setRetaining(false); // one walk: the months' texts are not needed after it
+    search.textCache()->setRetaining(false); // one walk: only the texts of entries with hits are kept
     const DiaryLocation location{dataDir, key};
     int matches = 0;
     int skipped = 0;
-    // A month that does not open is named and skipped; the others are searched.
-    const auto reportSkipped = [&](const DiarySearch::Result &r) {
-        for (const auto &[month, message] : r.skipped) {
+    const auto printMatch = [&](const DiaryDay &day, qsizetype position, const QString &text) {
+        ++matches;
+        inv.print(scanDayText(day) + QLatin1Char('\t') + QString::number(position) + QLatin1Char('\t')
+                  + paragraphAt(text, position) + QLatin1Char('\n'));
+    };
+    const PhraseFinder finder(phrase, options);
+    search.collectHits(from, to, phrase, options, location, [&](DiarySearch::MonthHits &&month) {
+        if (month.text && month.text->readable) {
+            for (const DiarySearch::Hit &hit : month.hits)
+                printMatch(hit.day, hit.position, month.text->text[size_t(hit.day.day())]);
+            return true;
+        }
+        // A month whose texts did not read: the record store names what is
+        // wrong, and the other months are searched. Should it open now (the
+        // file changed meanwhile), its days of the walk are searched through
+        // it, as Find next does.
+        try {
+            MonthFile file(dataDir, month.month, month.year, key, TDataFile::OpenMode::ExistingOnly);
+            for (int d = std::max(month.firstDay, 0); d <= std::min(month.lastDay, 31); ++d) {
+                if (!file.hasEntry(d))
+                    continue;
+                const QString text = rtfSearchText(file.journal(d));
+                for (PhraseFinder::Match match = finder.matchIn(text); match.position >= 0;
+                     match = finder.matchIn(text, match.position + match.length))
+                    printMatch(DiaryDay(month.year, month.month, d), match.position, text);
+            }
+        } catch (const DayvaneError &error) {
             ++skipped;
             inv.warn(QCoreApplication::translate("dayvane-records", "skipped %1/%2 (%3): %4")
-                         .arg(month.month())
-                         .arg(month.year())
-                         .arg(QDir::toNativeSeparators(MonthFiles::fileName(dataDir, month.month(), month.year())),
-                              message));
+                         .arg(month.month)
+                         .arg(month.year)
+                         .arg(QDir::toNativeSeparators(MonthFiles::fileName(dataDir, month.month, month.year)),
+                              error.message()));
         }
-    };
-    DiarySearch::Result result = search.startSearch(from, to, phrase, options, location);
-    reportSkipped(result);
-    while (result.outcome == DiarySearch::Outcome::Found) {
-        ++matches;
-        inv.print(scanDayText(result.day) + QLatin1Char('\t') + QString::number(result.position) + QLatin1Char('\t')
-                  + paragraphAt(result.entryText, result.position) + QLatin1Char('\n'));
-        result = search.ContinueSearch(location);
-        reportSkipped(result);
-    }
+        return true;
+    });
     // Nothing found is not "not there" when a month could not be searched.
     return matches > 0 ? kExitOk : skipped > 0 ? kExitError : kExitNotFound;
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/Settings.h"
+#include "recordstore/DataFile.h"
 #include "recordstore/PasswordTransform.h"
 #include "tests/core/search/SearchFixture.h"
 
@@ -248,6 +249,30 @@ private slots:
         QVERIFY(months > 0);
         QCOMPARE(listed, expected);
         QVERIFY(!listed.isEmpty());
+    }
+
+    // A month under another key (a wrong password's put) is named on stderr
+    // and passed over; the matches of the others are printed, each month read
+    // once however many matches it holds.
+    void aMonthThatDoesNotOpenIsNamed()
+    {
+        Diary diary;
+        makeDiary(diary);
+        {
+            TDataFile other(MonthFiles::fileName(diary.dataDir(), 4, 2002));
+            other.Key = QByteArray("another key");
+            other.WriteStream(QStringLiteral("Journal"), DiaryDay(2002, 4, 1).dateKey(),
+                              plainRtf({QStringLiteral("tea")}));
+        }
+        Run run = findTool({diary.appDir(), QStringLiteral("tea")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(QLatin1Char('\n')), 4);
+        QVERIFY2(run.err.startsWith(QStringLiteral("dayvane-records: skipped 4/2002 (")), qPrintable(run.err));
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        // Nothing found, and a month not searched: not "not there".
+        run = findTool({diary.appDir(), QStringLiteral("coffee")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains(QStringLiteral("skipped 4/2002")));
     }
 
     void errors_data()

@@ -311,6 +311,70 @@ private slots:
         QCOMPARE(r.day, d(8, 9, 2001));
     }
 
+    // The list of hits names exactly the matches that Find and then Find
+    // next step through, in their order: the command line prints the list.
+    void hitListIsWhatFindNextStepsThrough_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<int>("options"); // 1 case, 2 whole words, 4 regular expression
+        QTest::addColumn<DiaryDay>("from");
+        QTest::addColumn<DiaryDay>("to");
+        QTest::addColumn<bool>("retaining");
+        for (const bool retaining : {true, false}) {
+            const char *kept = retaining ? ", texts kept" : ", one walk";
+            QTest::addRow("every month%s", kept) << "tea" << 0 << d(1, 1, 2001) << d(12, 31, 2003) << retaining;
+            QTest::addRow("part of a range%s", kept) << "tea" << 0 << d(1, 4, 2001) << d(5, 9, 2003) << retaining;
+            QTest::addRow("first day after the last%s", kept)
+                << "a" << 0 << d(5, 9, 2003) << d(3, 1, 2003) << retaining;
+            QTest::addRow("overlapping%s", kept) << "aa" << 0 << d(1, 1, 2001) << d(12, 31, 2003) << retaining;
+            QTest::addRow("regex, words, case%s", kept)
+                << "t\\w+" << 7 << d(1, 1, 2001) << d(12, 31, 2003) << retaining;
+            QTest::addRow("nowhere%s", kept) << "coffee" << 0 << d(1, 1, 2001) << d(12, 31, 2003) << retaining;
+        }
+    }
+
+    void hitListIsWhatFindNextStepsThrough()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(int, options);
+        QFETCH(DiaryDay, from);
+        QFETCH(DiaryDay, to);
+        QFETCH(bool, retaining);
+        Diary diary;
+        diary.write(3, 31, 2001, {QStringLiteral("aaaa tea aaa"), QStringLiteral("ＴＥＡ and then Tea")});
+        diary.write(3, 1, 2001, {QStringLiteral("tea for two, tea for three")});
+        diary.write(2, 28, 2002, {QStringLiteral("Tea, teas and teapots")});
+        diary.write(5, 9, 2003, {QStringLiteral("茶 and tea, aaaaa, the teapot")});
+        diary.write(5, 10, 2003, {QStringLiteral("a later tea")});
+        const FindOptions findOptions{(options & 1) != 0, (options & 2) != 0, (options & 4) != 0};
+
+        QStringList stepped;
+        DiarySearch find;
+        find.textCache()->setRetaining(retaining);
+        for (auto r = find.startSearch(from, to, phrase, findOptions, diary.location()); r.outcome == Outcome::Found;
+             r = find.ContinueSearch(diary.location())) {
+            stepped << QStringLiteral("%1 %2 %3").arg(scanDayText(r.day)).arg(r.position).arg(r.length);
+        }
+
+        QStringList listed;
+        DiarySearch list;
+        list.textCache()->setRetaining(retaining);
+        const auto end =
+            list.collectHits(from, to, phrase, findOptions, diary.location(), [&](DiarySearch::MonthHits &&month) {
+                for (const DiarySearch::Hit &hit : month.hits) {
+                    listed << QStringLiteral("%1 %2 %3").arg(scanDayText(hit.day)).arg(hit.position).arg(hit.length);
+                    // The text of a day with hits is there to show.
+                    if (month.text->text[size_t(hit.day.day())].isEmpty())
+                        return false;
+                }
+                return true;
+            });
+        QCOMPARE(int(end), int(DiarySearch::HitsEnd::Complete));
+        QCOMPARE(listed, stepped);
+        if (phrase != QStringLiteral("coffee"))
+            QVERIFY(!listed.isEmpty());
+    }
+
     // A walk that keeps few texts: every day's text is visited as month()
     // gives it, and only those asked for are kept, unless the cache retains.
     void aOneWalkMonthKeepsOnlyTheTextsAskedFor()
