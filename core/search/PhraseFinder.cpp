@@ -272,18 +272,23 @@ bool PhraseFinder::matchesAt(const char16_t *s, qsizetype i) const
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// scanWide() for as many units of the first and of the last character as a
-// phrase mostly has (a letter: one unit, or two, with its full-width forms
-// three), with the comparisons laid out and their units held in registers.
+// The loop of scan() below, sixteen places at a time: the first match from i,
+// or -1 with i left where fewer than sixteen places remain. Made for as many
+// units of the first and of the last character as a phrase mostly has (a
+// letter: one unit, or two, with its full-width forms three), with the
+// comparisons laid out and their units held in registers; a count of 0 takes
+// the phrase's own counts (up to eight each) as the loop runs.
 template <int FirstCount, int LastCount>
 __attribute__((target("avx2"))) qsizetype PhraseFinder::scanWideWith(const char16_t *s, qsizetype &i,
                                                                      qsizetype lastStart) const
 {
     const qsizetype n = m_phrase.size();
-    __m256i firstUnits[FirstCount], lastUnits[LastCount];
-    for (int k = 0; k < FirstCount; ++k)
+    const int firstCount = FirstCount > 0 ? FirstCount : m_firstScan.count;
+    const int lastCount = LastCount > 0 ? LastCount : m_lastScan.count;
+    __m256i firstUnits[FirstCount > 0 ? FirstCount : 8], lastUnits[LastCount > 0 ? LastCount : 8];
+    for (int k = 0; k < firstCount; ++k)
         firstUnits[k] = _mm256_set1_epi16(short(m_firstScan.unit[size_t(k)]));
-    for (int k = 0; k < LastCount; ++k)
+    for (int k = 0; k < lastCount; ++k)
         lastUnits[k] = _mm256_set1_epi16(short(m_lastScan.unit[size_t(k)]));
     const __m256i firstMask = _mm256_set1_epi16(short(m_firstMask));
     const __m256i lastMask = _mm256_set1_epi16(short(m_lastMask));
@@ -292,10 +297,10 @@ __attribute__((target("avx2"))) qsizetype PhraseFinder::scanWideWith(const char1
         const __m256i tail =
             _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + n - 1)), lastMask);
         __m256i atFirst = _mm256_cmpeq_epi16(head, firstUnits[0]);
-        for (int k = 1; k < FirstCount; ++k)
+        for (int k = 1; k < firstCount; ++k)
             atFirst = _mm256_or_si256(atFirst, _mm256_cmpeq_epi16(head, firstUnits[k]));
         __m256i atLast = _mm256_cmpeq_epi16(tail, lastUnits[0]);
-        for (int k = 1; k < LastCount; ++k)
+        for (int k = 1; k < lastCount; ++k)
             atLast = _mm256_or_si256(atLast, _mm256_cmpeq_epi16(tail, lastUnits[k]));
         unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(atFirst, atLast)));
         while (mask) {
@@ -309,51 +314,22 @@ __attribute__((target("avx2"))) qsizetype PhraseFinder::scanWideWith(const char1
     return -1;
 }
 
-// The loop of scan() below, sixteen places at a time: the first match from i,
-// or -1 with i left where fewer than sixteen places remain.
 __attribute__((target("avx2"))) qsizetype PhraseFinder::scanWide(const char16_t *s, qsizetype &i,
                                                                  qsizetype lastStart) const
 {
-    switch (m_firstScan.count * 4 + m_lastScan.count) {
-    case 1 * 4 + 1: return scanWideWith<1, 1>(s, i, lastStart);
-    case 1 * 4 + 2: return scanWideWith<1, 2>(s, i, lastStart);
-    case 1 * 4 + 3: return scanWideWith<1, 3>(s, i, lastStart);
-    case 2 * 4 + 1: return scanWideWith<2, 1>(s, i, lastStart);
-    case 2 * 4 + 2: return scanWideWith<2, 2>(s, i, lastStart);
-    case 2 * 4 + 3: return scanWideWith<2, 3>(s, i, lastStart);
-    case 3 * 4 + 1: return scanWideWith<3, 1>(s, i, lastStart);
-    case 3 * 4 + 2: return scanWideWith<3, 2>(s, i, lastStart);
-    case 3 * 4 + 3: return scanWideWith<3, 3>(s, i, lastStart);
-    default: break;
+    // Counts are 1 to 8: each pair has a key of its own.
+    switch (m_firstScan.count * 16 + m_lastScan.count) {
+    case 1 * 16 + 1: return scanWideWith<1, 1>(s, i, lastStart);
+    case 1 * 16 + 2: return scanWideWith<1, 2>(s, i, lastStart);
+    case 1 * 16 + 3: return scanWideWith<1, 3>(s, i, lastStart);
+    case 2 * 16 + 1: return scanWideWith<2, 1>(s, i, lastStart);
+    case 2 * 16 + 2: return scanWideWith<2, 2>(s, i, lastStart);
+    case 2 * 16 + 3: return scanWideWith<2, 3>(s, i, lastStart);
+    case 3 * 16 + 1: return scanWideWith<3, 1>(s, i, lastStart);
+    case 3 * 16 + 2: return scanWideWith<3, 2>(s, i, lastStart);
+    case 3 * 16 + 3: return scanWideWith<3, 3>(s, i, lastStart);
+    default: return scanWideWith<0, 0>(s, i, lastStart);
     }
-    const qsizetype n = m_phrase.size();
-    __m256i firstUnits[8], lastUnits[8];
-    for (int k = 0; k < m_firstScan.count; ++k)
-        firstUnits[k] = _mm256_set1_epi16(short(m_firstScan.unit[size_t(k)]));
-    for (int k = 0; k < m_lastScan.count; ++k)
-        lastUnits[k] = _mm256_set1_epi16(short(m_lastScan.unit[size_t(k)]));
-    const __m256i firstMask = _mm256_set1_epi16(short(m_firstMask));
-    const __m256i lastMask = _mm256_set1_epi16(short(m_lastMask));
-    for (; lastStart - i >= 15; i += 16) {
-        const __m256i head = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i)), firstMask);
-        const __m256i tail =
-            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + n - 1)), lastMask);
-        __m256i atFirst = _mm256_cmpeq_epi16(head, firstUnits[0]);
-        for (int k = 1; k < m_firstScan.count; ++k)
-            atFirst = _mm256_or_si256(atFirst, _mm256_cmpeq_epi16(head, firstUnits[k]));
-        __m256i atLast = _mm256_cmpeq_epi16(tail, lastUnits[0]);
-        for (int k = 1; k < m_lastScan.count; ++k)
-            atLast = _mm256_or_si256(atLast, _mm256_cmpeq_epi16(tail, lastUnits[k]));
-        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(atFirst, atLast)));
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            const qsizetype at = i + bit / 2;
-            if (matchesAt(s, at))
-                return at;
-            mask &= ~(3u << bit);
-        }
-    }
-    return -1;
 }
 #endif
 
