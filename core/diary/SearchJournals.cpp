@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -15,6 +14,7 @@
 #endif
 
 #include "platform/RegularFile.h"
+#include "platform/WorkDir.h"
 #include "recordstore/RecordFormat.h"
 
 namespace SearchJournals {
@@ -315,6 +315,28 @@ void monthYearOf(int month, int year, char (&monthYear)[6])
         monthYear[5 - k] = char('0' + y % 10);
 }
 
+// A month file opened for one read (RegularFile::openForOneRead), with the
+// MMYYYY its journals' idents hold. Nothing for a month this read does not
+// name (a year past four digits) or a file that does not open; a missing
+// file gives an invalid descriptor.
+struct OpenMonth {
+    WorkDir::Fd fd;
+    qint64 size = 0;
+    char monthYear[6];
+};
+
+std::optional<OpenMonth> openMonth(const QString &path, int month, int year)
+{
+    if (month < 1 || month > 12 || year < 0 || year > 9999)
+        return std::nullopt;
+    const RegularFile::Opened opened = RegularFile::openForOneRead(path);
+    if (opened.fd < 0 && !opened.missing)
+        return std::nullopt;
+    OpenMonth open{WorkDir::Fd(opened.fd), opened.size, {}};
+    monthYearOf(month, year, open.monthYear);
+    return open;
+}
+
 // The data of a record, elided, or nothing.
 std::optional<QByteArray> readData(Window &window, qint64 offset, qint64 size, const QByteArray &key)
 {
@@ -362,25 +384,16 @@ std::optional<QByteArray> withoutBinaryData(const QByteArray &rtf)
 std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &key, int month, int year)
 {
     MonthFile::Journals all;
-    if (month < 1 || month > 12 || year < 0 || year > 9999)
-        return std::nullopt; // idents this read does not name
-    char monthYear[6];
-    monthYearOf(month, year, monthYear);
     // A read that answers EAGAIN (the descriptor stays non-blocking) ends
     // the window's reads: the month is then left to the record store.
-    const RegularFile::Opened opened = RegularFile::openForOneRead(path);
-    if (opened.fd < 0) {
-        if (opened.missing)
-            return all;
+    const std::optional<OpenMonth> open = openMonth(path, month, year);
+    if (!open)
         return std::nullopt;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{opened.fd};
-    const qint64 fileSize = opened.size;
+    if (!open->fd.valid())
+        return all; // missing: a month without entries
+    const qint64 fileSize = open->size;
 
-    Window window(opened.fd, fileSize);
+    Window window(open->fd.get(), fileSize);
     qint64 pos = 0;
     while (pos < fileSize) {
         if (fileSize - pos < kHeaderSize)
@@ -392,7 +405,7 @@ std::optional<MonthFile::Journals> read(const QString &path, const QByteArray &k
         if (!header.read(h, key, fileSize - pos - kHeaderSize))
             return std::nullopt;
         // The first record of a day is the one every read takes.
-        if (const int day = header.isJournal() ? dayOfIdent(header.ident, monthYear) : -1;
+        if (const int day = header.isJournal() ? dayOfIdent(header.ident, open->monthYear) : -1;
             day >= 0 && !all.hasEntry.test(size_t(day))) {
             std::optional<QByteArray> rtf = readData(window, pos + kHeaderSize, header.size, key);
             if (!rtf)
@@ -409,16 +422,12 @@ WholeRead forEachJournal(const QString &path, const QByteArray &key, int month, 
                          const std::function<void(int day, QByteArrayView rtf)> &visit)
 {
     constexpr WholeRead kRefused = WholeRead::LeftToStore;
-    if (month < 1 || month > 12 || year < 0 || year > 9999)
-        return kRefused; // idents this read does not name
-    const RegularFile::Opened opened = RegularFile::openForOneRead(path);
-    if (opened.fd < 0)
-        return opened.missing ? WholeRead::Read : kRefused;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{opened.fd};
-    const qint64 fileSize = opened.size;
+    const std::optional<OpenMonth> open = openMonth(path, month, year);
+    if (!open)
+        return kRefused;
+    if (!open->fd.valid())
+        return WholeRead::Read; // missing: a month without entries
+    const qint64 fileSize = open->size;
     if (fileSize >= std::min(sizeLimit, kWholeReadLimit))
         return WholeRead::TooLarge;
 
@@ -437,7 +446,7 @@ WholeRead forEachJournal(const QString &path, const QByteArray &key, int month, 
     char *const bytes = buffer.bytes.get();
     qint64 size = 0;
     while (size < fileSize) {
-        const ssize_t n = ::read(opened.fd, bytes + size, size_t(fileSize - size));
+        const ssize_t n = ::read(open->fd.get(), bytes + size, size_t(fileSize - size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -454,8 +463,6 @@ WholeRead forEachJournal(const QString &path, const QByteArray &key, int month, 
         qint32 size = 0;
     };
     std::array<Place, 32> days;
-    char monthYear[6];
-    monthYearOf(month, year, monthYear);
     qint64 pos = 0;
     while (pos < size) {
         if (size - pos < kHeaderSize)
@@ -463,7 +470,7 @@ WholeRead forEachJournal(const QString &path, const QByteArray &key, int month, 
         Header header;
         if (!header.read(bytes + pos, key, size - pos - kHeaderSize))
             return kRefused;
-        if (const int day = header.isJournal() ? dayOfIdent(header.ident, monthYear) : -1;
+        if (const int day = header.isJournal() ? dayOfIdent(header.ident, open->monthYear) : -1;
             day >= 0 && days[size_t(day)].offset < 0) {
             // The first record of a day is the one every read takes.
             days[size_t(day)] = Place{pos + kHeaderSize, header.size};

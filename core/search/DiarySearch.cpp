@@ -398,14 +398,8 @@ DiarySearch::HitsEnd DiarySearch::collectHits(const DiaryDay &first, const Diary
                 // list shows a piece of each around its hits).
                 m.text =
                     cache->month(location.dataDir, location.key, month, year, [&m, &finder](int day, QStringView text) {
-                        if (!finder->isValid())
-                            return false;
-                        QList<PhraseFinder::Match> &found = m.matches[size_t(day)];
-                        for (PhraseFinder::Match match = finder->matchIn(text); match.position >= 0;
-                             match = finder->matchIn(text, match.position + match.length)) {
-                            found.append(match);
-                        }
-                        return !found.isEmpty();
+                        m.matches[size_t(day)] = finder->matchesIn(text); // none for an invalid pattern
+                        return !m.matches[size_t(day)].isEmpty();
                     });
             } catch (...) {
                 m.text = std::make_shared<MonthText>(); // no hits; Find next names it

@@ -188,6 +188,14 @@ PhraseFinder::Match PhraseFinder::matchIn(QStringView text, qsizetype from) cons
     return m_options.regex ? regexMatch(text, from) : plainMatch(text, from);
 }
 
+QList<PhraseFinder::Match> PhraseFinder::matchesIn(QStringView text) const
+{
+    QList<Match> found;
+    for (Match match = matchIn(text); match.position >= 0; match = matchIn(text, match.position + match.length))
+        found.append(match);
+    return found;
+}
+
 bool PhraseFinder::wholeAt(QStringView text, qsizetype position, qsizetype length) const
 {
     // A word continues across the place between at - 1 and at.
@@ -271,6 +279,20 @@ bool PhraseFinder::matchesAt(const char16_t *s, qsizetype i) const
     return true;
 }
 
+// The first of the places a wide comparison let through that holds the
+// phrase, or -1: mask has two bits (one unit) for each place from i.
+qsizetype PhraseFinder::firstCandidateMatch(const char16_t *s, qsizetype i, unsigned mask) const
+{
+    while (mask) {
+        const int bit = __builtin_ctz(mask);
+        const qsizetype at = i + bit / 2;
+        if (matchesAt(s, at))
+            return at;
+        mask &= ~(3u << bit);
+    }
+    return -1;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The loop of scan() below, sixteen places at a time: the first match from i,
 // or -1 with i left where fewer than sixteen places remain. Made for as many
@@ -302,13 +324,10 @@ __attribute__((target("avx2"))) qsizetype PhraseFinder::scanWideWith(const char1
         __m256i atLast = _mm256_cmpeq_epi16(tail, lastUnits[0]);
         for (int k = 1; k < lastCount; ++k)
             atLast = _mm256_or_si256(atLast, _mm256_cmpeq_epi16(tail, lastUnits[k]));
-        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(atFirst, atLast)));
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            const qsizetype at = i + bit / 2;
-            if (matchesAt(s, at))
+        const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(atFirst, atLast)));
+        if (mask) {
+            if (const qsizetype at = firstCandidateMatch(s, i, mask); at >= 0)
                 return at;
-            mask &= ~(3u << bit);
         }
     }
     return -1;
@@ -377,13 +396,10 @@ qsizetype PhraseFinder::scan(QStringView text, qsizetype from) const
         __m128i atLast = _mm_cmpeq_epi16(tail, lastUnits[0]);
         for (int k = 1; k < m_lastScan.count; ++k)
             atLast = _mm_or_si128(atLast, _mm_cmpeq_epi16(tail, lastUnits[k]));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(atFirst, atLast)));
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            const qsizetype at = i + bit / 2;
-            if (matchesAt(s, at))
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(atFirst, atLast)));
+        if (mask) {
+            if (const qsizetype at = firstCandidateMatch(s, i, mask); at >= 0)
                 return at;
-            mask &= ~(3u << bit);
         }
     }
 #endif

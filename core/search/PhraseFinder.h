@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -52,6 +53,9 @@ public:
     // is not valid) is found nowhere: Find next would stand still on it.
     Match matchIn(QStringView text, qsizetype from = 0) const;
     qsizetype indexIn(QStringView text, qsizetype from = 0) const { return matchIn(text, from).position; }
+    // Every match in text: the first from its start, each next one from the
+    // end of the last (the places Find and then Find next step through).
+    QList<Match> matchesIn(QStringView text) const;
 
     // False for a regular expression that does not compile; errorText() then
     // says why and where, for the user.
@@ -75,6 +79,7 @@ private:
     template <int FirstCount, int LastCount>
     qsizetype scanWideWith(const char16_t *s, qsizetype &i, qsizetype lastStart) const;
     bool matchesAt(const char16_t *s, qsizetype i) const;
+    qsizetype firstCandidateMatch(const char16_t *s, qsizetype i, unsigned mask) const;
     bool wholeAt(QStringView text, qsizetype position, qsizetype length) const;
     Match plainMatch(QStringView text, qsizetype from) const;
     Match regexMatch(QStringView text, qsizetype from) const;

@@ -223,13 +223,6 @@ constexpr bool changesNothing(Kw kw)
     case Kw::Listtable:
     case Kw::Listoverridetable:
     case Kw::Upr:
-    case Kw::Ansi:
-    case Kw::Mac:
-    case Kw::Pc:
-    case Kw::Pca:
-    case Kw::Ansicpg:
-    case Kw::Fcharset:
-    case Kw::Cpg:
     case Kw::Deff:
     case Kw::Cell:
     case Kw::Row:
@@ -238,7 +231,7 @@ constexpr bool changesNothing(Kw kw)
     case Kw::F:
     case Kw::V:
     case Kw::Pict: return false;
-    default: return !isCharacterWord(kw);
+    default: return !isCharacterWord(kw) && !isCodePageWord(kw);
     }
 }
 
@@ -543,6 +536,10 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
     G &g = top();
     const bool on = !hasParam || param != 0;
     const int value = int(std::clamp<long long>(param, INT_MIN, INT_MAX));
+    if (isCodePageWord(k.kw)) {
+        codePageWord(k.kw, hasParam, value, g.dest == D::FontTable, CodePages{m_codePage, m_codePageSet, m_font});
+        return;
+    }
     // A word given a case here must be one that changesNothing() names: the
     // others never come here from fastControlWord().
     switch (k.kw) {
@@ -560,15 +557,6 @@ void TextScanner::keyword(const Keyword &k, bool hasParam, long long param)
     case Kw::Listtable:
     case Kw::Listoverridetable:
     case Kw::Upr: throw GiveUp{};
-    case Kw::Ansi:
-    case Kw::Mac:
-    case Kw::Pc:
-    case Kw::Pca:
-    case Kw::Ansicpg:
-    case Kw::Fcharset:
-    case Kw::Cpg:
-        codePageWord(k.kw, hasParam, value, g.dest == D::FontTable, CodePages{m_codePage, m_codePageSet, m_font});
-        break;
     case Kw::Deff: m_defaultFont = value; break;
     case Kw::Cell:
     case Kw::Row:
@@ -635,16 +623,15 @@ bool scanPlainText(QByteArrayView data, QString &out)
 
 } // namespace RtfParse
 
-QString rtfSearchText(QByteArrayView data)
-{
-    QString text;
-    if (RtfParse::scanPlainText(data, text))
-        return text;
-    return rtfPlainText(data);
-}
-
 void rtfSearchText(QByteArrayView data, QString &out)
 {
     if (!RtfParse::scanPlainText(data, out))
         out = rtfPlainText(data);
+}
+
+QString rtfSearchText(QByteArrayView data)
+{
+    QString text; // no buffer yet: made to the text's size
+    rtfSearchText(data, text);
+    return text;
 }

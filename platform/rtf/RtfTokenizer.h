@@ -365,8 +365,23 @@ struct CodePages {
     FontEntry &font;
 };
 
-// Applies one of the words above (kw Ansi, Mac, Pc, Pca, Ansicpg, Fcharset or
-// Cpg); inFontTable: the word stands in the font table.
+// The words above: \ansi, \mac, \pc, \pca, \ansicpgN, \fcharsetN, \cpgN.
+constexpr bool isCodePageWord(Kw kw)
+{
+    switch (kw) {
+    case Kw::Ansi:
+    case Kw::Mac:
+    case Kw::Pc:
+    case Kw::Pca:
+    case Kw::Ansicpg:
+    case Kw::Fcharset:
+    case Kw::Cpg: return true;
+    default: return false;
+    }
+}
+
+// Applies one of the words above (isCodePageWord(kw)); inFontTable: the word
+// stands in the font table.
 void codePageWord(Kw kw, bool hasParam, int value, bool inFontTable, const CodePages &pages);
 
 // A control word read outside the tokenizer, in a picture group: its letters,

@@ -116,8 +116,7 @@ int runFind(Invocation &inv)
                 if (!file.hasEntry(d))
                     continue;
                 const QString text = rtfSearchText(file.journal(d));
-                for (PhraseFinder::Match match = finder.matchIn(text); match.position >= 0;
-                     match = finder.matchIn(text, match.position + match.length))
+                for (const PhraseFinder::Match &match : finder.matchesIn(text))
                     printMatch(DiaryDay(month.year, month.month, d), match.position, text);
             }
         } catch (const DayvaneError &error) {
